@@ -1,0 +1,69 @@
+#include "protocol/Json.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace wz3 {
+
+namespace {
+
+template <typename Int>
+Int ClampReal(double d) {
+    if (std::isnan(d)) return 0;
+    if (d <= double(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
+    if (d >= double(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
+    return Int(d);  // truncates toward zero
+}
+
+std::string Write(const Json::Value& v, const char* indentation) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = indentation;
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, v);
+}
+
+}  // namespace
+
+int64_t AsInt64(const Json::Value& v) {
+    switch (v.type()) {
+        case Json::intValue:
+            return v.asInt64();
+        case Json::uintValue:
+            return v.asUInt64() > uint64_t(std::numeric_limits<int64_t>::max())
+                       ? std::numeric_limits<int64_t>::max()
+                       : int64_t(v.asUInt64());
+        case Json::realValue:
+            return ClampReal<int64_t>(v.asDouble());
+        case Json::booleanValue:
+            return v.asBool() ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+int32_t AsInt(const Json::Value& v) {
+    if (v.type() == Json::realValue) return ClampReal<int32_t>(v.asDouble());
+    int64_t wide = AsInt64(v);
+    if (wide < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    if (wide > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    return int32_t(wide);
+}
+
+Json::Value ParseJson(std::string_view text) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return {};
+    return root;
+}
+
+std::string JsonCompact(const Json::Value& v) { return Write(v, ""); }
+
+std::string JsonStyled(const Json::Value& v) { return Write(v, "    "); }
+
+}  // namespace wz3

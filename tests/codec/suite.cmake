@@ -1,0 +1,1 @@
+wz3_test_suite(codec LINKS wz3_payload_codec)
