@@ -15,7 +15,7 @@ constexpr uint32_t kReplyHeader = 34;
 constexpr uint32_t kResourceHeader = 12;
 
 class Writer {
-public:
+  public:
     void U8(uint8_t v) { out_.push_back(v); }
     void U32(uint32_t v) {
         for (int shift = 24; shift >= 0; shift -= 8) out_.push_back(uint8_t(v >> shift));
@@ -33,13 +33,13 @@ public:
     size_t size() const { return out_.size(); }
     std::vector<uint8_t> Take() { return std::move(out_); }
 
-private:
+  private:
     std::vector<uint8_t> out_;
 };
 
 // Reads a body whose length has been checked against its header size first.
 class Reader {
-public:
+  public:
     explicit Reader(std::span<const uint8_t> in) : in_(in) {}
     uint8_t U8() { return in_[at_++]; }
     uint32_t U32() {
@@ -53,7 +53,7 @@ public:
     }
     std::span<const uint8_t> Rest() const { return in_.subspan(at_); }
 
-private:
+  private:
     std::span<const uint8_t> in_;
     size_t at_ = 0;
 };

@@ -19,12 +19,12 @@ constexpr int32_t kMarker = -2;
 constexpr uint32_t kKindAt = 8;
 constexpr uint32_t kOwnerAt = 9;
 constexpr uint32_t kBodyAt = 13;
-constexpr uint32_t kMinHeld = 16;             // less than this: wait for more
+constexpr uint32_t kMinHeld = 16;  // less than this: wait for more
 constexpr int32_t kMinFrameLength = 20;
 constexpr int32_t kMaxFrameLength = 6800000;
-constexpr int32_t kNothingDelivered = -100;   // at offset 13 of a peer reply
+constexpr int32_t kNothingDelivered = -100;  // at offset 13 of a peer reply
 constexpr uint32_t kGreetingSize = 50;
-constexpr uint32_t kGameDataExtra = 64;       // a kind-0 frame is L + 64 bytes
+constexpr uint32_t kGameDataExtra = 64;  // a kind-0 frame is L + 64 bytes
 }  // namespace bridge_frame
 
 enum class BridgeKind : uint8_t { GameData = 0, Request = 1, Resource = 2, Greeting = 3 };

@@ -27,7 +27,9 @@ void StoreBigEndian32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-ByteArray::ByteArray() : ByteArray(kDefaultSize) { expandRatio_ = kDefaultExpandRatio; }
+ByteArray::ByteArray() : ByteArray(kDefaultSize) {
+    expandRatio_ = kDefaultExpandRatio;
+}
 
 ByteArray::ByteArray(uint32_t size) : initialSize_(size), expandRatio_(kSizedExpandRatio) {
     data_ = static_cast<uint8_t*>(std::calloc(size ? size : 1, 1));
@@ -35,7 +37,9 @@ ByteArray::ByteArray(uint32_t size) : initialSize_(size), expandRatio_(kSizedExp
     allocated_ = int32_t(size);
 }
 
-ByteArray::~ByteArray() { std::free(data_); }
+ByteArray::~ByteArray() {
+    std::free(data_);
+}
 
 uint32_t ByteArray::remaining() const {
     return position_ < uint32_t(length_) ? uint32_t(length_) - position_ : 0;

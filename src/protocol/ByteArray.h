@@ -16,7 +16,7 @@ namespace wz3 {
 // the write needs (no doubling): buffers that take many writes are created
 // large enough instead.
 class ByteArray {
-public:
+  public:
     static constexpr uint32_t kDefaultSize = 1024;
     static constexpr uint32_t kDefaultExpandRatio = 40;
     static constexpr uint32_t kSizedExpandRatio = 35;
@@ -61,7 +61,7 @@ public:
     // Cuts or extends the content; never beyond the block.
     void setLength(int32_t length);
 
-private:
+  private:
     bool canRead(uint32_t width) const;
     void makeRoom(uint32_t width);
     bool replaceContent(const uint8_t* bytes, uint32_t count);

@@ -16,7 +16,9 @@ struct CommandCode {
 
 // "%d_%d", e.g. "22_1" or "32_-4".
 std::string FormatCode(int32_t module, int32_t action);
-inline std::string FormatCode(const CommandCode& c) { return FormatCode(c.module, c.action); }
+inline std::string FormatCode(const CommandCode& c) {
+    return FormatCode(c.module, c.action);
+}
 
 // Reads a code the way requesters write it: split at the first "_", each side
 // a lenient decimal; a text without "_" gives module 0 and the whole text as

@@ -12,10 +12,10 @@ namespace wz3 {
 // peer's business.
 namespace game_frame {
 constexpr int32_t kMarker = -1;
-constexpr uint32_t kHeaderSize = 8;          // marker + L
-constexpr int32_t kMinBodyLength = 30;       // smallest valid L
-constexpr int32_t kMaxBodyLength = 22479999; // largest valid L
-constexpr uint32_t kCodeAt = 5;              // body offsets
+constexpr uint32_t kHeaderSize = 8;           // marker + L
+constexpr int32_t kMinBodyLength = 30;        // smallest valid L
+constexpr int32_t kMaxBodyLength = 22479999;  // largest valid L
+constexpr uint32_t kCodeAt = 5;               // body offsets
 constexpr uint32_t kSeqAt = 9;
 constexpr uint32_t kActionAt = 25;
 constexpr uint32_t kModuleAt = 29;

@@ -62,8 +62,12 @@ Json::Value ParseJson(std::string_view text) {
     return root;
 }
 
-std::string JsonCompact(const Json::Value& v) { return Write(v, ""); }
+std::string JsonCompact(const Json::Value& v) {
+    return Write(v, "");
+}
 
-std::string JsonStyled(const Json::Value& v) { return Write(v, "    "); }
+std::string JsonStyled(const Json::Value& v) {
+    return Write(v, "    ");
+}
 
 }  // namespace wz3

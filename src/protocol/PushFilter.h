@@ -12,7 +12,7 @@ namespace wz3 {
 // Built once at start-up from a JSON object whose keys are module numbers in
 // decimal and whose values are arrays of the actions that pass.
 class PushFilter {
-public:
+  public:
     // The game's own list of pushes the program acts on.
     static const char* const kDefaultText;
 
@@ -22,7 +22,7 @@ public:
     // filter lists it for its module.
     bool Passes(int32_t module, int32_t action, bool traceEnabled) const;
 
-private:
+  private:
     std::map<std::string, std::vector<int32_t>, std::less<>> passed_;
 };
 

@@ -14,7 +14,7 @@ namespace wz3 {
 // more: the protocol layer moves frames on a session's behalf without knowing
 // the session itself.
 class SessionLink {
-public:
+  public:
     virtual ~SessionLink() = default;
 
     // Appends a decoded message to the session's receive queue.
@@ -30,7 +30,7 @@ public:
 
 // Finds live sessions by the owner id they use in bridge frames.
 class SessionDirectory {
-public:
+  public:
     virtual ~SessionDirectory() = default;
 
     // Runs `use` with the live session named `sessionId` and keeps that session
@@ -42,7 +42,7 @@ public:
 // The bridge queue as the sessions see it: frames for the codec peer. The
 // queue owns each frame from here on and deletes it once sent.
 class FrameQueue {
-public:
+  public:
     virtual ~FrameQueue() = default;
 
     virtual void BridgeEnqueue(std::unique_ptr<ByteArray> frame) = 0;

@@ -37,8 +37,12 @@ std::string Convert(std::string_view text, const char* to, const char* from) {
 
 }  // namespace
 
-std::string AnsiToUtf8(std::string_view gbk) { return Convert(gbk, "UTF-8", "GBK"); }
+std::string AnsiToUtf8(std::string_view gbk) {
+    return Convert(gbk, "UTF-8", "GBK");
+}
 
-std::string Utf8ToAnsi(std::string_view utf8) { return Convert(utf8, "GBK", "UTF-8"); }
+std::string Utf8ToAnsi(std::string_view utf8) {
+    return Convert(utf8, "GBK", "UTF-8");
+}
 
 }  // namespace wz3

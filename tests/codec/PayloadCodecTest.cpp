@@ -20,15 +20,19 @@ std::string LargeJson(size_t rows) {
     std::string json = "{\"pack.ItemConfig\":[";
     for (size_t i = 0; i < rows; ++i) {
         if (i) json += ",";
-        json += "{\"id\":\"" + std::to_string(10000 + i) + "\",\"name\":\"物品" + std::to_string(i) +
-                "\",\"price\":" + std::to_string(i * 37 % 1000) + "}";
+        json += "{\"id\":\"" + std::to_string(10000 + i) + "\",\"name\":\"物品" +
+                std::to_string(i) + "\",\"price\":" + std::to_string(i * 37 % 1000) + "}";
     }
     return json + "]}";
 }
 
 std::vector<std::string> Bodies() {
-    return {"", "{}", R"({"id":"10202","name":"张辽"})", std::string(255, 'a'),
-            std::string(256, 'b'), LargeJson(20000)};
+    return {"",
+            "{}",
+            R"({"id":"10202","name":"张辽"})",
+            std::string(255, 'a'),
+            std::string(256, 'b'),
+            LargeJson(20000)};
 }
 
 std::span<const uint8_t> BodyOf(const std::vector<uint8_t>& frame) {
@@ -136,7 +140,8 @@ TEST(PayloadCodec, MalformedInputIsRefusedNeverTrusted) {
     for (int i = 0; i < 2000; ++i) {
         std::vector<uint8_t> noise(size_t(rng() % 300));
         for (auto& b : noise) b = uint8_t(rng());
-        if (i % 2 && noise.size() > 12) std::copy(request.begin() + 8, request.begin() + 20, noise.begin());
+        if (i % 2 && noise.size() > 12)
+            std::copy(request.begin() + 8, request.begin() + 20, noise.begin());
         (void)DecodeRequestBody(noise);
         (void)DecodeMessageBody(noise);
         (void)DecodeResource(noise);

@@ -55,9 +55,9 @@ std::vector<uint8_t> Padded(std::vector<uint8_t> rest) {
 
 TEST(BridgeFrame, RequestFrameForTwentyTwoOneIsByteExact) {
     auto frame = BuildRequestFrame(0x01020304, 1, 22, "{}");
-    const std::vector<uint8_t> expected = {0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 0x18, 0x01, 1, 2, 3, 4,
-                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x16, 0, 0, 0, 2,
-                                           0x7B, 0x7D};
+    const std::vector<uint8_t> expected = {0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 0x18, 0x01, 1,   2,
+                                           3,    4,    0,    0,    0, 0, 0, 0,    0,    0,   0,
+                                           0,    0,    1,    0x16, 0, 0, 0, 2,    0x7B, 0x7D};
     EXPECT_EQ(Bytes(*frame), expected);
     EXPECT_EQ(frame->allocated(), 1024);
 }
@@ -119,13 +119,13 @@ TEST(BridgeFrame, ParseOutcomes) {
         {"bad marker", badMarker, Outcome::Discarded},
         {"frameLength 19", shortLength, Outcome::Discarded},
         {"frameLength too large", huge, Outcome::Discarded},
-        {"nothing delivered", PeerFrame(1, 77, Padded({0xFF, 0xFF, 0xFF, 0x9C})),
-         Outcome::Ignored},
+        {"nothing delivered", PeerFrame(1, 77, Padded({0xFF, 0xFF, 0xFF, 0x9C})), Outcome::Ignored},
         {"unknown kind", PeerFrame(9, 77, Padded({1})), Outcome::Ignored},
         {"message", message, Outcome::Message},
         {"two-integer greeting reply is too short", PeerFrame(3, 1, {0, 0, 0, 1, 0, 0, 0, 2}),
          Outcome::Discarded},
-        {"greeting reply", PeerFrame(3, 1, Padded({0, 0, 0, 1, 0, 0, 0, 2})), Outcome::GreetingReply},
+        {"greeting reply", PeerFrame(3, 1, Padded({0, 0, 0, 1, 0, 0, 0, 2})),
+         Outcome::GreetingReply},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

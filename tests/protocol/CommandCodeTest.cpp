@@ -15,10 +15,11 @@ TEST(CommandCode, FormatAndParse) {
         const char* text;
         CommandCode code;
     };
-    for (const Case& c : {Case{"22_1", {22, 1}}, Case{"10_-1", {10, -1}}, Case{"22", {0, 22}},
-                          Case{"", {0, 0}}, Case{"abc_def", {0, 0}}, Case{"12x_3y", {12, 3}},
-                          Case{"-_-", {0, 0}}, Case{"5_1_2", {5, 1}}, Case{"+3_4", {0, 4}},
-                          Case{"1_99999999999", {1, INT32_MAX}}, Case{"1_-99999999999", {1, INT32_MIN}}}) {
+    for (const Case& c :
+         {Case{"22_1", {22, 1}}, Case{"10_-1", {10, -1}}, Case{"22", {0, 22}}, Case{"", {0, 0}},
+          Case{"abc_def", {0, 0}}, Case{"12x_3y", {12, 3}}, Case{"-_-", {0, 0}},
+          Case{"5_1_2", {5, 1}}, Case{"+3_4", {0, 4}}, Case{"1_99999999999", {1, INT32_MAX}},
+          Case{"1_-99999999999", {1, INT32_MIN}}}) {
         EXPECT_EQ(ParseCode(c.text), c.code) << c.text;
     }
 }
@@ -28,10 +29,10 @@ TEST(Json, LenientIntegers) {
         const char* json;
         int32_t value;
     };
-    for (const Case& c : {Case{"5", 5}, Case{"-12", -12}, Case{"3.9", 3}, Case{"-3.9", -3},
-                          Case{"true", 1}, Case{"false", 0}, Case{"\"12\"", 0}, Case{"null", 0},
-                          Case{"[1]", 0}, Case{"{}", 0}, Case{"1e20", INT32_MAX},
-                          Case{"4294967296", INT32_MAX}, Case{"-4294967296", INT32_MIN}}) {
+    for (const Case& c :
+         {Case{"5", 5}, Case{"-12", -12}, Case{"3.9", 3}, Case{"-3.9", -3}, Case{"true", 1},
+          Case{"false", 0}, Case{"\"12\"", 0}, Case{"null", 0}, Case{"[1]", 0}, Case{"{}", 0},
+          Case{"1e20", INT32_MAX}, Case{"4294967296", INT32_MAX}, Case{"-4294967296", INT32_MIN}}) {
         EXPECT_EQ(AsInt(ParseJson(c.json)), c.value) << c.json;
     }
     EXPECT_EQ(AsInt64(ParseJson("1700000000123")), 1700000000123);
@@ -65,12 +66,13 @@ TEST(PushFilter, DefaultTable) {
         int32_t module, action;
         bool passes, passesTraced;
     };
-    for (const Case& c : {Case{32, -7, false, true}, Case{32, -8, true, true},
-                          Case{5, -1, false, true}, Case{9, -1, true, true},
-                          Case{30, -11, true, true}, Case{30, -1, false, true},
-                          Case{5, 3, true, true}, Case{200, 0, true, true},
-                          Case{68, -2, true, true}, Case{0, -1, true, true}}) {
-        EXPECT_EQ(filter.Passes(c.module, c.action, false), c.passes) << c.module << "_" << c.action;
+    for (const Case& c :
+         {Case{32, -7, false, true}, Case{32, -8, true, true}, Case{5, -1, false, true},
+          Case{9, -1, true, true}, Case{30, -11, true, true}, Case{30, -1, false, true},
+          Case{5, 3, true, true}, Case{200, 0, true, true}, Case{68, -2, true, true},
+          Case{0, -1, true, true}}) {
+        EXPECT_EQ(filter.Passes(c.module, c.action, false), c.passes)
+            << c.module << "_" << c.action;
         EXPECT_EQ(filter.Passes(c.module, c.action, true), c.passesTraced);
     }
 }
