@@ -1,0 +1,372 @@
+#include "protocol/net/BridgeServer.h"
+
+#include <asio.hpp>
+#include <atomic>
+#include <deque>
+#include <future>
+#include <mutex>
+
+#include "protocol/BridgeFrame.h"
+#include "protocol/net/AtomicFile.h"
+
+namespace wz3 {
+
+using asio::ip::tcp;
+
+namespace {
+
+// Calls an owner's callback without letting its failure end the bridge's
+// chain of reads and writes.
+template <typename F, typename... Args>
+void Notify(const F& callback, Args&&... args) {
+    if (!callback) return;
+    try {
+        callback(std::forward<Args>(args)...);
+    } catch (...) {
+    }
+}
+
+bool IsLocalPeer(const tcp::endpoint& endpoint) {
+    const auto address = endpoint.address();
+    return address.is_v4() && address.to_v4() == asio::ip::address_v4::loopback();
+}
+
+// Errors after which the listener can still accept the next peer.
+bool AcceptCanGoOn(const asio::error_code& ec) {
+    return ec == asio::error::connection_aborted || ec == asio::error::interrupted ||
+           ec == asio::error::try_again || ec == asio::error::would_block;
+}
+
+}  // namespace
+
+// Everything but the queue (its own lock) and the flags (atomics read from
+// other threads) is touched only on the strand, so the peer's socket sees one
+// operation at a time. Handlers hold the Impl alive; once stopped they touch
+// nothing outside it.
+struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
+    using Strand = asio::strand<asio::io_context::executor_type>;
+
+    Impl(IoPool& pool, SessionDirectory& sessions, Clock& clock, BridgeOptions options,
+         BridgeCallbacks callbacks)
+        : pool(pool),
+          sessions(sessions),
+          clock(clock),
+          options(std::move(options)),
+          callbacks(std::move(callbacks)),
+          strand(asio::make_strand(pool.context())),
+          acceptor(strand),
+          noReplyTimer(strand),
+          held(kReceiveBufferSize) {}
+
+    template <typename F>
+    void RunOnStrand(F&& f) {
+        if (strand.running_in_this_thread()) {
+            f();
+            return;
+        }
+        std::promise<void> done;
+        auto finished = done.get_future();
+        asio::post(strand, [&] {
+            f();
+            done.set_value();
+        });
+        finished.wait();
+    }
+
+    void PostTrySend() {
+        asio::post(strand, [self = shared_from_this()] { self->TrySend(); });
+    }
+
+    bool Listen(uint16_t at) {
+        asio::error_code ec;
+        acceptor.open(tcp::v4(), ec);
+        if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+        if (!ec) acceptor.bind(tcp::endpoint(asio::ip::address_v4::loopback(), at), ec);
+        if (!ec) acceptor.listen(kBacklog, ec);
+        if (!ec) listeningPort = acceptor.local_endpoint(ec).port();
+        if (ec) {
+            asio::error_code ignored;
+            acceptor.close(ignored);
+            return false;
+        }
+        return true;
+    }
+
+    void AcceptNext() {
+        acceptor.async_accept(asio::bind_executor(
+            strand, [self = shared_from_this()](const asio::error_code& ec, tcp::socket socket) {
+                self->OnAccept(ec, std::move(socket));
+            }));
+    }
+
+    void OnAccept(const asio::error_code& ec, tcp::socket socket) {
+        if (stopped) return;
+        if (ec) {
+            if (acceptor.is_open() && AcceptCanGoOn(ec)) AcceptNext();
+            return;
+        }
+        asio::error_code addressError;
+        const auto remote = socket.remote_endpoint(addressError);
+        if (peer || addressError || !IsLocalPeer(remote)) {
+            // One peer at a time, and only from this machine's own address.
+            asio::error_code ignored;
+            socket.close(ignored);
+        } else {
+            AdoptPeer(std::move(socket));
+        }
+        AcceptNext();
+    }
+
+    void AdoptPeer(tcp::socket socket) {
+        asio::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        peer = std::make_unique<tcp::socket>(std::move(socket));
+        ++peerGeneration;
+        peerConnected = true;
+        // A reply owed by an earlier peer will never come: the new peer's
+        // greeting must not wait for it.
+        replyOutstanding = false;
+        noReplyTimer.cancel();
+        held.clear();
+        const auto now = std::time_t(clock.WallMs() / 1000);
+        EnqueueFront(BuildGreetingFrame(options.serverId, GreetingText(now), int32_t(now)));
+        StartReceive();
+        Notify(callbacks.peerConnected);
+        TrySend();
+    }
+
+    void PeerLost() {
+        asio::error_code ignored;
+        peer->close(ignored);
+        peer.reset();
+        peerConnected = false;
+        held.clear();
+        noReplyTimer.cancel();
+        Notify(callbacks.peerLost);
+    }
+
+    void EnqueueFront(std::unique_ptr<ByteArray> frame) {
+        std::lock_guard lock(queueMutex);
+        queue.push_front(std::move(frame));
+    }
+
+    // Stop-and-wait: the head of the queue goes when no reply is owed, or when
+    // the one owed is overdue.
+    void TrySend() {
+        if (stopped || !peer || writing) return;
+        {
+            std::lock_guard lock(queueMutex);
+            if (queue.empty()) return;
+        }
+        if (replyOutstanding) {
+            const int64_t waited = clock.TickMs() - lastSendTick;
+            if (waited < kNoReplyMs) {
+                ArmNoReplyTimer(kNoReplyMs - waited);
+                return;
+            }
+            replyOutstanding = false;
+        }
+        {
+            std::lock_guard lock(queueMutex);
+            inFlight = std::move(queue.front());
+            queue.pop_front();
+        }
+        writing = true;
+        replyOutstanding = true;
+        lastSendTick = clock.TickMs();
+        asio::async_write(*peer, asio::buffer(inFlight->data(), size_t(inFlight->length())),
+                          asio::bind_executor(strand, [self = shared_from_this()](
+                                                          const asio::error_code& ec, size_t n) {
+                              self->OnWritten(ec, n);
+                          }));
+    }
+
+    void OnWritten(const asio::error_code& ec, size_t n) {
+        writing = false;
+        if (!ec && n == 0) {
+            // Nothing went out: the frame keeps its place and goes again.
+            replyOutstanding = false;
+            EnqueueFront(std::move(inFlight));
+        } else {
+            inFlight.reset();
+        }
+        TrySend();
+    }
+
+    // On the machine's clock a timer wakes the sender when the wait is over;
+    // a hand-stepped clock wakes it through its subscription instead.
+    void ArmNoReplyTimer(int64_t ms) {
+        noReplyTimer.expires_after(std::chrono::milliseconds(ms));
+        noReplyTimer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+            if (!ec) self->TrySend();
+        });
+    }
+
+    void StartReceive() {
+        const uint32_t have = uint32_t(held.length());
+        peer->async_read_some(
+            asio::buffer(held.data() + have, kReceiveBufferSize - have),
+            asio::bind_executor(strand, [self = shared_from_this(), generation = peerGeneration](
+                                            const asio::error_code& ec, size_t n) {
+                self->OnReceive(generation, ec, n);
+            }));
+    }
+
+    void OnReceive(uint64_t generation, const asio::error_code& ec, size_t n) {
+        if (stopped || generation != peerGeneration || !peer) return;
+        if (ec || n == 0) {
+            PeerLost();
+            return;
+        }
+        held.setLength(held.length() + int32_t(n));
+        if (held.length() >= kReceiveOverflow) {
+            held.clear();
+        } else {
+            try {
+                Handle(ParseBridgeFrame(held));
+            } catch (...) {
+                // A fault in one reply must not stop the bridge: the reply is
+                // gone, the next frame may go.
+                held.clear();
+                replyOutstanding = false;
+            }
+        }
+        if (peer) StartReceive();
+        TrySend();
+    }
+
+    void Handle(BridgeParse r) {
+        if (!r.answersFrameInFlight()) return;
+        replyOutstanding = false;
+        noReplyTimer.cancel();
+        switch (r.outcome) {
+            case BridgeParse::Outcome::Message:
+                sessions.WithSession(r.ownerId,
+                                     [&](SessionLink& s) { s.EnqueueReceived(r.message); });
+                break;
+            case BridgeParse::Outcome::GameFrame:
+                sessions.WithSession(r.ownerId, [&](SessionLink& s) { s.SendGameFrame(r.bytes); });
+                break;
+            case BridgeParse::Outcome::Resource:
+                WriteResource(r.bytes);
+                break;
+            default:  // discarded, ignored, greeting reply: nothing to deliver
+                break;
+        }
+    }
+
+    void WriteResource(const std::vector<uint8_t>& bytes) {
+        ResourceResult result;
+        result.file = options.dataDir / kResourceFile;
+        result.error = WriteFileAtomically(result.file, bytes);
+        result.written = result.error.empty();
+        Notify(callbacks.resourceDecoded, result);
+    }
+
+    void StopOnStrand() {
+        stopped = true;
+        asio::error_code ignored;
+        acceptor.close(ignored);
+        if (peer) peer->close(ignored);
+        peerConnected = false;
+        noReplyTimer.cancel();
+    }
+
+    IoPool& pool;
+    SessionDirectory& sessions;
+    Clock& clock;
+    const BridgeOptions options;
+    const BridgeCallbacks callbacks;
+    Strand strand;
+
+    tcp::acceptor acceptor;
+    std::unique_ptr<tcp::socket> peer;
+    uint64_t peerGeneration = 0;
+    asio::steady_timer noReplyTimer;
+    ByteArray held;
+    std::unique_ptr<ByteArray> inFlight;
+    bool writing = false;
+    int64_t lastSendTick = 0;
+
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> peerConnected{false};
+    std::atomic<bool> replyOutstanding{false};
+    std::atomic<uint16_t> listeningPort{0};
+
+    mutable std::mutex queueMutex;
+    std::deque<std::unique_ptr<ByteArray>> queue;
+
+    int clockHandle = 0;
+    std::once_flag stopOnce;
+};
+
+BridgeServer::BridgeServer(IoPool& pool, SessionDirectory& sessions, Clock& clock,
+                           BridgeOptions options, BridgeCallbacks callbacks)
+    : impl_(
+          std::make_shared<Impl>(pool, sessions, clock, std::move(options), std::move(callbacks))) {
+    std::weak_ptr<Impl> weak = impl_;
+    impl_->clockHandle = clock.Subscribe([weak] {
+        if (auto self = weak.lock(); self && !self->stopped) self->PostTrySend();
+    });
+}
+
+BridgeServer::~BridgeServer() {
+    Stop();
+}
+
+bool BridgeServer::StartBridgeServer() {
+    bool listening = false;
+    impl_->RunOnStrand([&] {
+        Impl& b = *impl_;
+        if (b.stopped) return;
+        if (b.acceptor.is_open()) {
+            listening = true;
+            return;
+        }
+        listening = b.Listen(b.options.port) ||
+                    (b.options.fallbackPort != b.options.port && b.Listen(b.options.fallbackPort));
+        if (listening) b.AcceptNext();
+    });
+    return listening;
+}
+
+void BridgeServer::Stop() {
+    std::call_once(impl_->stopOnce, [this] {
+        impl_->clock.Unsubscribe(impl_->clockHandle);
+        impl_->RunOnStrand([this] { impl_->StopOnStrand(); });
+    });
+}
+
+void BridgeServer::BridgeEnqueue(std::unique_ptr<ByteArray> frame) {
+    if (!frame) return;
+    {
+        std::lock_guard lock(impl_->queueMutex);
+        impl_->queue.push_back(std::move(frame));
+    }
+    impl_->PostTrySend();
+}
+
+void BridgeServer::BridgeEnqueueFront(std::unique_ptr<ByteArray> frame) {
+    if (!frame) return;
+    impl_->EnqueueFront(std::move(frame));
+    impl_->PostTrySend();
+}
+
+uint16_t BridgeServer::port() const {
+    return impl_->listeningPort;
+}
+
+bool BridgeServer::peerConnected() const {
+    return impl_->peerConnected;
+}
+
+bool BridgeServer::replyOutstanding() const {
+    return impl_->replyOutstanding;
+}
+
+size_t BridgeServer::queued() const {
+    std::lock_guard lock(impl_->queueMutex);
+    return impl_->queue.size();
+}
+
+}  // namespace wz3

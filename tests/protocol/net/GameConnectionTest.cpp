@@ -1,0 +1,246 @@
+#include "protocol/net/GameConnection.h"
+
+#include <gtest/gtest.h>
+
+#include "protocol/GameFrame.h"
+#include "protocol/net/NetTestDoubles.h"
+#include "support/LoopbackSocket.h"
+
+using namespace wz3;
+using namespace wz3::test;
+
+namespace {
+
+constexpr uint32_t kSessionId = 0xABCD0001;
+
+// The game frame body carried by a kind-0 bridge frame: marker, length, kind,
+// owner, -1, L, then the L body bytes.
+std::vector<uint8_t> ForwardedBody(const std::vector<uint8_t>& frame) {
+    return std::vector<uint8_t>(frame.begin() + 21, frame.end());
+}
+
+std::vector<uint8_t> BodyOf(const std::vector<uint8_t>& gameFrame) {
+    return std::vector<uint8_t>(gameFrame.begin() + 8, gameFrame.end());
+}
+
+class GameConnectionTest : public ::testing::Test {
+  protected:
+    IoPool pool;
+    RecordingQueue bridge;
+    PushFilter pushFilter;
+    std::atomic<bool> trace{false};
+    RecordingLink link;
+    GameConnection connection{{pool, bridge, pushFilter, trace}, link, kSessionId};
+
+    void Feed(const std::vector<uint8_t>& bytes) {
+        connection.Reassemble(bytes.data(), int32_t(bytes.size()));
+    }
+
+    // Connects to a fresh loopback "game server" and returns its end.
+    LoopbackSocket ConnectToServer(LoopbackListener& server) {
+        EXPECT_TRUE(connection.Connect("127.0.0.1", server.port()));
+        return server.Accept();
+    }
+};
+
+TEST_F(GameConnectionTest, ReassemblyForwardsWholeFramesOnly) {
+    const auto first = GameFrame(22, 1, 40);
+    const auto second = GameFrame(10, 7, 300);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<uint8_t>> reads;
+        std::vector<std::vector<uint8_t>> forwarded;  // game frames, in order
+    };
+    // Near-markers included; garbage ending in 0xFF would join the marker and
+    // be taken for one, as the one-byte scan does.
+    const std::vector<uint8_t> garbage = {0x01, 0xFF, 0xFF, 0xFF, 0x00};
+    const std::vector<uint8_t> badLength = Bytes().I32(-1).I32(29).Take();
+    const std::vector<uint8_t> hugeLength = Bytes().I32(-1).I32(22480000).Take();
+    const std::vector<Case> cases = {
+        {"two frames in one read", {Concat({first, second})}, {first, second}},
+        {"one frame over three reads",
+         {std::vector<uint8_t>(second.begin(), second.begin() + 5),
+          std::vector<uint8_t>(second.begin() + 5, second.begin() + 100),
+          std::vector<uint8_t>(second.begin() + 100, second.end())},
+         {second}},
+        {"garbage before a marker", {Concat({garbage, first})}, {first}},
+        {"L = 29 drops marker and length", {Concat({badLength, first})}, {first}},
+        {"impossible L drops marker and length", {Concat({hugeLength, first})}, {first}},
+        {"seven bytes wait for the eighth",
+         {std::vector<uint8_t>(first.begin(), first.begin() + 7),
+          std::vector<uint8_t>(first.begin() + 7, first.end())},
+         {first}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IoPool casePool(1);
+        RecordingQueue caseBridge;
+        RecordingLink caseLink;
+        GameConnection conn({casePool, caseBridge, pushFilter, trace}, caseLink, kSessionId);
+        for (size_t i = 0; i < c.reads.size(); ++i) {
+            conn.Reassemble(c.reads[i].data(), int32_t(c.reads[i].size()));
+            if (i + 1 < c.reads.size()) {
+                EXPECT_EQ(caseBridge.size(), 0u) << "after read " << i;
+            }
+        }
+        const auto frames = caseBridge.frames();
+        ASSERT_EQ(frames.size(), c.forwarded.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i][8], 0);  // kind 0
+            EXPECT_EQ(LoadU32(frames[i].data() + 9), kSessionId);
+            EXPECT_EQ(ForwardedBody(frames[i]), BodyOf(c.forwarded[i]));
+        }
+    }
+}
+
+TEST_F(GameConnectionTest, PushesPassOnlyThroughTheFilterUnlessTracing) {
+    // 32_-7 is not in the filter, 32_-8 is, module 5 has no entry at all.
+    Feed(Concat({GameFrame(32, -7), GameFrame(32, -8), GameFrame(5, -1), GameFrame(22, 1)}));
+    auto frames = bridge.frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(ForwardedBody(frames[0]), BodyOf(GameFrame(32, -8)));
+    EXPECT_EQ(ForwardedBody(frames[1]), BodyOf(GameFrame(22, 1)));
+
+    trace = true;
+    Feed(Concat({GameFrame(32, -7), GameFrame(5, -1)}));
+    EXPECT_EQ(bridge.size(), 4u);
+}
+
+TEST_F(GameConnectionTest, ShortGeneralStarFrameIsAnsweredWithoutThePeer) {
+    Feed(GameFrame(64, 1, 59, 3, 17.0));
+    ASSERT_EQ(link.messages().size(), 1u);
+    const WireMessage m = link.messages()[0];
+    EXPECT_EQ(m.module, 64);
+    EXPECT_EQ(m.action, 1);
+    EXPECT_EQ(m.code, 3);
+    EXPECT_EQ(m.seq, 17.0);
+    EXPECT_EQ(m.body, kShort64Body);
+    EXPECT_EQ(bridge.size(), 0u);
+
+    Feed(GameFrame(64, 1, 60));
+    EXPECT_EQ(link.messages().size(), 1u);
+    EXPECT_EQ(bridge.size(), 1u);
+}
+
+TEST_F(GameConnectionTest, OverflowingBufferIsDropped) {
+    // A frame announced at the largest valid length never completes: once
+    // 22,480,000 bytes are held they are all dropped.
+    Feed(Bytes().I32(-1).I32(22479999).Take());
+    std::vector<uint8_t> filler(1 << 20, 0x11);
+    for (int i = 0; i < 21; ++i) Feed(filler);
+    Feed(std::vector<uint8_t>(22480000 - 8 - 21 * filler.size(), 0x11));
+    // What is held now was dropped: a frame that follows stands on its own.
+    Feed(GameFrame(22, 1));
+    ASSERT_EQ(bridge.size(), 1u);
+    EXPECT_EQ(ForwardedBody(bridge.frames()[0]), BodyOf(GameFrame(22, 1)));
+}
+
+TEST_F(GameConnectionTest, ReceivesOverARealSocket) {
+    LoopbackListener server;
+    LoopbackSocket peer = ConnectToServer(server);
+    ASSERT_TRUE(peer.valid());
+    EXPECT_TRUE(connection.socketOpen());
+
+    const auto big = GameFrame(22, 4, 4000);  // at least three 1500-byte reads
+    ASSERT_TRUE(peer.Write(Concat({{0x01, 0x02, 0x03, 0x04, 0x05},
+                                   GameFrame(0, 2),
+                                   GameFrame(32, -7),
+                                   Bytes().I32(-1).I32(29).Take(),
+                                   GameFrame(64, 1, 30),
+                                   big})));
+    ASSERT_TRUE(WaitUntil([&] { return bridge.size() == 2; }));
+    EXPECT_EQ(ForwardedBody(bridge.frames()[0]), BodyOf(GameFrame(0, 2)));
+    EXPECT_EQ(ForwardedBody(bridge.frames()[1]), BodyOf(big));
+    ASSERT_EQ(link.messages().size(), 1u);
+    EXPECT_EQ(link.messages()[0].body, kShort64Body);
+}
+
+TEST_F(GameConnectionTest, SendStampsTheSequenceAndSendsTheWholeFrame) {
+    LoopbackListener server;
+    LoopbackSocket peer = ConnectToServer(server);
+    std::vector<uint8_t> frame = Bytes().I32(-1).I32(30).Fill(30, 0xAB).Take();
+    for (int expected = 1; expected <= 2; ++expected) {
+        ASSERT_TRUE(connection.SendGameFrame(frame));
+        auto got = peer.ReadGameFrame();
+        ASSERT_TRUE(got);
+        std::vector<uint8_t> want = frame;
+        StampSequence(want, double(expected));
+        EXPECT_EQ(*got, want);
+    }
+    EXPECT_EQ(connection.requestSeq(), 2);
+
+    // A new connect starts counting again.
+    LoopbackSocket second = ConnectToServer(server);
+    EXPECT_EQ(connection.requestSeq(), 0);
+    ASSERT_TRUE(connection.SendGameFrame(frame));
+    auto got = second.ReadGameFrame();
+    ASSERT_TRUE(got);
+    std::vector<uint8_t> want = frame;
+    StampSequence(want, 1.0);
+    EXPECT_EQ(*got, want);
+    EXPECT_TRUE(link.disconnects().empty());
+}
+
+TEST_F(GameConnectionTest, ReceiveEndWhileOnlineArmsTheDisconnectInOneSecond) {
+    LoopbackListener server;
+    LoopbackSocket peer = ConnectToServer(server);
+    link.online = true;
+    connection.setConnectionUp(true);
+    peer.Close();
+    ASSERT_TRUE(WaitUntil([&] { return !link.disconnects().empty(); }));
+    EXPECT_EQ(link.disconnects(), std::vector<int>{1000});
+    EXPECT_FALSE(connection.socketOpen());
+    EXPECT_FALSE(connection.connectionUp());
+}
+
+TEST_F(GameConnectionTest, ReceiveEndWhileOfflineArmsNothing) {
+    LoopbackListener server;
+    LoopbackSocket peer = ConnectToServer(server);
+    connection.setConnectionUp(true);
+    peer.Close();
+    ASSERT_TRUE(WaitUntil([&] { return !connection.socketOpen(); }));
+    EXPECT_TRUE(link.disconnects().empty());
+    EXPECT_TRUE(connection.connectionUp());
+}
+
+TEST_F(GameConnectionTest, FailedSendArmsTheDisconnectIn200Ms) {
+    LoopbackListener server;
+    LoopbackSocket peer = ConnectToServer(server);
+    peer.Close();  // the server goes away; the receive loop ends (offline: no job)
+    ASSERT_TRUE(WaitUntil([&] { return !connection.socketOpen(); }));
+
+    std::vector<uint8_t> frame = Bytes().I32(-1).I32(30).Fill(30, 0).Take();
+    EXPECT_FALSE(connection.SendGameFrame(frame));
+    EXPECT_EQ(link.disconnects(), std::vector<int>{200});
+    EXPECT_EQ(connection.requestSeq(), 1);
+}
+
+TEST_F(GameConnectionTest, CloseConnectionEndsTheLoopQuietlyOnceOffline) {
+    LoopbackListener server;
+    LoopbackSocket peer = ConnectToServer(server);
+    connection.CloseConnection();
+    EXPECT_FALSE(connection.socketOpen());
+    EXPECT_TRUE(peer.WaitClosed());
+    EXPECT_TRUE(link.disconnects().empty());
+}
+
+TEST_F(GameConnectionTest, ConnectFailsCleanly) {
+    int port;
+    {
+        LoopbackListener closed;
+        port = closed.port();
+    }
+    EXPECT_FALSE(connection.Connect("127.0.0.1", uint16_t(port)));
+    EXPECT_FALSE(connection.Connect("not-an-address", 80));
+    EXPECT_FALSE(connection.socketOpen());
+    EXPECT_TRUE(link.disconnects().empty());
+}
+
+TEST(GameConnectionResolve, GivesTheFirstIpv4AddressOrNothing) {
+    EXPECT_EQ(GameConnection::ResolveHost("127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(GameConnection::ResolveHost("localhost"), "127.0.0.1");
+    EXPECT_EQ(GameConnection::ResolveHost("no-such-host.invalid"), "");
+    EXPECT_EQ(GameConnection::ResolveHost(""), "");
+}
+
+}  // namespace
