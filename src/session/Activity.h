@@ -1,0 +1,27 @@
+#pragma once
+
+namespace wz3 {
+
+class ActivityChain;
+class ModuleHandlerTable;
+class TimerJobTable;
+
+// The tables an activity plugs into: its timer jobs, its module handler, its
+// window check, leave step or idle step in the activity chain.
+struct SessionTables {
+    TimerJobTable& jobs;
+    ModuleHandlerTable& modules;
+    ActivityChain& chain;
+};
+
+// An activity group: a class of its own with its own fields, owned by the
+// session, that reaches the session only through the ActivityHost it was made
+// with and registers its jobs and handlers once, before the pump starts.
+class Activity {
+  public:
+    virtual ~Activity() = default;
+    // False when a table refused an entry (another owner holds it).
+    virtual bool Register(SessionTables& tables) = 0;
+};
+
+}  // namespace wz3

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "session/ServerClock.h"
+
+namespace wz3 {
+
+// What an activity may do with its session, and nothing more: queue and drop
+// requests, arm and disarm its timers, write log lines, read and change the
+// settings and the player state, and look at or move the busy state. The
+// session implements it; a test can hand an activity a small fake.
+class ActivityHost {
+  public:
+    virtual ~ActivityHost() = default;
+
+    // Queues a request (it is sent by a later pump pass, never at once). The
+    // code is "module_action"; without `allowDuplicate` a queued request of
+    // the same code is overwritten in place.
+    virtual void SendRequest(std::string_view code, std::string body, int64_t delayMs,
+                             std::string tag, bool allowDuplicate) = 0;
+    virtual void SendRequest(int32_t module, int32_t action, std::string body, int64_t delayMs,
+                             std::string tag, bool allowDuplicate) = 0;
+    virtual void DropQueuedRequests(int32_t module, int32_t action) = 0;
+    // Drops every queued request of a module (leaving an activity).
+    virtual void DropQueuedModule(int32_t module) = 0;
+
+    // True when the entry is new; an armed id is moved in place.
+    virtual bool ArmTimer(int32_t timerId, int64_t delayMs, std::string param = {}) = 0;
+    // Arms an id for a clock time of the server's day ("21:30", "05:10:30");
+    // a time passed by more than `graceSeconds` arms nothing.
+    virtual void ArmTimerAt(int32_t timerId, std::string_view clockText, std::string param,
+                            int graceSeconds) = 0;
+    virtual bool DisarmTimer(int32_t timerId) = 0;
+
+    virtual void AddLog(std::string_view text) = 0;
+
+    // The account document; "set" holds the settings groups.
+    virtual Json::Value& Document() = 0;
+    virtual Json::Value& Settings() = 0;
+    virtual Json::Value& PlayerField(int index) = 0;
+    virtual Json::Value& PlayerSection(int index) = 0;
+    // Sets a player field and redraws the status line that shows it.
+    virtual void SetPlayerField(int index, Json::Value value) = 0;
+    virtual void UpdateStatus(int index) = 0;
+    // Adds to the day statistics "total".<today>.<name>.<kind> ("Rewards" or "Costs").
+    virtual void AddDayTotal(const std::string& name, const char* kind, int64_t amount) = 0;
+
+    virtual int32_t LoginState() const = 0;
+    virtual int32_t CurrentActivity() const = 0;
+    virtual void SetCurrentActivity(int32_t activity) = 0;
+    // Ends whatever the account takes part in and moves the chain on.
+    virtual void LeaveActivity() = 0;
+    virtual const ServerClock& Server() const = 0;
+};
+
+}  // namespace wz3

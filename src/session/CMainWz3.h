@@ -1,0 +1,210 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/Clock.h"
+#include "protocol/SessionLink.h"
+#include "session/AccountLog.h"
+#include "session/Activity.h"
+#include "session/ActivityChain.h"
+#include "session/ActivityHost.h"
+#include "session/ModuleHandlerTable.h"
+#include "session/PumpScheduler.h"
+#include "session/RequestQueue.h"
+#include "session/ServerClock.h"
+#include "session/SessionView.h"
+#include "session/TimerJobTable.h"
+#include "session/TimerList.h"
+#include "session/settings/AccountDocumentOwner.h"
+
+namespace wz3 {
+
+// What the application hands every session: the process-wide parts.
+struct SessionServices {
+    Clock* clock = nullptr;  // required
+    // The bridge queue; null drops request frames (sessions without a peer).
+    FrameQueue* bridge = nullptr;
+    // Runs the pump; null leaves the passes to whoever calls PumpPass().
+    PumpScheduler* scheduler = nullptr;
+    // The data folder: "日志", the message trace and "hex.txt" live here.
+    std::filesystem::path dataDir;
+    const LevelTable* levels = nullptr;
+    LogListener* logListener = nullptr;
+    // The debug page's "保存消息" (one switch for all sessions).
+    const std::atomic<bool>* traceEnabled = nullptr;
+};
+
+// What the debug page's "发送" did.
+enum class TypedRequestOutcome { Sent, NotLoggedIn /* "请先登录" */, NoCode };
+
+// One account's session: the account document, the timer list and its jobs,
+// the message lists and their pump, the busy state and activity chain, the
+// log and the status lines. The activities are classes of their own, owned
+// here and reaching the session through ActivityHost.
+//
+// Threads: every timer job and module handler runs on the session's pump, one
+// at a time, holding the document lock; the window, receive and bridge
+// threads queue requests, arm timers, append messages and write log lines
+// through the list locks and the document lock.
+class CMainWz3 final : public SessionLink,
+                       public ActivityHost,
+                       public AccountDocumentOwner,
+                       private Pumped {
+  public:
+    CMainWz3(uint32_t sessionId, SessionServices services);
+    // Stops the pump first.
+    ~CMainWz3() override;
+
+    CMainWz3(const CMainWz3&) = delete;
+    CMainWz3& operator=(const CMainWz3&) = delete;
+
+    uint32_t SessionId() const { return sessionId_; }
+
+    // ---- Activities and the pump
+    // Registers and keeps an activity; call before StartPump.
+    bool AddActivity(std::unique_ptr<Activity> activity);
+    SessionTables& Tables() { return tables_; }
+    // Hands the session to the scheduler (`pumpRunning`); StopPump waits for a
+    // running pass and takes it back.
+    void StartPump();
+    void StopPump();
+    // One pass of the pump: due timer entries, then (while online) the send
+    // pass, the expiry of unanswered requests and the receive pass. Returns
+    // the tick of the next pass it needs. Tests call it with a stepped clock.
+    int64_t PumpPass() override;
+    void RunDueTimers();
+    void SendPass();
+    void ReceivePass();
+    void DispatchReceived(const RECVSTRCT& message);
+    void HandleTimer(int32_t timerId, const std::string& param);
+
+    // ---- SessionLink
+    void EnqueueReceived(const WireMessage& message) override;
+    void ArmDisconnect(int delayMs) override;
+    bool IsOnline() const override { return online_; }
+    void SendGameFrame(std::span<uint8_t> gameFrame) override;
+
+    // ---- ActivityHost
+    void SendRequest(std::string_view code, std::string body, int64_t delayMs, std::string tag,
+                     bool allowDuplicate) override;
+    void SendRequest(int32_t module, int32_t action, std::string body, int64_t delayMs,
+                     std::string tag, bool allowDuplicate) override;
+    void DropQueuedRequests(int32_t module, int32_t action) override;
+    void DropQueuedModule(int32_t module) override;
+    bool ArmTimer(int32_t timerId, int64_t delayMs, std::string param = {}) override;
+    void ArmTimerAt(int32_t timerId, std::string_view clockText, std::string param,
+                    int graceSeconds) override;
+    bool DisarmTimer(int32_t timerId) override;
+    void AddLog(std::string_view text) override;
+    Json::Value& Document() override { return document_; }
+    Json::Value& Settings() override { return document_["set"]; }
+    Json::Value& PlayerField(int index) override;
+    Json::Value& PlayerSection(int index) override;
+    void SetPlayerField(int index, Json::Value value) override;
+    void UpdateStatus(int index) override;
+    void AddDayTotal(const std::string& name, const char* kind, int64_t amount) override;
+    int32_t LoginState() const override { return loginState_; }
+    int32_t CurrentActivity() const override { return chain_.Current(); }
+    void SetCurrentActivity(int32_t activity) override { chain_.SetCurrent(activity); }
+    void LeaveActivity() override { chain_.LeaveActivity(); }
+    const ServerClock& Server() const override { return serverClock_; }
+
+    // ---- AccountDocumentOwner
+    void WithAccountDocument(const std::function<void(Json::Value&)>& use) override;
+    // A job that blocks (connect, a prompt) lets the window at the document
+    // meanwhile.
+    void WithDocumentReleased(const std::function<void()>& wait);
+
+    // ---- Session state
+    ServerClock& ServerTime() { return serverClock_; }
+    ActivityChain& Chain() { return chain_; }
+    TimerList& Timers() { return timers_; }
+    RequestQueue& Requests() { return requests_; }
+    void ClearTimers() { timers_.Clear(); }
+    void SetLoginState(int32_t state);
+    void SetOnline(bool online);
+    std::string DayKey() const;
+    void SetDayKey(std::string key);
+    std::string DisplayName() const { return log_.DisplayName(); }
+    void SetDisplayName(std::string name) { log_.SetDisplayName(std::move(name)); }
+    // Character name as text (the status line and the trace file name).
+    std::string PlayerName() const;
+    // Empties the lists, the timer list and the busy state (login reset).
+    void ResetQueuesAndTimers();
+
+    // ---- Log
+    void ClearLog();
+    std::vector<std::string> LogLines() const;
+    std::filesystem::path TodaysLogFile() const { return log_.TodaysFile(); }
+    // The main window's check boxes "输出文本日志" and "保存登录key".
+    void SetSaveLog(bool on);
+    void SetSaveKey(bool on);
+
+    // ---- The window
+    void SetView(SessionView* view);
+    // The displayed session (exactly one at a time) writes to the window.
+    void SetDisplayed(bool displayed);
+    bool Displayed() const { return displayed_; }
+    void RefreshStatusBlock();
+    std::string StatusText(int line) const;
+
+    // ---- The debug page
+    // "发送": the code in the first "[...]", the body on the following lines.
+    TypedRequestOutcome SendTypedRequest(std::string_view text);
+    // The message trace file "<role name>_输出.c" in the data folder.
+    std::filesystem::path TraceFile() const;
+
+  private:
+    bool TraceOn() const;
+    std::string LoginKey() const;
+    void TraceSend(const SENDSTRCT& record);
+    void TraceReceive(const RECVSTRCT& message);
+    void AppendTrace(const std::string& entry);
+    void WakePump();
+    void RollParkedWatcher(int64_t now);
+    int64_t NextPassTick() const;
+
+    const uint32_t sessionId_;
+    const SessionServices services_;
+    Clock& clock_;
+
+    // Held by the pump around each job and handler and by everyone else who
+    // reads or changes the document; recursive because jobs call AddLog.
+    mutable std::recursive_mutex documentMutex_;
+    Json::Value document_;
+
+    ServerClock serverClock_;
+    TimerList timers_;
+    TimerJobTable jobs_;
+    ModuleHandlerTable modules_;
+    RequestQueue requests_;
+    AccountLog log_;
+    ActivityChain chain_;
+    SessionTables tables_;
+    std::vector<std::unique_ptr<Activity>> activities_;
+
+    std::atomic<int32_t> loginState_{0};
+    std::atomic<bool> online_{false};
+    std::atomic<bool> displayed_{false};
+    std::atomic<SessionView*> view_{nullptr};
+    mutable std::mutex dayKeyMutex_;
+    std::string dayKey_;
+
+    // The chain watcher's 100 ms look costs nothing while the busy state
+    // stays put: the pump does not wake for it then.
+    bool watcherParked_ = false;
+    int pumpHandle_ = 0;
+};
+
+}  // namespace wz3

@@ -1,0 +1,211 @@
+#include "session/PlayerState.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "protocol/Json.h"
+#include "session/ActivityKind.h"
+#include "session/SettingValue.h"
+
+namespace wz3 {
+
+namespace {
+
+struct FieldPath {
+    int index;
+    const char* first;
+    const char* second;
+    const char* third;
+};
+
+// Below "data"."10_7"."content".
+constexpr FieldPath kFieldPaths[] = {
+    {1, "player", "name", nullptr},         {2, "player", "level", nullptr},
+    {3, "player", "exp", nullptr},          {4, "player", "vip", nullptr},
+    {5, "wallet", "gold", nullptr},         {6, "wallet", "gift", nullptr},
+    {7, "wallet", "copper", nullptr},       {8, "wallet", "jade", nullptr},
+    {9, "mapId", nullptr, nullptr},         {11, "wallet", "donate", nullptr},
+    {12, "wallet", "honour", nullptr},      {13, "soul", "blue", nullptr},
+    {14, "soul", "orange", nullptr},        {15, "soul", "gold", nullptr},
+    {16, "soul", "purple", nullptr},        {17, "soul", "star", nullptr},
+    {18, "soul", "spirit", nullptr},        {19, "soul", "fight", nullptr},
+    {20, "soul", "divinity", nullptr},      {21, "actionPoint", "single", nullptr},
+    {23, "actionPoint", "chop", nullptr},   {24, "actionPoint", "chakura", nullptr},
+    {25, "wallet", "inter", nullptr},       {26, "corps", "name", nullptr},
+    {27, "player", "country", "name"},      {28, "player", "id", nullptr},
+    {29, "sworn2", "times", nullptr},       {30, "userGuard", "maxWaves", nullptr},
+    {31, "validGift", "globals", nullptr},  {32, "exchange", "copperCount", nullptr},
+    {33, "exchange", "jadeCount", nullptr},
+};
+
+const FieldPath* FindField(int index) {
+    for (const FieldPath& path : kFieldPaths) {
+        if (path.index == index) return &path;
+    }
+    return nullptr;
+}
+
+Json::Value& Content(Json::Value& document) {
+    return document["data"]["10_7"]["content"];
+}
+
+const Json::Value& ContentValue(const Json::Value& document) {
+    return MemberOf(MemberOf(MemberOf(document, "data"), "10_7"), "content");
+}
+
+int32_t Field(const Json::Value& document, int index) {
+    return AsInt(PlayerFieldValue(document, index));
+}
+
+std::string Printf(const char* format, auto... values) {
+    char text[256];
+    const int n = std::snprintf(text, sizeof text, format, values...);
+    return std::string(text, n < 0 ? 0 : std::min<size_t>(size_t(n), sizeof text - 1));
+}
+
+}  // namespace
+
+Json::Value& PlayerField(Json::Value& document, int index) {
+    if (index == 34) return document["myScore"];
+    const FieldPath* path = FindField(index);
+    if (!path) return document["err"];
+    Json::Value* node = &Content(document)[path->first];
+    if (path->second) node = &(*node)[path->second];
+    if (path->third) node = &(*node)[path->third];
+    return *node;
+}
+
+const Json::Value& PlayerFieldValue(const Json::Value& document, int index) {
+    if (index == 34) return MemberOf(document, "myScore");
+    const FieldPath* path = FindField(index);
+    if (!path) return MemberOf(document, "err");
+    const Json::Value* node = &MemberOf(ContentValue(document), path->first);
+    if (path->second) node = &MemberOf(*node, path->second);
+    if (path->third) node = &MemberOf(*node, path->third);
+    return *node;
+}
+
+Json::Value& PlayerSection(Json::Value& document, int index) {
+    switch (index) {
+        case 1:
+            return Content(document)["items"];
+        case 2:
+            return Content(document)["pack"]["limit"];
+        case 3:
+            return Content(document)["corpsMember"]["player"];
+        case 4:
+            return Content(document)["currentInfoVo"];
+        case 5:
+            return Content(document)["heros"];
+        case 7:
+            return document["data"]["22_1"]["battles"];
+        case 8:
+            return Content(document)["buffs"];
+        case 9:
+            return Content(document)["equips"];
+        case 10:
+            return Content(document)["dailyLog"];
+        case 11:
+            return Content(document)["riding"];
+        case 12:
+            return Content(document)["treasures"];
+        default:
+            return document;
+    }
+}
+
+std::string PlayerName(const Json::Value& document) {
+    const Json::Value& name = PlayerFieldValue(document, 1);
+    return name.isString() ? name.asString() : std::string();
+}
+
+const char* LoginStateText(int loginState) {
+    switch (loginState) {
+        case 1:
+            return "正在登录";
+        case 2:
+            return "已登录";
+        case 3:
+            return "挂机中";
+        default:
+            return "未登录";
+    }
+}
+
+std::string StatusLine(int line, const Json::Value& document, int loginState, int currentActivity,
+                       const LevelTable* levels) {
+    switch (line) {
+        case 0:
+            return Printf("角色:%s   级别:%d   VIP:%d", PlayerName(document).c_str(),
+                          Field(document, 2), Field(document, 4));
+        case 1: {
+            const int32_t exp = Field(document, 3);
+            const int32_t needed = levels ? levels->LevelExp(Field(document, 2)) : 0;
+            // Before the level table or the player data is there, the share
+            // reads 0.0 rather than a division by zero.
+            const double share = needed != 0 ? float(exp) / float(needed) * 100 : 0.0;
+            return Printf("经验:%d/%d(%2.1f%%)", exp, needed, share);
+        }
+        case 2:
+            return Printf("银两:%d", Field(document, 7));
+        case 3:
+            return Printf("玉石:%d", Field(document, 8));
+        case 4:
+            return Printf("金砖:%lld   礼券:%d   体力:%d",
+                          static_cast<long long>(Field(document, 5)) + Field(document, 25),
+                          Field(document, 6), Field(document, 21));
+        case 5:
+            return Printf("蓝魂:%d 紫魂:%d 金魂:%d 橙魂:%d", Field(document, 13),
+                          Field(document, 16), Field(document, 15), Field(document, 14));
+        case 6:
+            return Printf("战斗力:%d", Field(document, 34));
+        case 7:
+            return Printf("状态:%s 执行:%s", LoginStateText(loginState),
+                          ActivityDisplayName(currentActivity));
+        default:
+            return {};
+    }
+}
+
+std::array<std::string, kStatusLineCount> StatusLines(const Json::Value& document, int loginState,
+                                                      int currentActivity,
+                                                      const LevelTable* levels) {
+    std::array<std::string, kStatusLineCount> lines;
+    for (int line = 0; line < kStatusLineCount; ++line) {
+        lines[size_t(line)] = StatusLine(line, document, loginState, currentActivity, levels);
+    }
+    return lines;
+}
+
+std::vector<int> StatusLinesShowing(int index) {
+    switch (index) {
+        case 1:
+        case 2:
+        case 4:
+            return {0, 1};
+        case 3:
+            return {1};
+        case 7:
+            return {2};
+        case 8:
+            return {3};
+        case 5:
+        case 6:
+        case 21:
+        case 25:
+            return {4};
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+            return {5};
+        case 34:
+            return {6};
+        case 10:
+            return {7};
+        default:
+            return {};
+    }
+}
+
+}  // namespace wz3

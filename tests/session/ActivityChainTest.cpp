@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "SessionFixture.h"
+#include "protocol/Json.h"
+#include "session/ActivityKind.h"
+#include "session/TimerJobTable.h"
+
+namespace wz3::test {
+namespace {
+
+// Window checks that find their events closed, recording when each looked,
+// and the formation step recording when the default formation came back.
+class ClosedEvents final : public Activity {
+  public:
+    ClosedEvents(ActivityHost& host, const Clock& clock) : host_(host), clock_(clock) {}
+    bool Register(SessionTables& tables) override {
+        bool ok = true;
+        for (int32_t position = 0; position < kChainPositions; ++position) {
+            ok &= tables.chain.RegisterWindowCheck(position, [this, position] {
+                looked.emplace_back(position, clock_.TickMs());
+                if (position == enterAt) {
+                    host_.SetCurrentActivity(position);
+                } else {
+                    host_.SetCurrentActivity(host_.CurrentActivity() + 1);
+                }
+            });
+        }
+        ok &= tables.chain.RegisterIdleStep([this] { restoredAt.push_back(clock_.TickMs()); });
+        ok &= tables.jobs.Register(timer::kWorldBossEnd, [this](const std::string&) {
+            if (host_.CurrentActivity() == 0) host_.LeaveActivity();
+        });
+        return ok;
+    }
+
+    int32_t enterAt = -2;
+    std::vector<std::pair<int32_t, int64_t>> looked;
+    std::vector<int64_t> restoredAt;
+
+  private:
+    ActivityHost& host_;
+    const Clock& clock_;
+};
+
+class ActivityChainTest : public SessionTest {
+  protected:
+    ActivityChainTest() {
+        session = MakeSession();
+        auto owned = std::make_unique<ClosedEvents>(*session, clock);
+        events = owned.get();
+        EXPECT_TRUE(session->AddActivity(std::move(owned)));
+        session->PlayerField(9) = "1001";
+    }
+
+    std::vector<std::string> PendingCodes() {
+        std::vector<std::string> codes;
+        for (const SENDSTRCT& r : session->Requests().Pending()) {
+            codes.push_back(FormatCode(r.module, r.action));
+        }
+        return codes;
+    }
+
+    std::unique_ptr<CMainWz3> session;
+    ClosedEvents* events = nullptr;
+};
+
+TEST_F(ActivityChainTest, AWorldBossEndingWithEveryWindowClosedWalksTheChainToIdle) {
+    events->enterAt = 0;  // the world boss is open when the automation starts
+    SetServerTime(*session, 21, 10, 0);
+    session->ArmTimer(timer::kChainWatcher, 1000);
+    session->SetCurrentActivity(0);
+    Run(*session, 1000);
+    ASSERT_EQ(events->looked.size(), 1u);
+    EXPECT_EQ(session->CurrentActivity(), 0);
+    EXPECT_EQ(session->Chain().LastSeen(), 0);
+
+    session->SendRequest("32_6", "", 60000, "", false);  // a world boss follow-up still queued
+    session->SendRequest("19_1", "", 60000, "", false);
+    session->ArmTimerAt(timer::kWorldBossEnd, "21:30", "", 1800);
+    Run(*session, 20 * 60 * 1000 - 1000);  // to 21:30:00
+    const int64_t endedAt = clock.TickMs();
+    EXPECT_EQ(PendingCodes(), (std::vector<std::string>{"19_1", "22_8", "32_3", "27_1"}))
+        << "the world boss's queued requests are dropped";
+    EXPECT_EQ(session->Requests().Pending()[3].body,
+              R"({"mapId":"1001","points":null,"saveFlag":true})");
+
+    Run(*session, 2000);
+    ASSERT_EQ(events->looked.size(), 10u);
+    for (int32_t position = 1; position <= 9; ++position) {
+        EXPECT_EQ(events->looked[size_t(position)].first, position);
+        // One position per look of the watcher, every 100 ms.
+        EXPECT_EQ(events->looked[size_t(position)].second - events->looked[1].second,
+                  (position - 1) * 100);
+    }
+    // Leaving moved the chain to position 1, which the watcher saw at its next look.
+    EXPECT_GE(events->looked[1].second, endedAt);
+    EXPECT_LE(events->looked[1].second - endedAt, 100);
+    ASSERT_EQ(events->restoredAt.size(), 1u);
+    EXPECT_EQ(events->restoredAt[0] - events->looked[9].second, 100);
+    EXPECT_EQ(session->CurrentActivity(), -1);
+    EXPECT_EQ(session->Chain().LastSeen(), -1);
+    EXPECT_EQ(session->StatusText(7), "状态:未登录 执行:空闲");
+}
+
+TEST_F(ActivityChainTest, AnEnteredActivityHoldsTheChain) {
+    events->enterAt = 4;
+    session->ArmTimer(timer::kChainWatcher, 0);
+    session->SetCurrentActivity(2);
+    Run(*session, 1000);
+    ASSERT_EQ(events->looked.size(), 3u);
+    EXPECT_EQ(events->looked.back().first, 4);
+    EXPECT_EQ(session->CurrentActivity(), 4);
+    EXPECT_TRUE(events->restoredAt.empty());
+}
+
+TEST_F(ActivityChainTest, TheWatcherCostsNoPassWhileTheBusyStateStaysAndKeepsItsGrid) {
+    session->ArmTimer(timer::kChainWatcher, 1000);
+    clock.Advance(1000);
+    session->PumpPass();  // the watcher's first look, nothing changed
+    const int64_t grid = clock.TickMs();
+    EXPECT_EQ(session->Timers().Find(timer::kChainWatcher)->dueTick, grid + 100);
+    EXPECT_EQ(session->PumpPass(), PumpScheduler::kNoPass)
+        << "nothing but the parked watcher is armed";
+
+    clock.Advance(1234);  // the pump slept through twelve looks
+    session->SetCurrentActivity(3);
+    EXPECT_EQ(session->PumpPass(), grid + 1300) << "the next look on the 100 ms grid";
+    EXPECT_TRUE(events->looked.empty());
+    clock.Advance(grid + 1300 - clock.TickMs());
+    session->PumpPass();
+    ASSERT_EQ(events->looked.size(), 1u);
+    EXPECT_EQ(events->looked[0], std::make_pair(3, grid + 1300));
+    EXPECT_EQ(session->PumpPass(), grid + 1400) << "the chain moved: the watcher wakes again";
+}
+
+TEST_F(ActivityChainTest, LeavingTheSingleLaneAlsoEndsItsDefence) {
+    session->SendRequest("35_3", "", 5000, "", false);
+    session->SendRequest("22_5", "", 5000, "", false);
+    session->SetCurrentActivity(int32_t(ActivityKind::SingleLane));
+    session->LeaveActivity();
+    EXPECT_EQ(PendingCodes(), (std::vector<std::string>{"22_5", "35_8", "22_8", "32_3", "27_1"}));
+    EXPECT_EQ(session->CurrentActivity(), 9);
+
+    session->SetCurrentActivity(int32_t(ActivityKind::Dungeon));
+    session->LeaveActivity();
+    EXPECT_EQ(PendingCodes(),
+              (std::vector<std::string>{"35_8", "32_3", "27_1", "22_8", "32_3", "27_1"}))
+        << "leaving a dungeon drops its own module's requests too";
+}
+
+TEST_F(ActivityChainTest, RegisteredLeaveStepsRunForTheirActivityOnly) {
+    int cleared = 0;
+    ASSERT_TRUE(session->Chain().RegisterLeaveStep(5, [&] { ++cleared; }));
+    EXPECT_FALSE(session->Chain().RegisterLeaveStep(5, [] {}));
+    session->SetCurrentActivity(4);
+    session->LeaveActivity();
+    EXPECT_EQ(cleared, 0);
+    session->LeaveActivity();
+    EXPECT_EQ(cleared, 1);
+}
+
+class FailingCheck final : public Activity {
+  public:
+    explicit FailingCheck(int32_t position) : position_(position) {}
+    bool Register(SessionTables& tables) override {
+        return tables.chain.RegisterWindowCheck(position_,
+                                                [] { throw std::runtime_error("window check"); });
+    }
+
+  private:
+    int32_t position_;
+};
+
+TEST_F(SessionTest, AThrowingWindowCheckLogsItsTextAndTheChainMovesOn) {
+    struct Case {
+        int32_t position;
+        const char* line;
+    };
+    for (const Case& c : {Case{0, "【01发生异常！】"}, Case{2, "【04发生异常！】"},
+                          Case{9, "【03发生异常！】"}, Case{8, "【定时器:8 发现异常!】"}}) {
+        auto session = MakeSession();
+        ASSERT_TRUE(session->AddActivity(std::make_unique<FailingCheck>(c.position)));
+        session->ArmTimer(timer::kChainWatcher, 0);
+        session->SetCurrentActivity(c.position);
+        session->PumpPass();
+        ASSERT_EQ(session->LogLines().size(), 1u) << c.position;
+        EXPECT_EQ(session->LogLines()[0].substr(session->LogLines()[0].find("】 ") + 4), c.line);
+        EXPECT_EQ(session->CurrentActivity(), c.position + 1);
+        EXPECT_TRUE(session->Timers().Find(timer::kChainWatcher)) << "the watcher keeps looking";
+    }
+}
+
+TEST_F(ActivityChainTest, TheChainRestartLeavesWhatRunsAndStartsAtTheWorldBoss) {
+    session->SetCurrentActivity(int32_t(ActivityKind::BrideRaid));
+    session->SendRequest("48_2", "", 5000, "", false);
+    session->ArmTimer(timer::kChainRestart, 0);
+    session->PumpPass();
+    EXPECT_EQ(PendingCodes(), (std::vector<std::string>{"22_8", "32_3", "27_1"}));
+    EXPECT_EQ(session->CurrentActivity(), 0);
+    EXPECT_FALSE(session->Timers().Find(timer::kChainRestart));
+
+    auto idle = MakeSession();
+    idle->ArmTimer(timer::kChainRestart, 0);
+    idle->PumpPass();
+    EXPECT_TRUE(idle->Requests().Pending().empty()) << "an idle session has nothing to leave";
+    EXPECT_EQ(idle->CurrentActivity(), 0);
+}
+
+TEST_F(ActivityChainTest, DisplayNamesOfTheBusyState) {
+    const char* names[] = {"空闲",     "南蛮入侵", "皇城争霸", "军团城战", "大闹洞房", "东吴抢亲",
+                           "三国无双", "将星",     "魔神入侵", "一夫当关", "副本"};
+    for (int32_t v = -1; v <= 9; ++v) EXPECT_STREQ(ActivityDisplayName(v), names[v + 1]);
+    EXPECT_STREQ(ActivityDisplayName(10), "未知");
+    EXPECT_STREQ(ActivityDisplayName(-2), "未知");
+}
+
+TEST_F(SessionTest, StaminaBookkeepingAddsFiveEveryHalfHour) {
+    auto session = MakeSession();
+    session->PlayerField(21) = 10;
+    session->ArmTimer(timer::kStaminaBookkeeping, 0);
+    session->PumpPass();
+    EXPECT_EQ(AsInt(session->PlayerField(21)), 15);
+    EXPECT_EQ(session->Timers().Find(timer::kStaminaBookkeeping)->dueTick - clock.TickMs(),
+              1800000);
+    Run(*session, 1800000);
+    EXPECT_EQ(AsInt(session->PlayerField(21)), 20);
+    EXPECT_EQ(session->Document()["total"]["2026-01-05"]["体力"]["Rewards"].asInt(), 10);
+}
+
+TEST_F(SessionTest, VigourBookkeepingAddsTenAtSixteenFiftyNineOnceThenStops) {
+    auto session = MakeSession();
+    SetServerTime(*session, 16, 57, 30);
+    clock.Advance(250);
+    session->ArmTimer(timer::kVigourBookkeeping, 10);
+    Run(*session, 60010);
+    EXPECT_EQ(AsInt(session->PlayerField(24)), 0) << "16:58:30";
+    // It sleeps at most a minute at a time, and straight to 16:59:00 at the end.
+    EXPECT_EQ(session->Timers().Find(timer::kVigourBookkeeping)->dueTick - clock.TickMs(), 29740);
+    Run(*session, 29740);
+    EXPECT_EQ(AsInt(session->PlayerField(24)), 10);
+    EXPECT_EQ(session->ServerTime().Format("%H:%M:%S"), "16:59:00");
+    EXPECT_EQ(session->Document()["total"]["2026-01-05"]["精力"]["Rewards"].asInt(), 10);
+    EXPECT_FALSE(session->Timers().Find(timer::kVigourBookkeeping));
+}
+
+}  // namespace
+}  // namespace wz3::test

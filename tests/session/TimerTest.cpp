@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "SessionFixture.h"
+#include "session/ServerClock.h"
+#include "session/TimerJobTable.h"
+
+namespace wz3::test {
+namespace {
+
+// Plugs a recording job into ids a test names, as an activity would.
+class RecordingJobs final : public Activity {
+  public:
+    RecordingJobs(std::vector<int32_t> ids, std::vector<std::pair<int32_t, std::string>>& ran)
+        : ids_(std::move(ids)), ran_(ran) {}
+    bool Register(SessionTables& tables) override {
+        bool ok = true;
+        for (int32_t id : ids_) {
+            ok &= tables.jobs.Register(id, [this, id](const std::string& param) {
+                ran_.emplace_back(id, param);
+                if (onRun) onRun(id);
+            });
+        }
+        return ok;
+    }
+    std::function<void(int32_t)> onRun;
+
+  private:
+    std::vector<int32_t> ids_;
+    std::vector<std::pair<int32_t, std::string>>& ran_;
+};
+
+class TimerTest : public SessionTest {
+  protected:
+    std::vector<std::pair<int32_t, std::string>> ran;
+};
+
+TEST_F(TimerTest, ArmingAnIdTwiceKeepsOneEntryWithTheLaterTickAndParameter) {
+    auto session = MakeSession();
+    EXPECT_TRUE(session->ArmTimer(20, 1000, "first"));
+    EXPECT_TRUE(session->ArmTimer(22, 500, ""));
+    EXPECT_FALSE(session->ArmTimer(20, 3000, "second"));
+
+    const auto entries = session->Timers().Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].timerId, 20) << "the entry keeps its place";
+    EXPECT_EQ(entries[0].dueTick, clock.TickMs() + 3000);
+    EXPECT_EQ(entries[0].param, "second");
+
+    EXPECT_TRUE(session->DisarmTimer(20));
+    EXPECT_FALSE(session->DisarmTimer(20));
+    ASSERT_EQ(session->Timers().size(), 1u);
+    session->ClearTimers();
+    EXPECT_EQ(session->Timers().size(), 0u);
+}
+
+TEST_F(TimerTest, SixtyDueEntriesRunAsFiftyOneThenNineInListOrder) {
+    auto session = MakeSession();
+    std::vector<int32_t> ids;
+    for (int32_t id = 0; id < timer::kCount; ++id) {
+        if (!session->Tables().jobs.IsRegistered(id) && session->Tables().jobs.Find(id)) {
+            ids.push_back(id);
+        }
+    }
+    ASSERT_GE(ids.size(), 60u);
+    ids.resize(60);
+    session->AddActivity(std::make_unique<RecordingJobs>(ids, ran));
+    // Armed in reverse so that list order differs from id order.
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) session->ArmTimer(*it, 0, "");
+
+    session->PumpPass();
+    ASSERT_EQ(ran.size(), 51u);
+    EXPECT_EQ(ran.front().first, ids.back());
+    EXPECT_EQ(session->Timers().size(), 9u);
+    clock.Advance(10);
+    session->PumpPass();
+    ASSERT_EQ(ran.size(), 60u);
+    EXPECT_EQ(ran.back().first, ids.front());
+}
+
+TEST_F(TimerTest, AJobReArmingItselfAtOnceRunsAgainInThePassOnlyWhenTheWalkReachesIt) {
+    auto session = MakeSession();
+    auto jobs = std::make_unique<RecordingJobs>(std::vector<int32_t>{20, 22}, ran);
+    int reArms = 0;
+    jobs->onRun = [&](int32_t id) {
+        if (id == 20 && reArms++ < 3) session->ArmTimer(20, 0, "again");
+    };
+    session->AddActivity(std::move(jobs));
+    session->ArmTimer(20, 0, "");
+    session->ArmTimer(22, 0, "");
+
+    session->PumpPass();
+    // 20 runs, re-arms behind 22, 22 runs, the walk reaches 20 again (due), and
+    // so on until it stops re-arming.
+    std::vector<std::pair<int32_t, std::string>> expected = {
+        {20, ""}, {22, ""}, {20, "again"}, {20, "again"}, {20, "again"}};
+    EXPECT_EQ(ran, expected);
+}
+
+TEST_F(TimerTest, EntriesFireWhenTheirTickComesNotBefore) {
+    auto session = MakeSession();
+    session->AddActivity(std::make_unique<RecordingJobs>(std::vector<int32_t>{20}, ran));
+    session->ArmTimer(20, 95, "p");
+    Run(*session, 90);
+    EXPECT_TRUE(ran.empty());
+    Run(*session, 10);
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].second, "p");
+    EXPECT_EQ(session->Timers().size(), 0u) << "the entry is removed before its job runs";
+}
+
+struct ArmAtCase {
+    int hour, minute, second;
+    bool armed;
+    int64_t delayMs;  // when armed
+};
+
+class ArmTimerAtTest : public TimerTest, public ::testing::WithParamInterface<ArmAtCase> {};
+
+TEST_P(ArmTimerAtTest, ArmsForTheClockTimeWithinTheGrace) {
+    const ArmAtCase c = GetParam();
+    auto session = MakeSession();
+    SetServerTime(*session, c.hour, c.minute, c.second);
+    session->ArmTimerAt(10, "21:30", "", 1800);
+    const auto entry = session->Timers().Find(10);
+    ASSERT_EQ(entry.has_value(), c.armed);
+    if (c.armed) {
+        EXPECT_EQ(entry->dueTick - clock.TickMs(), c.delayMs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArmTimerAtTest,
+    ::testing::Values(ArmAtCase{21, 0, 0, true, 1800000},  // fires at 21:30 itself
+                      ArmAtCase{21, 29, 59, true, 1000},
+                      ArmAtCase{21, 40, 0, true, -600000},  // passed within the grace: next pass
+                      ArmAtCase{21, 59, 55, true, -1795000},
+                      ArmAtCase{21, 59, 56, false, 0},  // passed by more than the grace
+                      ArmAtCase{22, 1, 0, false, 0}));
+
+TEST_F(TimerTest, AnUnreadableClockTimeIsOneSecondBeforeMidnight) {
+    auto session = MakeSession();
+    SetServerTime(*session, 10, 0, 0);
+    session->ArmTimerAt(33, "0510", "", 60);
+    EXPECT_FALSE(session->Timers().Find(33));
+    SetServerTime(*session, 0, 0, 10);  // -1 s is within the grace just after midnight
+    session->ArmTimerAt(33, "0510", "", 60);
+    ASSERT_TRUE(session->Timers().Find(33));
+    EXPECT_EQ(session->Timers().Find(33)->dueTick - clock.TickMs(), (-1 - 15 + 5) * 1000);
+    session->ArmTimerAt(33, "05:10:30", "", 60);
+    ASSERT_TRUE(session->Timers().Find(33));
+    EXPECT_EQ(session->Timers().Find(33)->dueTick - clock.TickMs(),
+              (5 * 3600 + 10 * 60 + 20) * 1000);
+}
+
+TEST(ParseClockTime, ReadsHoursMinutesAndSeconds) {
+    struct Case {
+        const char* text;
+        int seconds;
+    };
+    for (const Case& c :
+         {Case{"21:30", 77400}, Case{"05:02:30", 18150}, Case{"05:10:30", 18630}, Case{"0:0:1", 1},
+          Case{"ab:30", 1800}, Case{"2130", -1}, Case{"", -1}, Case{"7:5:x", 25500}}) {
+        EXPECT_EQ(ParseClockTime(c.text), c.seconds) << c.text;
+    }
+}
+
+TEST_F(TimerTest, ServerClockFollowsTheReportedTimeInTheLocalZone) {
+    auto session = MakeSession();
+    ServerClock& server = session->ServerTime();
+    EXPECT_EQ(server.ServerNowSec(), clock.WallMs() / 1000)
+        << "the PC clock until the server speaks";
+
+    SetServerTime(*session, 20, 59, 58);
+    clock.Advance(2500);
+    EXPECT_EQ(server.ServerSecondsOfDay(), 21 * 3600 + 0 * 60 + 0);
+    EXPECT_EQ(server.Format("%m-%d %H:%M:%S"), "01-05 21:00:00");
+    EXPECT_EQ(server.MsToNextSecond(), 500);
+
+    clock.SetUtcOffset(0);  // the same moment seen from another zone
+    EXPECT_EQ(server.ServerSecondsOfDay(), 13 * 3600);
+}
+
+// A job that throws: logged, and re-armed only for the jobs that keep their rhythm.
+struct ThrowCase {
+    int32_t id;
+    int64_t rearmMs;  // -1: stays unarmed
+};
+
+class ThrowingJobTest : public TimerTest, public ::testing::WithParamInterface<ThrowCase> {};
+
+class ThrowingJob final : public Activity {
+  public:
+    explicit ThrowingJob(int32_t id) : id_(id) {}
+    bool Register(SessionTables& tables) override {
+        // The watcher belongs to the session: a failing chain step stands in.
+        if (id_ == timer::kChainWatcher) {
+            return tables.chain.RegisterWindowCheck(
+                7, [] { throw std::runtime_error("no text of its own"); });
+        }
+        return tables.jobs.Register(id_, [](const std::string&) { throw std::logic_error("x"); });
+    }
+
+  private:
+    int32_t id_;
+};
+
+TEST_P(ThrowingJobTest, IsLoggedAndReArmedByTheTable) {
+    const ThrowCase c = GetParam();
+    auto session = MakeSession();
+    ASSERT_TRUE(session->AddActivity(std::make_unique<ThrowingJob>(c.id)));
+    if (c.id == timer::kChainWatcher) session->SetCurrentActivity(7);
+    session->ArmTimer(c.id, 0, "");
+    session->PumpPass();
+
+    const auto lines = session->LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "【01-05 10:00:00】 【定时器:" + std::to_string(c.id) + " 发现异常!】");
+    const auto entry = session->Timers().Find(c.id);
+    if (c.rearmMs < 0) {
+        EXPECT_FALSE(entry);
+    } else {
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->dueTick - clock.TickMs(), c.rearmMs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThrowingJobTest,
+    ::testing::Values(ThrowCase{timer::kChainWatcher, 100}, ThrowCase{timer::kGateTasks, 60000},
+                      ThrowCase{timer::kItemUse, 10000}, ThrowCase{timer::kGiftCollection, 5000},
+                      ThrowCase{timer::kUnrivalledTrigger, 5000},
+                      ThrowCase{timer::kDungeonDriver, -1}, ThrowCase{timer::kWorldBossTrigger, -1},
+                      ThrowCase{timer::kReconnect, -1}));
+
+TEST(TimerJobTable, HoldsEveryJobOnceAndRefusesASecondOwner) {
+    TimerJobTable table;
+    int withJob = 0;
+    for (int32_t id = 0; id < timer::kCount; ++id) {
+        const bool none = id == 15 || id == 18 || id == 21 || id == 23 || id == 26;
+        EXPECT_EQ(table.Find(id) == nullptr, none) << id;
+        if (table.Find(id)) {
+            ++withJob;
+            EXPECT_NE(table.Find(id)->owner, nullptr);
+        }
+    }
+    EXPECT_EQ(withJob, 67);
+    EXPECT_EQ(table.Find(-1), nullptr);
+    EXPECT_EQ(table.Find(72), nullptr);
+
+    auto job = [](const std::string&) {};
+    EXPECT_TRUE(table.Register(timer::kDungeonDriver, job));
+    EXPECT_FALSE(table.Register(timer::kDungeonDriver, job));
+    EXPECT_FALSE(table.Register(15, job));
+    EXPECT_FALSE(table.Register(72, job));
+    EXPECT_TRUE(table.SetRearmAfterThrow(timer::kItemUse, [] { return int64_t(30000); }));
+    EXPECT_EQ(table.Find(timer::kItemUse)->rearmAfterThrow(), 30000);
+    EXPECT_FALSE(table.SetRearmAfterThrow(timer::kDungeonDriver, [] { return int64_t(1); }));
+}
+
+TEST_F(TimerTest, UnregisteredJobsDoNothingAndTheSessionOwnsItsCoreJobs) {
+    auto session = MakeSession();
+    const TimerJobTable& jobs = session->Tables().jobs;
+    for (int32_t id : {timer::kStaminaBookkeeping, timer::kChainWatcher, timer::kChainRestart,
+                       timer::kVigourBookkeeping}) {
+        EXPECT_TRUE(jobs.IsRegistered(id)) << id;
+    }
+    session->ArmTimer(timer::kDisconnect, 0, "");
+    session->PumpPass();
+    EXPECT_TRUE(session->LogLines().empty());
+    EXPECT_EQ(session->Timers().size(), 0u);
+}
+
+}  // namespace
+}  // namespace wz3::test
