@@ -73,6 +73,31 @@ class RecordingBridge final : public FrameQueue {
     std::vector<SentRequest> sent_;
 };
 
+// The window as a session draws into it.
+class RecordingView final : public SessionView {
+  public:
+    void SetStatusLine(int line, const std::string& text) override {
+        rewritten.emplace_back(line, text);
+    }
+    void ShowStatusBlock(const std::array<std::string, kStatusLineCount>& shown) override {
+        block = shown;
+        ++blocksShown;
+    }
+    void ShowLog(const std::vector<std::string>& newestFirst) override { log = newestFirst; }
+    void InsertLogLine(const std::string& line) override { log.insert(log.begin(), line); }
+    void ShowLogSwitches(bool key, bool save) override {
+        saveKey = key;
+        saveLog = save;
+    }
+
+    std::vector<std::pair<int, std::string>> rewritten;
+    std::array<std::string, kStatusLineCount> block;
+    int blocksShown = 0;
+    std::vector<std::string> log;
+    bool saveKey = false;
+    bool saveLog = false;
+};
+
 class TempDir {
   public:
     TempDir() {

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+#include "SessionFixture.h"
+#include "session/PumpScheduler.h"
+#include "session/TimerJobTable.h"
+
+namespace wz3::test {
+namespace {
+
+// Waits for another thread to make `done` true; false after ten seconds.
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A pump that records the tick of each pass and can be made to block.
+class FakePump final : public Pumped {
+  public:
+    explicit FakePump(const Clock& clock) : clock_(clock) {}
+
+    int64_t PumpPass() override {
+        const int inside = ++inside_;
+        maxInside = std::max(maxInside.load(), inside);
+        {
+            std::unique_lock lock(mutex_);
+            ticks_.push_back(clock_.TickMs());
+            blocked_ = blocking_;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return !blocking_; });
+            blocked_ = false;
+        }
+        --inside_;
+        return next.load();
+    }
+
+    std::vector<int64_t> Ticks() {
+        std::lock_guard lock(mutex_);
+        return ticks_;
+    }
+    size_t Passes() { return Ticks().size(); }
+    void Block() {
+        std::lock_guard lock(mutex_);
+        blocking_ = true;
+    }
+    bool Blocked() {
+        std::lock_guard lock(mutex_);
+        return blocked_;
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        blocking_ = false;
+        changed_.notify_all();
+    }
+
+    std::atomic<int64_t> next{PumpScheduler::kNoPass};
+    std::atomic<int> maxInside{0};
+
+  private:
+    const Clock& clock_;
+    std::atomic<int> inside_{0};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int64_t> ticks_;
+    bool blocking_ = false;
+    bool blocked_ = false;
+};
+
+TEST(PumpScheduler, PassesRunWhenDueOrWokenAndNeverCloserThanTenMs) {
+    ManualClock clock;
+    PumpScheduler scheduler(clock, 1);
+    FakePump pump(clock);
+    pump.next = 1000;
+    const int handle = scheduler.Add(pump);
+    ASSERT_TRUE(WaitUntil([&] { return pump.Passes() == 1; }));
+
+    pump.next = PumpScheduler::kNoPass;
+    clock.Advance(500);
+    clock.Advance(500);
+    ASSERT_TRUE(WaitUntil([&] { return pump.Passes() == 2; }));
+
+    // Nothing due: only a wake brings the next pass, and not within 10 ms of
+    // the last one.
+    clock.Advance(3);
+    scheduler.Wake(handle);
+    clock.Advance(7);
+    ASSERT_TRUE(WaitUntil([&] { return pump.Passes() == 3; }));
+    clock.Advance(7000);
+    scheduler.Wake(handle);
+    ASSERT_TRUE(WaitUntil([&] { return pump.Passes() == 4; }));
+    clock.Advance(4);
+    scheduler.Wake(handle);
+    clock.Advance(6);
+    ASSERT_TRUE(WaitUntil([&] { return pump.Passes() == 5; }));
+
+    EXPECT_EQ(pump.Ticks(), (std::vector<int64_t>{0, 1000, 1010, 8010, 8020}))
+        << "woken 3 and 4 ms after a pass, the next one waited for the 10 ms";
+    scheduler.Remove(handle);
+}
+
+TEST(PumpScheduler, AWakeDuringAPassGivesOneMorePassNeverAnOverlap) {
+    ManualClock clock;
+    PumpScheduler scheduler(clock, 4);
+    FakePump pump(clock);
+    pump.Block();
+    const int handle = scheduler.Add(pump);
+    ASSERT_TRUE(WaitUntil([&] { return pump.Blocked(); }));
+    for (int i = 0; i < 5; ++i) scheduler.Wake(handle);
+    clock.Advance(10);
+    pump.Release();
+    ASSERT_TRUE(WaitUntil([&] { return pump.Passes() == 2; }));
+    EXPECT_EQ(pump.maxInside, 1);
+    scheduler.Remove(handle);
+}
+
+TEST(PumpScheduler, ABlockedPassDoesNotHoldUpOtherSessions) {
+    ManualClock clock;
+    PumpScheduler scheduler(clock, 1);
+    FakePump slow(clock);
+    FakePump other(clock);
+    slow.Block();
+    const int slowHandle = scheduler.Add(slow);
+    ASSERT_TRUE(WaitUntil([&] { return slow.Blocked(); }));
+    const int otherHandle = scheduler.Add(other);
+    ASSERT_TRUE(WaitUntil([&] { return other.Passes() == 1; }))
+        << "a second worker starts when due passes wait";
+    EXPECT_EQ(scheduler.WorkerCount(), 2);
+
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        scheduler.Remove(slowHandle);
+        removed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(removed) << "Remove waits for the running pass";
+    slow.Release();
+    remover.join();
+    EXPECT_TRUE(removed);
+    scheduler.Remove(otherHandle);
+}
+
+// The session on the scheduler: a request queued from the window thread goes
+// out, a reply is dispatched, and timers fire as the clock moves.
+class Replies final : public Activity {
+  public:
+    bool Register(SessionTables& tables) override {
+        return tables.modules.Register(0, [this](const RECVSTRCT& m) {
+            std::lock_guard lock(mutex);
+            tags.push_back(m.requestTag);
+        }) && tables.jobs.Register(timer::kDayRollover, [this](const std::string&) { ++jobs; });
+    }
+    std::mutex mutex;
+    std::vector<std::string> tags;
+    std::atomic<int> jobs{0};
+};
+
+TEST_F(SessionTest, TheScheduledPumpSendsDispatchesAndRunsTimers) {
+    PumpScheduler scheduler(clock, 2);
+    SessionServices services = Services();
+    services.scheduler = &scheduler;
+    CMainWz3 session(9, services);
+    auto owned = std::make_unique<Replies>();
+    Replies& replies = *owned;
+    session.AddActivity(std::move(owned));
+    session.SetOnline(true);
+    session.StartPump();
+
+    session.SendRequest("0_2", "", 0, "heartbeat", true);
+    clock.Advance(10);
+    ASSERT_TRUE(WaitUntil([&] { return bridge.Count() == 1; }));
+    session.EnqueueReceived(WireMessage{0, 1, 2, 0, "{\"time\":1}"});
+    clock.Advance(10);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard lock(replies.mutex);
+        return replies.tags.size() == 1;
+    }));
+    EXPECT_EQ(replies.tags[0], "heartbeat");
+
+    session.ArmTimer(timer::kDayRollover, 10000);
+    clock.Advance(9990);
+    clock.Advance(10);
+    ASSERT_TRUE(WaitUntil([&] { return replies.jobs == 1; }));
+    session.StopPump();
+}
+
+}  // namespace
+}  // namespace wz3::test
