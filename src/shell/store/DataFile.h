@@ -1,0 +1,47 @@
+#pragma once
+
+#include "shell/store/StoreVersions.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wz3 {
+
+// data.o: ByteArray::compress() of the content (a big-endian int32 with the
+// content's length, then a zlib stream). The content, big-endian:
+//   float64 main movie version, float64 data version,
+//   int32 N, N strings (int32 byte count + bytes): each account document as
+//   compact JSON ending with a line feed, in account-array order,
+//   int32 program version, int32 codec peer version,
+//   int32 selected account tab (-1: none).
+// The last three are optional on reading; the two versions there are never used.
+struct DataFileContent {
+    double mainMovieVersion = 0.0;
+    double dataVersion = 0.0;
+    std::vector<std::string> accountTexts;
+    int32_t selectedIndex = 0;  // 0 when the file does not say
+};
+
+// The bytes of data.o; empty only when compression fails.
+std::string EncodeDataFile(const StoreVersions& versions,
+                           const std::vector<std::string>& accountTexts, int32_t selectedIndex);
+
+// The content of data.o, or nothing when it does not decompress or its
+// structure is cut short (fewer than the two versions and the count, a
+// negative count, an account text that runs past the end). Account texts are
+// not checked here: a text that is not JSON drops only that account.
+std::optional<DataFileContent> DecodeDataFile(std::string_view bytes);
+
+// ver.o: exactly 24 uncompressed bytes: float64 main movie version, float64
+// data version, int32 program version (ignored on reading), int32 codec peer
+// version.
+inline constexpr size_t kVersionFileSize = 24;
+std::string EncodeVersionFile(const StoreVersions& versions);
+// Reads the main movie, data and codec peer versions into `versions`; a
+// short file reads zeros where its bytes are missing.
+void DecodeVersionFile(std::string_view bytes, StoreVersions& versions);
+
+}  // namespace wz3

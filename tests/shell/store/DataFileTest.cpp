@@ -1,0 +1,150 @@
+#include "shell/store/DataFile.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace wz3;
+
+namespace {
+
+// Big-endian bytes, built by hand and not through the program's buffer.
+struct Bytes {
+    std::string out;
+    Bytes& Int(int32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(uint32_t(v) >> shift));
+        return *this;
+    }
+    Bytes& Double(double v) {
+        uint64_t bits = std::bit_cast<uint64_t>(v);
+        for (int shift = 56; shift >= 0; shift -= 8) out.push_back(char(bits >> shift));
+        return *this;
+    }
+    Bytes& Text(const std::string& text) {
+        Int(int32_t(text.size()));
+        out += text;
+        return *this;
+    }
+};
+
+// What ByteArray::compress() makes of `content`: its length, then zlib at the default level.
+std::string Compressed(const std::string& content) {
+    uLongf size = compressBound(uLong(content.size()));
+    std::string out(size, '\0');
+    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(out.data()), &size,
+                       reinterpret_cast<const Bytef*>(content.data()), uLong(content.size())),
+              Z_OK);
+    out.resize(size);
+    return Bytes().Int(int32_t(content.size())).out + out;
+}
+
+std::string Uncompressed(const std::string& file) {
+    EXPECT_GE(file.size(), 4u);
+    uLongf size = uLongf(uint8_t(file[0])) << 24 | uLongf(uint8_t(file[1])) << 16 |
+                  uLongf(uint8_t(file[2])) << 8 | uLongf(uint8_t(file[3]));
+    std::string out(size, '\0');
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                         reinterpret_cast<const Bytef*>(file.data() + 4), uLong(file.size() - 4)),
+              Z_OK);
+    out.resize(size);
+    return out;
+}
+
+}  // namespace
+
+TEST(DataFile, LayoutIsByteForByte) {
+    StoreVersions versions;
+    versions.mainMovieVersion = 1.25;
+    versions.dataVersion = 20141013.5;
+    versions.codecPeerVersion = 2015010100;
+    const std::vector<std::string> texts = {"{\"info\":{\"server\":\"s1\"}}\n", "{}\n"};
+
+    const std::string expected = Bytes()
+                                     .Double(1.25)
+                                     .Double(20141013.5)
+                                     .Int(2)
+                                     .Text(texts[0])
+                                     .Text(texts[1])
+                                     .Int(2014101300)
+                                     .Int(2015010100)
+                                     .Int(1)
+                                     .out;
+    const std::string file = EncodeDataFile(versions, texts, 1);
+    EXPECT_EQ(Uncompressed(file), expected);
+    EXPECT_EQ(file, Compressed(expected));
+}
+
+TEST(DataFile, NoAccountsIsTheVersionsACountOfZeroAndNoSelection) {
+    const std::string file = EncodeDataFile(StoreVersions{}, {}, -1);
+    EXPECT_EQ(Uncompressed(file),
+              Bytes().Double(0.0).Double(0.0).Int(0).Int(2014101300).Int(2014101300).Int(-1).out);
+
+    auto decoded = DecodeDataFile(file);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->accountTexts.empty());
+    EXPECT_EQ(decoded->selectedIndex, -1);
+}
+
+TEST(DataFile, DecodesTheFieldsAndTheOptionalTail) {
+    const std::string head = Bytes().Double(3.5).Double(4.5).Int(2).Text("{}\n").Text("[]\n").out;
+    struct Case {
+        const char* name;
+        std::string tail;
+        int32_t selected;
+    };
+    const Case cases[] = {
+        {"full tail", Bytes().Int(1).Int(2).Int(1).out, 1},
+        {"no tail: the first account", "", 0},
+        {"versions without selection", Bytes().Int(1).Int(2).out, 0},
+        {"stored -1", Bytes().Int(1).Int(2).Int(-1).out, -1},
+    };
+    for (const Case& c : cases) {
+        auto decoded = DecodeDataFile(Compressed(head + c.tail));
+        ASSERT_TRUE(decoded) << c.name;
+        EXPECT_EQ(decoded->mainMovieVersion, 3.5) << c.name;
+        EXPECT_EQ(decoded->dataVersion, 4.5) << c.name;
+        EXPECT_EQ(decoded->accountTexts, (std::vector<std::string>{"{}\n", "[]\n"})) << c.name;
+        EXPECT_EQ(decoded->selectedIndex, c.selected) << c.name;
+    }
+}
+
+TEST(DataFile, BrokenFilesDoNotDecode) {
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"empty file", ""},
+        {"not zlib", Bytes().Int(40).out + "this is not a zlib stream at all"},
+        {"size header too small", Bytes().Int(3).out + Compressed(std::string(40, 'x')).substr(4)},
+        {"cut before the count", Compressed(Bytes().Double(1).Double(2).out)},
+        {"negative count", Compressed(Bytes().Double(1).Double(2).Int(-1).out)},
+        {"text runs past the end",
+         Compressed(Bytes().Double(1).Double(2).Int(1).Int(50).out + "{}")},
+        {"fewer texts than counted", Compressed(Bytes().Double(1).Double(2).Int(2).Text("{}").out)},
+        {"negative text length", Compressed(Bytes().Double(1).Double(2).Int(1).Int(-4).out)},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(DecodeDataFile(c.file)) << c.name;
+}
+
+TEST(VersionFile, IsTwentyFourPlainBytes) {
+    StoreVersions versions;
+    versions.mainMovieVersion = 7.75;
+    versions.dataVersion = 8.5;
+    versions.codecPeerVersion = 2016000000;
+    const std::string file = EncodeVersionFile(versions);
+    EXPECT_EQ(file.size(), kVersionFileSize);
+    EXPECT_EQ(file, Bytes().Double(7.75).Double(8.5).Int(2014101300).Int(2016000000).out);
+
+    StoreVersions read;
+    read.programVersion = 5;
+    DecodeVersionFile(Bytes().Double(1.5).Double(2.5).Int(99).Int(42).out, read);
+    EXPECT_EQ(read.mainMovieVersion, 1.5);
+    EXPECT_EQ(read.dataVersion, 2.5);
+    EXPECT_EQ(read.codecPeerVersion, 42);
+    EXPECT_EQ(read.programVersion, 5);  // the stored one is never taken
+}
