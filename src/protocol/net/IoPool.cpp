@@ -35,9 +35,15 @@ IoPool::IoPool(unsigned threadCount) : impl_(std::make_unique<Impl>()) {
 }
 
 IoPool::~IoPool() {
+    Stop();
+}
+
+void IoPool::Stop() {
     impl_->work.reset();
     impl_->context.stop();
-    for (auto& t : impl_->threads) t.join();
+    for (auto& t : impl_->threads) {
+        if (t.joinable()) t.join();
+    }
 }
 
 asio::io_context& IoPool::context() {

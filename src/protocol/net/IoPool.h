@@ -24,6 +24,10 @@ class IoPool {
     IoPool& operator=(const IoPool&) = delete;
 
     asio::io_context& context();
+    // Ends the threads (handlers not yet run stay queued, never run). The
+    // context itself lives on until the pool is destroyed, so objects bound
+    // to it can still be destroyed after this.
+    void Stop();
     // True on one of the pool's own threads (where waiting for the pool would
     // never end).
     bool RunningInPool() const;

@@ -1,0 +1,138 @@
+// wz3-sim: the simulated game world on loopback. Prints the ports it listens
+// on ("game-port N", "control-port N") and "ready", then runs until SIGINT or
+// SIGTERM.
+//
+//   wz3-sim [--game-port N] [--control-port N] [--start "YYYY-MM-DD HH:MM:SS"]
+//           [--script FILE] [--threads N] [--exit-with-parent]
+//
+// A script file holds one control command per line (see world/Control.h);
+// blank lines and lines starting with "#" are skipped.
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "protocol/Clock.h"
+#include "protocol/Json.h"
+#include "world/Control.h"
+#include "world/ControlServer.h"
+#include "world/GameServer.h"
+#include "world/SimWorld.h"
+
+namespace {
+
+struct Options {
+    uint16_t gamePort = 0;
+    uint16_t controlPort = 0;
+    bool control = false;
+    std::string start;
+    std::string script;
+    unsigned threads = 2;
+    bool exitWithParent = false;
+};
+
+int Usage(const char* why) {
+    std::fprintf(stderr,
+                 "wz3-sim: %s\nusage: wz3-sim [--game-port N] [--control-port N] "
+                 "[--start \"YYYY-MM-DD HH:MM:SS\"] [--script FILE] [--threads N] "
+                 "[--exit-with-parent]\n",
+                 why);
+    return 2;
+}
+
+bool ReadNumber(std::string_view text, unsigned max, unsigned& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out <= max;
+}
+
+bool RunScript(wz3::sim::GameServer& server, const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "wz3-sim: cannot read the script %s\n", path.c_str());
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        const Json::Value command = wz3::ParseJson(line);
+        const Json::Value answer = wz3::sim::ExecuteControl(server, command);
+        if (!answer["ok"].asBool()) {
+            std::fprintf(stderr, "wz3-sim: %s line %d: %s\n", path.c_str(), number,
+                         command.isNull() ? "not JSON" : answer["error"].asString().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        unsigned number = 0;
+        if (arg == "--game-port" && hasValue) {
+            if (!ReadNumber(argv[++i], 65535, number)) return Usage("bad --game-port");
+            o.gamePort = uint16_t(number);
+        } else if (arg == "--control-port" && hasValue) {
+            if (!ReadNumber(argv[++i], 65535, number)) return Usage("bad --control-port");
+            o.controlPort = uint16_t(number);
+            o.control = true;
+        } else if (arg == "--start" && hasValue) {
+            o.start = argv[++i];
+        } else if (arg == "--script" && hasValue) {
+            o.script = argv[++i];
+        } else if (arg == "--threads" && hasValue) {
+            if (!ReadNumber(argv[++i], 64, number) || number == 0) return Usage("bad --threads");
+            o.threads = number;
+        } else if (arg == "--exit-with-parent") {
+            o.exitWithParent = true;
+        } else {
+            return Usage("unknown argument");
+        }
+    }
+    if (o.exitWithParent) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+
+    // Every thread started from here on leaves these signals to sigwait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    wz3::sim::SimWorld world(wz3::SystemClock::Instance());
+    if (!o.start.empty() && !world.clock().SetLocal(o.start)) return Usage("bad --start");
+
+    wz3::sim::GameServer server(world, {o.gamePort, o.threads});
+    if (std::string error = server.Start(); !error.empty()) {
+        std::fprintf(stderr, "wz3-sim: %s\n", error.c_str());
+        return 1;
+    }
+    wz3::sim::ControlServer control(server);
+    if (o.control) {
+        if (std::string error = control.Start(o.controlPort); !error.empty()) {
+            std::fprintf(stderr, "wz3-sim: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (!o.script.empty() && !RunScript(server, o.script)) return 1;
+
+    std::printf("game-port %u\n", unsigned(server.port()));
+    if (o.control) std::printf("control-port %u\n", unsigned(control.port()));
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    control.Stop();
+    server.Stop();
+    return 0;
+}
