@@ -1,0 +1,213 @@
+// A request queued on the client side crosses the bridge, is encoded by the
+// real codec peer, stamped and sent to the real simulated game server; the
+// reply comes back through the peer as a message.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "codec/PayloadCodec.h"
+#include "protocol/BridgeFrame.h"
+#include "protocol/Json.h"
+#include "protocol/net/BridgeServer.h"
+#include "protocol/net/GameConnection.h"
+#include "protocol/net/NetTestDoubles.h"
+#include "shell/ChildProcess.h"
+#include "shell/CodecPeerLauncher.h"
+#include "support/LoopbackSocket.h"
+
+using namespace wz3;
+using namespace wz3::test;
+
+namespace {
+
+constexpr uint32_t kSessionId = 0x5E55104E;
+
+std::string BinDir() {
+    if (const char* dir = std::getenv("WZ3_BIN_DIR")) return dir;
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+uint16_t PortLine(ChildProcess& process, const std::string& name) {
+    auto line = process.ReadLine(10000);
+    if (!line || line->rfind(name + " ", 0) != 0) return 0;
+    return uint16_t(std::stoi(line->substr(name.size() + 1)));
+}
+
+class EndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("wz3-e2e-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dataDir);
+
+        ASSERT_EQ(sim.Start({BinDir() + "/wz3-sim", "--game-port", "0", "--control-port", "0",
+                             "--start", "2026-03-01 20:00:00", "--exit-with-parent"},
+                            true),
+                  "");
+        gamePort = PortLine(sim, "game-port");
+        controlPort = PortLine(sim, "control-port");
+        ASSERT_NE(gamePort, 0);
+        ASSERT_EQ(sim.ReadLine(10000), "ready");
+        control = LoopbackSocket::Connect(controlPort);
+
+        BridgeOptions options;
+        options.port = 0;
+        options.fallbackPort = 0;
+        options.dataDir = dataDir;
+        BridgeCallbacks callbacks;
+        // The main window's reload request: start the peer again.
+        callbacks.peerLost = [this] { launcher.Restart(); };
+        callbacks.resourceDecoded = [this](const ResourceResult& r) {
+            std::lock_guard lock(mutex);
+            resources.push_back(r);
+        };
+        bridge = std::make_unique<BridgeServer>(pool, sessions, SystemClock::Instance(), options,
+                                                callbacks);
+        ASSERT_TRUE(bridge->StartBridgeServer());
+        ASSERT_EQ(launcher.Start(bridge->port()), "");
+        ASSERT_TRUE(WaitUntil([&] { return bridge->peerConnected(); }));
+
+        connection = std::make_unique<GameConnection>(
+            GameConnectionContext{pool, *bridge, pushFilter, trace}, link, kSessionId);
+        link.connection = connection.get();
+        sessions.Add(kSessionId, link);
+        ASSERT_TRUE(connection->Connect("127.0.0.1", gamePort));
+        link.online = true;
+        // The server has taken the connection (pushes have somewhere to go).
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Control(R"({"op":"connections"})")["connections"].size() == 1; }));
+    }
+
+    void TearDown() override {
+        if (connection) connection->Shutdown();
+        launcher.Stop();
+        bridge.reset();
+        std::filesystem::remove_all(dataDir);
+    }
+
+    Json::Value Control(const std::string& command) {
+        const std::string line = command + "\n";
+        if (!control.Write({reinterpret_cast<const uint8_t*>(line.data()), line.size()})) return {};
+        std::string answer;
+        uint8_t c;
+        while (control.ReadExact(&c, 1) && c != '\n') answer += char(c);
+        return ParseJson(answer);
+    }
+
+    // Queues a request record the way the session's send pass does and waits
+    // for the message that answers it.
+    std::optional<WireMessage> RoundTrip(int32_t module, int32_t action, const std::string& body) {
+        const size_t before = link.messages().size();
+        bridge->BridgeEnqueue(BuildRequestFrame(kSessionId, action, uint8_t(module), body));
+        if (!WaitUntil([&] { return link.messages().size() > before; })) return std::nullopt;
+        return link.messages()[before];
+    }
+
+    int64_t ExpectedStartMs() {
+        std::tm local{};
+        local.tm_year = 126, local.tm_mon = 2, local.tm_mday = 1, local.tm_hour = 20;
+        return int64_t(SystemClock::Instance().FromLocalTime(local)) * 1000;
+    }
+
+    std::filesystem::path dataDir;
+    ChildProcess sim;
+    uint16_t gamePort = 0, controlPort = 0;
+    LoopbackSocket control;
+
+    IoPool pool;
+    MapDirectory sessions;
+    RecordingLink link;
+    PushFilter pushFilter;
+    std::atomic<bool> trace{false};
+    CodecPeerLauncher launcher{{BinDir() + "/wz3-codec"}};
+    std::unique_ptr<BridgeServer> bridge;
+    std::unique_ptr<GameConnection> connection;
+    std::mutex mutex;
+    std::vector<ResourceResult> resources;
+};
+
+TEST_F(EndToEnd, RequestCrossesBridgePeerAndServerAndComesBackAsAMessage) {
+    auto time = RoundTrip(0, 2, "");
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->code, 0);
+    EXPECT_EQ(time->module, 0);
+    EXPECT_EQ(time->action, 2);
+    EXPECT_EQ(time->seq, 1.0);  // the first frame sent on this connection
+    const int64_t serverMs = AsInt64(ParseJson(time->body)["time"]);
+    EXPECT_GE(serverMs, ExpectedStartMs());
+    EXPECT_LT(serverMs, ExpectedStartMs() + 60000);
+
+    ASSERT_TRUE(
+        Control(R"({"op":"answer","code":"22_1","body":{"list":["张角"]},"result":7})")["ok"]
+            .asBool());
+    auto dungeon = RoundTrip(22, 1, R"({"id":5})");
+    ASSERT_TRUE(dungeon);
+    EXPECT_EQ(dungeon->code, 7);
+    EXPECT_EQ(dungeon->module, 22);
+    EXPECT_EQ(dungeon->action, 1);
+    EXPECT_EQ(dungeon->seq, 2.0);
+    EXPECT_EQ(dungeon->body, R"({"list":["张角"]})");
+
+    // The server saw the body as queued and the sequence number as stamped.
+    const Json::Value seen = Control(R"({"op":"requests","code":"22_1"})")["requests"];
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["body"].asString(), R"({"id":5})");
+    EXPECT_EQ(seen[0]["seq"].asDouble(), 2.0);
+    EXPECT_EQ(connection->requestSeq(), 2);
+}
+
+TEST_F(EndToEnd, PushesPassTheFilterOrNot) {
+    ASSERT_EQ(Control(R"({"op":"push","code":"5_-1","body":"dropped"})")["sent"].asInt(), 1);
+    ASSERT_EQ(Control(R"({"op":"pushTime"})")["sent"].asInt(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return link.messages().size() == 1; }));
+    const WireMessage push = link.messages()[0];
+    EXPECT_EQ(push.module, 0);
+    EXPECT_EQ(push.action, -1);
+    EXPECT_GE(std::stoll(push.body), ExpectedStartMs());
+}
+
+TEST_F(EndToEnd, LostPeerIsStartedAgainAndTheBridgeGoesOn) {
+    ASSERT_TRUE(RoundTrip(0, 2, ""));
+    const pid_t first = launcher.pid();
+    ASSERT_GT(first, 0);
+    ::kill(first, SIGKILL);
+    ASSERT_TRUE(WaitUntil([&] { return launcher.starts() == 2 && bridge->peerConnected(); }));
+    EXPECT_NE(launcher.pid(), first);
+    auto again = RoundTrip(0, 2, "");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->seq, 2.0);
+}
+
+TEST_F(EndToEnd, GameDataIsDecodedIntoLocalO) {
+    const std::string json = R"({"item":{"1":{"name":"酒"}}})";
+    bridge->BridgeEnqueue(BuildResourceFrame(0x3A1D0000, codec::EncodeResource(json)));
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard lock(mutex);
+        return !resources.empty();
+    }));
+    ASSERT_TRUE(resources[0].written) << resources[0].error;
+    std::ifstream in(dataDir / "local.o", std::ios::binary);
+    std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)), {});
+    std::string text(json.size(), '\0');
+    uLongf size = uLongf(text.size());
+    ASSERT_EQ(::uncompress(reinterpret_cast<Bytef*>(text.data()), &size, stream.data(),
+                           uLong(stream.size())),
+              Z_OK);
+    EXPECT_EQ(text, json);
+}
+
+TEST_F(EndToEnd, ServerDroppingTheConnectionArmsTheDisconnect) {
+    ASSERT_TRUE(RoundTrip(0, 2, ""));
+    ASSERT_EQ(Control(R"({"op":"drop"})")["dropped"].asInt(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return !link.disconnects().empty(); }));
+    EXPECT_EQ(link.disconnects(), std::vector<int>{1000});
+    EXPECT_FALSE(connection->socketOpen());
+}
+
+}  // namespace
