@@ -2,6 +2,7 @@
 
 #include "protocol/ByteArray.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
