@@ -30,17 +30,22 @@ std::optional<int> Digits(std::string_view text) {
 }  // namespace
 
 ClockText NormalizeClockText(std::string_view input) {
-    std::string text(input);
-    for (size_t at = text.find(kFullWidthColon); at != std::string::npos;
-         at = text.find(kFullWidthColon, at))
-        text.replace(at, kFullWidthColon.size(), ":");
+    std::string text;
+    for (size_t i = 0; i < input.size(); ++i) {
+        if (input.substr(i).starts_with(kFullWidthColon)) {
+            text += ':';
+            i += kFullWidthColon.size() - 1;
+        } else {
+            text += input[i];
+        }
+    }
     const size_t colon = text.find(':');
     if (colon == std::string::npos) return {false, "时间格式不对！\r\n时和分之间要用':'分隔"};
     const std::optional<int> hour = Digits(std::string_view(text).substr(0, colon));
     if (!hour || *hour > 23) return {false, "时间格式不对！\r\n小时要在1到23之间"};
     const std::optional<int> minute = Digits(std::string_view(text).substr(colon + 1));
     if (!minute || *minute > 59) return {false, "时间格式不对！\r\n分钟要在0到59之间"};
-    char out[8];
+    char out[32];
     std::snprintf(out, sizeof out, "%02d:%02d", *hour, *minute);
     return {true, out};
 }

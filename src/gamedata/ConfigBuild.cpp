@@ -46,7 +46,8 @@ void WriteValue(dom::element value, std::string& out) {
         case dom::element_type::OBJECT: {
             out += '{';
             bool first = true;
-            for (dom::key_value_pair member : value.get_object().value_unsafe()) {
+            const dom::object object = value.get_object().value_unsafe();
+            for (dom::key_value_pair member : object) {
                 if (!first) out += ',';
                 first = false;
                 rowtext::AppendQuoted(out, member.key);
@@ -59,7 +60,8 @@ void WriteValue(dom::element value, std::string& out) {
         case dom::element_type::ARRAY: {
             out += '[';
             bool first = true;
-            for (dom::element item : value.get_array().value_unsafe()) {
+            const dom::array array = value.get_array().value_unsafe();
+            for (dom::element item : array) {
                 if (!first) out += ',';
                 first = false;
                 WriteValue(item, out);
@@ -98,7 +100,8 @@ void WriteRow(dom::element value, const TableRules& rules, std::string& row,
     // A row that is not an object keeps no members.
     if (value.type() == dom::element_type::OBJECT) {
         bool first = true;
-        for (dom::key_value_pair member : value.get_object().value_unsafe()) {
+        const dom::object object = value.get_object().value_unsafe();
+        for (dom::key_value_pair member : object) {
             if (rules.Drops(member.key)) continue;
             if (!first) row += ',';
             first = false;
@@ -124,7 +127,8 @@ void WriteTable(dom::element value, const TableRules& rules) {
     if (value.type() != dom::element_type::ARRAY) return;
     std::string row;
     std::vector<std::optional<std::string>> keys;
-    for (dom::element item : value.get_array().value_unsafe()) {
+    const dom::array rows = value.get_array().value_unsafe();
+    for (dom::element item : rows) {
         WriteRow(item, rules, row, keys);
         rules.table->AddRow(row, keys);
     }
@@ -153,7 +157,8 @@ std::unique_ptr<ConfigData> BuildConfigFast(std::string_view text) {
     dom::element root;
     if (parser.parse(text.data(), text.size(), false).get(root)) return nullptr;
     if (root.type() != dom::element_type::OBJECT) return nullptr;
-    for (dom::key_value_pair table : root.get_object().value_unsafe()) {
+    const dom::object tables = root.get_object().value_unsafe();
+    for (dom::key_value_pair table : tables) {
         auto rule = std::find_if(rules.begin(), rules.end(),
                                  [&](const TableRules& r) { return r.table->Name() == table.key; });
         if (rule != rules.end()) WriteTable(table.value, *rule);

@@ -36,7 +36,7 @@ const KeyIndex* ConfigTable::IndexOf(std::string_view member) const {
 }
 
 uint32_t ConfigTable::Find(std::string_view member, std::string_view id) const {
-    if (const KeyIndex* index = IndexOf(member)) return index->First(id);
+    if (const KeyIndex* index = IndexOf(member)) return index->First(id, text_);
     return FindNext(member, id, kNone);
 }
 
@@ -54,10 +54,17 @@ uint32_t ConfigTable::FindNext(std::string_view member, std::string_view id, uin
 void ConfigTable::AddRow(std::string_view rowText,
                          const std::vector<std::optional<std::string>>& keys) {
     const uint32_t row = RowCount();
+    const size_t start = text_.size();
     text_ += rowText;
     rowStart_.push_back(uint32_t(text_.size()));
-    for (size_t i = 0; i < indexes_.size() && i < keys.size(); ++i)
-        if (keys[i]) indexes_[i].Add(row, *keys[i]);
+    for (size_t i = 0; i < indexes_.size() && i < keys.size(); ++i) {
+        if (!keys[i]) continue;
+        // Any place where the key's bytes stand in the row will do to compare
+        // against; a key written with escapes has none and is copied.
+        const size_t at = keys[i]->empty() ? 0 : rowText.find(*keys[i]);
+        indexes_[i].Add(row, *keys[i],
+                        at == std::string_view::npos ? KeyIndex::kNone : uint32_t(start + at));
+    }
 }
 
 void ConfigTable::Clear() {
@@ -69,7 +76,7 @@ void ConfigTable::Clear() {
 void ConfigTable::Finish() {
     text_.shrink_to_fit();
     rowStart_.shrink_to_fit();
-    for (KeyIndex& index : indexes_) index.Finish();
+    for (KeyIndex& index : indexes_) index.Finish(text_);
 }
 
 size_t ConfigTable::MemoryBytes() const {

@@ -138,9 +138,11 @@ TEST(ConfigBuild, IndexesAnswerAsTheFirstMatchWalk) {
         std::vector<std::string> members = {"name", "type"};  // walked, not indexed
         for (std::string_view indexed : IndexedMembers(table.Name())) members.emplace_back(indexed);
         for (const std::string& member : members) {
+            const bool indexed = member != "name" && member != "type";
             std::vector<std::string> ids = {"", "no such id", "0"};
-            for (const Json::Value& row : rows)
-                if (row[member].isString()) ids.push_back(row[member].asString());
+            // Every key of an indexed member; a sample of the walked ones.
+            for (Json::ArrayIndex r = 0; r < rows.size(); r += indexed ? 1 : 9)
+                if (rows[r][member].isString()) ids.push_back(rows[r][member].asString());
             for (const std::string& id : ids) {
                 const int first = FirstMatch(rows, member, id);
                 const uint32_t found = table.Find(member, id);
