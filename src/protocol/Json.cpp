@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 namespace wz3 {
 
@@ -58,7 +59,11 @@ Json::Value ParseJson(std::string_view text) {
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return {};
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return {};
+    } catch (const std::exception&) {
+        return {};  // the reader throws past its nesting limit: outside text, not a fault of ours
+    }
     return root;
 }
 

@@ -45,6 +45,7 @@ TEST(Json, WritersKeepChineseText) {
     EXPECT_EQ(JsonCompact(v), "{\"name\":\"张辽\"}");
     EXPECT_NE(JsonStyled(v).find("\n"), std::string::npos);
     EXPECT_TRUE(ParseJson("{not json").isNull());
+    EXPECT_TRUE(ParseJson(std::string(100000, '[')).isNull());  // too deep: refused, no throw
     EXPECT_EQ(ParseJson(R"({"n":"\u5f20"})")["n"].asString(), "张");
 }
 
