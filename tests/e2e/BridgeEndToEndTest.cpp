@@ -67,8 +67,8 @@ class EndToEnd : public ::testing::Test {
             std::lock_guard lock(mutex);
             resources.push_back(r);
         };
-        bridge = std::make_unique<BridgeServer>(pool, sessions, SystemClock::Instance(), options,
-                                                callbacks);
+        bridge =
+            std::make_unique<BridgeServer>(sessions, SystemClock::Instance(), options, callbacks);
         ASSERT_TRUE(bridge->StartBridgeServer());
         ASSERT_EQ(launcher.Start(bridge->port()), "");
         ASSERT_TRUE(WaitUntil([&] { return bridge->peerConnected(); }));

@@ -48,8 +48,7 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
 
     Impl(IoPool& pool, SessionDirectory& sessions, Clock& clock, BridgeOptions options,
          BridgeCallbacks callbacks)
-        : pool(pool),
-          sessions(sessions),
+        : sessions(sessions),
           clock(clock),
           options(std::move(options)),
           callbacks(std::move(callbacks)),
@@ -120,6 +119,7 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
     void AdoptPeer(tcp::socket socket) {
         asio::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
+        socket.non_blocking(true, ignored);
         peer = std::make_unique<tcp::socket>(std::move(socket));
         ++peerGeneration;
         peerConnected = true;
@@ -174,11 +174,40 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
         writing = true;
         replyOutstanding = true;
         lastSendTick = clock.TickMs();
-        asio::async_write(*peer, asio::buffer(inFlight->data(), size_t(inFlight->length())),
-                          asio::bind_executor(strand, [self = shared_from_this()](
-                                                          const asio::error_code& ec, size_t n) {
-                              self->OnWritten(ec, n);
-                          }));
+        WriteInFlight(0);
+    }
+
+    // Frames are small and the socket takes them at once; only what it
+    // cannot take now waits until it can.
+    void WriteInFlight(size_t done) {
+        const size_t total = size_t(inFlight->length());
+        asio::error_code ec;
+        while (done < total) {
+            const size_t n =
+                peer->write_some(asio::buffer(inFlight->data() + done, total - done), ec);
+            if (ec == asio::error::would_block || ec == asio::error::try_again) break;
+            if (ec) {
+                OnWritten(ec, done);
+                return;
+            }
+            done += n;
+        }
+        if (done == total) {
+            OnWritten({}, total);
+            return;
+        }
+        peer->async_wait(tcp::socket::wait_write,
+                         asio::bind_executor(
+                             strand, [self = shared_from_this(), done, generation = peerGeneration](
+                                         const asio::error_code& waitError) {
+                                 if (generation != self->peerGeneration || !self->peer) {
+                                     self->OnWritten(asio::error::operation_aborted, done);
+                                 } else if (waitError) {
+                                     self->OnWritten(waitError, done);
+                                 } else {
+                                     self->WriteInFlight(done);
+                                 }
+                             }));
     }
 
     void OnWritten(const asio::error_code& ec, size_t n) {
@@ -272,7 +301,6 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
         noReplyTimer.cancel();
     }
 
-    IoPool& pool;
     SessionDirectory& sessions;
     Clock& clock;
     const BridgeOptions options;
@@ -300,10 +328,11 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
     std::once_flag stopOnce;
 };
 
-BridgeServer::BridgeServer(IoPool& pool, SessionDirectory& sessions, Clock& clock,
-                           BridgeOptions options, BridgeCallbacks callbacks)
-    : impl_(
-          std::make_shared<Impl>(pool, sessions, clock, std::move(options), std::move(callbacks))) {
+BridgeServer::BridgeServer(SessionDirectory& sessions, Clock& clock, BridgeOptions options,
+                           BridgeCallbacks callbacks)
+    : thread_(std::make_unique<IoPool>(1)),
+      impl_(std::make_shared<Impl>(*thread_, sessions, clock, std::move(options),
+                                   std::move(callbacks))) {
     std::weak_ptr<Impl> weak = impl_;
     impl_->clockHandle = clock.Subscribe([weak] {
         if (auto self = weak.lock(); self && !self->stopped) self->PostTrySend();
@@ -312,6 +341,11 @@ BridgeServer::BridgeServer(IoPool& pool, SessionDirectory& sessions, Clock& cloc
 
 BridgeServer::~BridgeServer() {
     Stop();
+    // The thread ends first; the bridge's sockets and timer go before the
+    // context they belong to, and handlers left queued go with it.
+    thread_->Stop();
+    impl_.reset();
+    thread_.reset();
 }
 
 bool BridgeServer::StartBridgeServer() {
@@ -338,7 +372,7 @@ void BridgeServer::Stop() {
 }
 
 void BridgeServer::BridgeEnqueue(std::unique_ptr<ByteArray> frame) {
-    if (!frame) return;
+    if (!frame || frame->length() <= 0) return;  // nothing to send, nothing to answer
     {
         std::lock_guard lock(impl_->queueMutex);
         impl_->queue.push_back(std::move(frame));
@@ -347,7 +381,7 @@ void BridgeServer::BridgeEnqueue(std::unique_ptr<ByteArray> frame) {
 }
 
 void BridgeServer::BridgeEnqueueFront(std::unique_ptr<ByteArray> frame) {
-    if (!frame) return;
+    if (!frame || frame->length() <= 0) return;
     impl_->EnqueueFront(std::move(frame));
     impl_->PostTrySend();
 }

@@ -33,7 +33,7 @@ struct ResourceResult {
     std::string error;           // why it was not written
 };
 
-// Called on an I/O pool thread; they should arm a timer or post work rather
+// Called on the bridge's thread; they should arm a timer or post work rather
 // than block.
 struct BridgeCallbacks {
     // The codec peer connected (after the greeting was queued).
@@ -49,6 +49,13 @@ struct BridgeCallbacks {
 // stop-and-wait sender (one frame in flight; the next goes when the reply has
 // been handled, or after about 50 s without one) and the receiver that turns
 // the peer's replies into messages, game frame sends and local.o.
+//
+// The bridge runs on one I/O thread of its own. Every request and every
+// message passes it, one frame in flight at a time, so the time of one round
+// trip is what counts: handing each frame from one pool thread to another
+// would cost more than the round trip itself. The game connections keep to
+// the shared pool, which is also where a game frame send may block without
+// holding up their reads.
 class BridgeServer final : public FrameQueue {
   public:
     static constexpr int64_t kNoReplyMs = 50000;
@@ -57,9 +64,9 @@ class BridgeServer final : public FrameQueue {
     static constexpr int kBacklog = 5;
     static constexpr const char* kResourceFile = "local.o";
 
-    BridgeServer(IoPool& pool, SessionDirectory& sessions, Clock& clock, BridgeOptions options,
+    BridgeServer(SessionDirectory& sessions, Clock& clock, BridgeOptions options,
                  BridgeCallbacks callbacks = {});
-    // Stops and waits for the bridge's handlers; not on an I/O pool thread.
+    // Stops and ends the bridge's thread; not from one of its callbacks.
     ~BridgeServer() override;
 
     BridgeServer(const BridgeServer&) = delete;
@@ -84,6 +91,7 @@ class BridgeServer final : public FrameQueue {
 
   private:
     struct Impl;
+    std::unique_ptr<IoPool> thread_;
     std::shared_ptr<Impl> impl_;
 };
 

@@ -12,12 +12,15 @@ thread_local const IoPool* currentPool = nullptr;
 }
 
 struct IoPool::Impl {
+    // The thread count as a hint: a pool of one thread then skips waking
+    // other threads for every handler.
+    explicit Impl(unsigned threads) : context(int(threads)) {}
     asio::io_context context;
     asio::executor_work_guard<asio::io_context::executor_type> work{asio::make_work_guard(context)};
     std::vector<std::thread> threads;
 };
 
-IoPool::IoPool(unsigned threadCount) : impl_(std::make_unique<Impl>()) {
+IoPool::IoPool(unsigned threadCount) : impl_(std::make_unique<Impl>(std::max(1u, threadCount))) {
     threadCount = std::max(1u, threadCount);
     for (unsigned i = 0; i < threadCount; ++i) {
         impl_->threads.emplace_back([this] {

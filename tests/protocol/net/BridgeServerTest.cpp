@@ -71,7 +71,7 @@ class BridgeServerTest : public ::testing::Test {
         options.fallbackPort = 0;
         options.dataDir = dataDir;
         options.serverId = 0x0B0B0B0B;
-        bridge = std::make_unique<BridgeServer>(pool, sessions, clock, options, callbacks);
+        bridge = std::make_unique<BridgeServer>(sessions, clock, options, callbacks);
         ASSERT_TRUE(bridge->StartBridgeServer());
         ASSERT_NE(bridge->port(), 0);
     }
@@ -110,13 +110,13 @@ TEST_F(BridgeServerTest, FallsBackWhenThePortIsTaken) {
     BridgeOptions options;
     options.port = taken.port();
     options.fallbackPort = 0;
-    BridgeServer fallback(pool, sessions, clock, options);
+    BridgeServer fallback(sessions, clock, options);
     ASSERT_TRUE(fallback.StartBridgeServer());
     EXPECT_NE(fallback.port(), taken.port());
     EXPECT_TRUE(fallback.StartBridgeServer());  // already listening
 
     options.fallbackPort = taken.port();
-    BridgeServer refused(pool, sessions, clock, options);
+    BridgeServer refused(sessions, clock, options);
     EXPECT_FALSE(refused.StartBridgeServer());
     EXPECT_EQ(refused.port(), 0);
 }
