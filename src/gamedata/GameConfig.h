@@ -16,6 +16,7 @@
 
 #include "gamedata/ConfigId.h"
 #include "gamedata/MapPoint.h"
+#include "session/PlayerState.h"
 
 namespace wz3 {
 
@@ -36,7 +37,7 @@ class ConfigData;
 // never wait for each other, and a load is never kept waiting by a stream of
 // lookups. A load builds the new tables first and takes the lock only to put
 // them in place; the old tables go when their last reader is done.
-class GameConfig {
+class GameConfig final : public LevelTable {
   public:
     // The file in the data folder that holds the decoded game data: a zlib
     // stream of the JSON text.
@@ -47,7 +48,7 @@ class GameConfig {
     static constexpr size_t kMaxTextBytes = size_t(256) << 20;
 
     explicit GameConfig(std::filesystem::path dataFolder);
-    ~GameConfig();
+    ~GameConfig() override;
     GameConfig(const GameConfig&) = delete;
     GameConfig& operator=(const GameConfig&) = delete;
 
@@ -87,7 +88,7 @@ class GameConfig {
     std::string HeroProfession(const ConfigId& id) const;
     std::string HeroModel(const ConfigId& id) const;
     // Experience needed for a level (the status line's "经验:%d/%d").
-    int32_t LevelExp(int32_t level) const;
+    int32_t LevelExp(int32_t level) const override;
     // The name of the campaign a battle belongs to; the battle is found by
     // its "id" or, in the other variant, by its "content" (the map).
     std::string CampaignNameOfBattle(const ConfigId& battle,
