@@ -6,10 +6,14 @@ namespace wz3 {
 
 namespace {
 
-// Due passes that wait this long for a worker get a new one.
-constexpr auto kStall = std::chrono::milliseconds(20);
-// The deadline thread looks again at least this often (a wall-clock bound on
-// a sleep that a hand-stepped clock could otherwise make endless).
+// A leader in one pass this long is taken over by a follower.
+constexpr auto kStuck = std::chrono::milliseconds(50);
+// How often an idle follower looks at the leader.
+constexpr auto kFollowerLook = std::chrono::milliseconds(100);
+// Passes waiting at once before the leader asks a follower to help.
+constexpr size_t kHelpBacklog = 8;
+// The leader looks again at least this often (a bound on a sleep that a
+// hand-stepped clock could otherwise make endless).
 constexpr int64_t kLongestSleepMs = 60 * 60 * 1000;
 
 // The pass running on this thread, so that Remove from inside it does not
@@ -17,19 +21,23 @@ constexpr int64_t kLongestSleepMs = 60 * 60 * 1000;
 thread_local const void* tCurrentScheduler = nullptr;
 thread_local int tCurrentHandle = 0;
 
+// The first 10 ms step of the tick at or after `tick`.
+int64_t OnGrid(int64_t tick) {
+    const int64_t r = PumpScheduler::kResolutionMs;
+    const int64_t down = tick >= 0 ? tick / r * r : -((-tick + r - 1) / r) * r;
+    return down == tick ? tick : down + r;
+}
+
 }  // namespace
 
-PumpScheduler::PumpScheduler(Clock& clock, int minWorkers, int maxWorkers)
-    : clock_(clock),
-      minWorkers_(std::max(1, minWorkers)),
-      maxWorkers_(std::max(std::max(1, minWorkers), maxWorkers)) {
+PumpScheduler::PumpScheduler(Clock& clock, int threads, int maxThreads)
+    : clock_(clock), maxThreads_(std::max(std::max(2, threads), maxThreads)) {
     clockSubscription_ = clock_.Subscribe([this] {
         std::lock_guard lock(mutex_);
-        timerCv_.notify_one();
+        leaderCv_.notify_one();
     });
     std::lock_guard lock(mutex_);
-    for (int i = 0; i < minWorkers_; ++i) StartWorker();
-    timerThread_ = std::thread([this] { TimerLoop(); });
+    for (int i = 0; i < std::max(2, threads); ++i) StartThread();
 }
 
 PumpScheduler::~PumpScheduler() {
@@ -38,10 +46,18 @@ PumpScheduler::~PumpScheduler() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    timerCv_.notify_all();
-    workCv_.notify_all();
-    timerThread_.join();
-    for (std::thread& worker : threads_) worker.join();
+    leaderCv_.notify_all();
+    followerCv_.notify_all();
+    // Threads started while joining are joined too.
+    for (size_t i = 0;; ++i) {
+        std::thread thread;
+        {
+            std::lock_guard lock(mutex_);
+            if (i >= threads_.size()) break;
+            thread = std::move(threads_[i]);
+        }
+        thread.join();
+    }
 }
 
 int PumpScheduler::Add(Pumped& pumped) {
@@ -49,7 +65,7 @@ int PumpScheduler::Add(Pumped& pumped) {
     const int handle = nextHandle_++;
     Slot& slot = slots_[handle];
     slot.pumped = &pumped;
-    Schedule(handle, slot, clock_.TickMs());
+    MakeReady(handle, slot);
     return handle;
 }
 
@@ -67,15 +83,25 @@ void PumpScheduler::Wake(int handle) {
             break;
         case State::Ready:
             break;
-        case State::Sleeping:
+        case State::Sleeping: {
+            // On the next step of the 10 ms grid, like a pump that looks every
+            // 10 ms: passes woken about the same time share one wake-up.
+            const int64_t now = clock_.TickMs();
+            const int64_t at = OnGrid(std::max(now, slot.lastPassTick + kResolutionMs));
+            if (at >= slot.deadline) break;
             if (slot.deadline != kNoPass) timeline_.erase({slot.deadline, handle});
-            Schedule(handle, slot, clock_.TickMs());
+            if (at <= now) {
+                MakeReady(handle, slot);
+            } else {
+                Schedule(handle, slot, at);
+            }
             break;
+        }
     }
 }
 
 void PumpScheduler::Remove(int handle) {
-    std::unique_lock lock(mutex_);
+    Lock lock(mutex_);
     auto it = slots_.find(handle);
     if (it == slots_.end()) return;
     Slot& slot = it->second;
@@ -92,38 +118,30 @@ void PumpScheduler::Remove(int handle) {
     slots_.erase(it);
 }
 
-int PumpScheduler::WorkerCount() const {
+int PumpScheduler::ThreadCount() const {
     std::lock_guard lock(mutex_);
-    return workers_;
+    return int(threads_.size());
 }
 
-void PumpScheduler::StartWorker() {
-    ++workers_;
-    threads_.emplace_back([this] { WorkerLoop(); });
+void PumpScheduler::StartThread() {
+    threads_.emplace_back([this] { ThreadLoop(); });
 }
 
-void PumpScheduler::Schedule(int handle, Slot& slot, int64_t deadline) {
+void PumpScheduler::MakeReady(int handle, Slot& slot) {
+    slot.state = State::Ready;
+    slot.deadline = kNoPass;
+    ready_.push_back(handle);
+    if (leaderWaiting_) leaderCv_.notify_one();
+}
+
+void PumpScheduler::Schedule(int handle, Slot& slot, int64_t tick) {
     slot.state = State::Sleeping;
     slot.deadline = kNoPass;
-    if (deadline == kNoPass) return;
-    deadline = std::max(deadline, slot.lastPassTick + kResolutionMs);
-    if (deadline <= clock_.TickMs()) {
-        slot.state = State::Ready;
-        if (ready_.empty()) readySince_ = Steady::now();
-        ready_.push_back(handle);
-        // An idle worker takes it; with none idle the deadline thread watches
-        // for a stall.
-        if (idleWorkers_ > 0) {
-            workCv_.notify_one();
-        } else {
-            timerCv_.notify_one();
-        }
-        return;
-    }
+    if (tick == kNoPass) return;
+    const int64_t deadline = OnGrid(std::max(tick, slot.lastPassTick + kResolutionMs));
     slot.deadline = deadline;
-    const bool earliest = timeline_.empty() || deadline < timeline_.begin()->first;
     timeline_.insert({deadline, handle});
-    if (earliest) timerCv_.notify_one();
+    if (leaderWaiting_ && deadline < leaderWakeTick_) leaderCv_.notify_one();
 }
 
 void PumpScheduler::MoveDueToReady(int64_t now) {
@@ -133,76 +151,96 @@ void PumpScheduler::MoveDueToReady(int64_t now) {
         Slot& slot = slots_.at(handle);
         slot.state = State::Ready;
         slot.deadline = kNoPass;
-        if (ready_.empty()) readySince_ = Steady::now();
         ready_.push_back(handle);
     }
 }
 
-void PumpScheduler::TimerLoop() {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        const int64_t now = clock_.TickMs();
-        MoveDueToReady(now);
-        int64_t sleepMs = kLongestSleepMs;
-        if (!ready_.empty()) {
-            if (idleWorkers_ > 0) {
-                workCv_.notify_one();
-            } else if (Steady::now() - readySince_ >= kStall && workers_ < maxWorkers_) {
-                StartWorker();
-                readySince_ = Steady::now();
-            }
-            sleepMs = kStall.count();
-        }
-        if (!timeline_.empty()) sleepMs = std::min(sleepMs, timeline_.begin()->first - now);
-        timerCv_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(sleepMs, 1)));
+void PumpScheduler::RunOneReady(Lock& lock) {
+    const int handle = ready_.front();
+    ready_.pop_front();
+    auto it = slots_.find(handle);
+    if (it == slots_.end()) return;
+    // Slots stay put while their pass runs: Remove waits for it.
+    Slot& slot = it->second;
+    slot.state = State::Running;
+    slot.wakeAgain = false;
+    const int64_t start = clock_.TickMs();
+    slot.lastPassTick = start;
+    Pumped* pumped = slot.pumped;
+
+    lock.unlock();
+    tCurrentScheduler = this;
+    tCurrentHandle = handle;
+    int64_t next = kNoPass;
+    try {
+        next = pumped->PumpPass();
+    } catch (...) {
+        // A fault inside a pass never stops the pump: it goes on with its
+        // next pass.
+        next = start;
     }
+    tCurrentScheduler = nullptr;
+    lock.lock();
+
+    if (slot.removing) {
+        slots_.erase(handle);
+        doneCv_.notify_all();
+        return;
+    }
+    if (slot.wakeAgain) next = std::min(next, start);
+    Schedule(handle, slot, next);
 }
 
-void PumpScheduler::WorkerLoop() {
-    std::unique_lock lock(mutex_);
+void PumpScheduler::ThreadLoop() {
+    Lock lock(mutex_);
+    bool leader = false;
+    uint64_t token = 0;
     while (!stopping_) {
-        if (ready_.empty()) {
-            ++idleWorkers_;
-            workCv_.wait(lock, [&] { return stopping_ || !ready_.empty(); });
-            --idleWorkers_;
+        if (!leader && !hasLeader_) {
+            hasLeader_ = true;
+            leader = true;
+            token = ++leaderToken_;
+        }
+        if (leader) {
+            const int64_t now = clock_.TickMs();
+            MoveDueToReady(now);
+            if (!ready_.empty()) {
+                if (ready_.size() >= kHelpBacklog && idleFollowers_ > 0) followerCv_.notify_one();
+                leaderInPass_ = true;
+                leaderPassSince_ = Steady::now();
+                RunOneReady(lock);
+                if (token != leaderToken_) {
+                    leader = false;  // a follower took the lead meanwhile
+                    continue;
+                }
+                leaderInPass_ = false;
+                continue;
+            }
+            const int64_t wakeTick = timeline_.empty() ? kNoPass : timeline_.begin()->first;
+            const int64_t sleepMs =
+                wakeTick == kNoPass ? kLongestSleepMs : std::min(wakeTick - now, kLongestSleepMs);
+            leaderWaiting_ = true;
+            leaderWakeTick_ = wakeTick;
+            leaderCv_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(sleepMs, 1)));
+            leaderWaiting_ = false;
             continue;
         }
-        const int handle = ready_.front();
-        ready_.pop_front();
-        readySince_ = Steady::now();
-        auto it = slots_.find(handle);
-        if (it == slots_.end()) continue;
-        // Slots stay put while their pass runs: Remove waits for it.
-        Slot& slot = it->second;
-        slot.state = State::Running;
-        slot.wakeAgain = false;
-        const int64_t start = clock_.TickMs();
-        slot.lastPassTick = start;
-        Pumped* pumped = slot.pumped;
 
-        lock.unlock();
-        tCurrentScheduler = this;
-        tCurrentHandle = handle;
-        int64_t next = kNoPass;
-        try {
-            next = pumped->PumpPass();
-        } catch (...) {
-            // A fault inside a pass never stops the pump: it goes on with its
-            // next pass.
-            next = start;
-        }
-        tCurrentScheduler = nullptr;
-        lock.lock();
-
-        if (slot.removing) {
-            slots_.erase(handle);
-            doneCv_.notify_all();
+        ++idleFollowers_;
+        followerCv_.wait_for(lock, kFollowerLook);
+        --idleFollowers_;
+        if (stopping_) break;
+        if (leaderInPass_ && Steady::now() - leaderPassSince_ >= kStuck) {
+            // The leader is held up in a pass: lead in its place, and keep a
+            // follower watching this one.
+            leader = true;
+            token = ++leaderToken_;
+            leaderInPass_ = false;
+            if (idleFollowers_ == 0 && int(threads_.size()) < maxThreads_) StartThread();
             continue;
         }
-        if (slot.wakeAgain) next = std::min(next, start);
-        Schedule(handle, slot, next);
+        while (!ready_.empty() && !stopping_) RunOneReady(lock);
     }
-    --workers_;
 }
 
 }  // namespace wz3

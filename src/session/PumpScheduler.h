@@ -28,21 +28,24 @@ class Pumped {
 // Runs the pump passes of every session on a few shared threads instead of a
 // thread per session, so that a thousand idle sessions cost next to nothing:
 // a session sleeps until its next timer entry or request is due, or until it
-// is woken because something arrived. One thread watches the deadlines; the
-// passes run on workers.
+// is woken because something arrived.
 //
 // Guarantees: the passes of one session never overlap (all its jobs and
 // handlers run one at a time); passes of one session start at least 10 ms
-// apart (the pump's resolution, which the per-pass limits assume). A pass
-// that blocks (a connect, a dialog) holds one worker: when due passes have
-// waited 20 ms for a worker, another one is started, up to a limit. Idle
-// workers wait without waking.
+// apart and on the 10 ms grid of the tick (the pump's resolution), so that the
+// passes of many sessions due about the same time share one wake-up.
+//
+// One thread, the leader, sleeps until the earliest deadline and runs the due
+// passes one after another. The other threads are followers: they help when
+// passes pile up, and look every 100 ms whether the leader is stuck in a pass
+// (a connect, a prompt); after 50 ms one of them takes the lead, and a new
+// follower is started when none is left, up to a limit.
 class PumpScheduler {
   public:
     static constexpr int64_t kNoPass = std::numeric_limits<int64_t>::max();
     static constexpr int64_t kResolutionMs = 10;
 
-    explicit PumpScheduler(Clock& clock, int minWorkers = 2, int maxWorkers = 64);
+    explicit PumpScheduler(Clock& clock, int threads = 2, int maxThreads = 64);
     ~PumpScheduler();
 
     PumpScheduler(const PumpScheduler&) = delete;
@@ -51,15 +54,15 @@ class PumpScheduler {
     // Starts running passes of `pumped` (the first one at once). Returns the
     // handle for Wake and Remove.
     int Add(Pumped& pumped);
-    // Asks for a pass as soon as the 10 ms spacing allows; from any thread
-    // (from inside the session's own pass it does nothing: the pass reports
-    // its next deadline as it ends).
+    // Asks for a pass at the next step of the 10 ms grid that keeps the 10 ms
+    // spacing; from any thread (from inside the session's own pass it does
+    // nothing: the pass reports its next deadline as it ends).
     void Wake(int handle);
     // No pass of `pumped` runs after this returns (a running one is waited
     // for, unless Remove is called from inside that pass).
     void Remove(int handle);
 
-    int WorkerCount() const;
+    int ThreadCount() const;
 
   private:
     enum class State { Sleeping, Ready, Running };
@@ -72,32 +75,37 @@ class PumpScheduler {
         bool removing = false;
     };
     using Steady = std::chrono::steady_clock;
+    using Lock = std::unique_lock<std::mutex>;
 
-    void TimerLoop();
-    void WorkerLoop();
-    void StartWorker();                                       // under mutex_
-    void Schedule(int handle, Slot& slot, int64_t deadline);  // under mutex_
-    void MoveDueToReady(int64_t now);                         // under mutex_
+    void ThreadLoop();
+    void StartThread();                                   // under mutex_
+    void RunOneReady(Lock& lock);                         // under mutex_
+    void MakeReady(int handle, Slot& slot);               // under mutex_
+    void Schedule(int handle, Slot& slot, int64_t tick);  // under mutex_
+    void MoveDueToReady(int64_t now);                     // under mutex_
 
     Clock& clock_;
-    const int minWorkers_;
-    const int maxWorkers_;
+    const int maxThreads_;
     int clockSubscription_ = 0;
 
     mutable std::mutex mutex_;
-    std::condition_variable timerCv_;
-    std::condition_variable workCv_;
+    std::condition_variable leaderCv_;
+    std::condition_variable followerCv_;
     std::condition_variable doneCv_;
     bool stopping_ = false;
     int nextHandle_ = 1;
     std::unordered_map<int, Slot> slots_;
     std::set<std::pair<int64_t, int>> timeline_;
     std::deque<int> ready_;
-    int workers_ = 0;
-    int idleWorkers_ = 0;
-    Steady::time_point readySince_ = Steady::now();
+
+    bool hasLeader_ = false;
+    uint64_t leaderToken_ = 0;
+    bool leaderWaiting_ = false;
+    int64_t leaderWakeTick_ = kNoPass;  // while waiting
+    bool leaderInPass_ = false;
+    Steady::time_point leaderPassSince_;
+    int idleFollowers_ = 0;
     std::vector<std::thread> threads_;
-    std::thread timerThread_;
 };
 
 }  // namespace wz3

@@ -48,6 +48,9 @@ std::vector<SENDSTRCT> RequestQueue::TakeDue(int64_t now, int64_t serverSec) {
     std::vector<SENDSTRCT> taken;
     std::lock_guard lock(pendingMutex_);
     if (serverSec != rateSecond_) rateSecond_ = serverSec, sentInSecond_ = 0;
+    const bool anyDue = std::any_of(pending_.begin(), pending_.end(),
+                                    [&](const SENDSTRCT& r) { return r.dueTick <= now; });
+    if (!anyDue) return taken;
     std::vector<bool> leaves(pending_.size(), false);
     for (size_t i = 0; i < pending_.size(); ++i) {
         if (pending_[i].dueTick > now) continue;

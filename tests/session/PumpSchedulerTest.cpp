@@ -105,6 +105,25 @@ TEST(PumpScheduler, PassesRunWhenDueOrWokenAndNeverCloserThanTenMs) {
     scheduler.Remove(handle);
 }
 
+TEST(PumpScheduler, PassesDueAboutTheSameTimeShareAStepOfTheGrid) {
+    ManualClock clock;
+    PumpScheduler scheduler(clock);
+    FakePump a(clock), b(clock);
+    a.next = 1003;
+    b.next = 1007;
+    const int ha = scheduler.Add(a);
+    const int hb = scheduler.Add(b);
+    ASSERT_TRUE(WaitUntil([&] { return a.Passes() == 1 && b.Passes() == 1; }));
+    a.next = b.next = PumpScheduler::kNoPass;
+    clock.Advance(1005);
+    clock.Advance(5);
+    ASSERT_TRUE(WaitUntil([&] { return a.Passes() == 2 && b.Passes() == 2; }));
+    EXPECT_EQ(a.Ticks()[1], 1010);
+    EXPECT_EQ(b.Ticks()[1], 1010);
+    scheduler.Remove(ha);
+    scheduler.Remove(hb);
+}
+
 TEST(PumpScheduler, AWakeDuringAPassGivesOneMorePassNeverAnOverlap) {
     ManualClock clock;
     PumpScheduler scheduler(clock, 4);
@@ -130,8 +149,8 @@ TEST(PumpScheduler, ABlockedPassDoesNotHoldUpOtherSessions) {
     ASSERT_TRUE(WaitUntil([&] { return slow.Blocked(); }));
     const int otherHandle = scheduler.Add(other);
     ASSERT_TRUE(WaitUntil([&] { return other.Passes() == 1; }))
-        << "a second worker starts when due passes wait";
-    EXPECT_EQ(scheduler.WorkerCount(), 2);
+        << "a follower takes the lead from the stuck one";
+    EXPECT_EQ(scheduler.ThreadCount(), 3) << "and a new follower watches the new leader";
 
     std::atomic<bool> removed{false};
     std::thread remover([&] {
