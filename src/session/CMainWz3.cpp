@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "protocol/BridgeFrame.h"
 #include "protocol/CommandCode.h"
@@ -36,9 +38,14 @@ CMainWz3::CMainWz3(uint32_t sessionId, SessionServices services)
       tables_{jobs_, modules_, chain_} {
     dayKey_ = serverClock_.Format("%Y-%m-%d");
     AddActivity(std::make_unique<CoreJobs>(*this));
+    if (services_.connection) {
+        connection_ = std::make_unique<GameConnection>(*services_.connection, *this, sessionId_);
+    }
 }
 
 CMainWz3::~CMainWz3() {
+    // Nothing may call into the session once it starts going away.
+    if (connection_) connection_->Shutdown();
     StopPump();
 }
 
@@ -189,8 +196,8 @@ void CMainWz3::ArmDisconnect(int delayMs) {
     ArmTimer(timer::kDisconnect, delayMs);
 }
 
-void CMainWz3::SendGameFrame(std::span<uint8_t>) {
-    // No game connection yet: the frame has nowhere to go.
+void CMainWz3::SendGameFrame(std::span<uint8_t> gameFrame) {
+    if (connection_) connection_->SendGameFrame(gameFrame);
 }
 
 // ---- ActivityHost
@@ -405,8 +412,22 @@ std::filesystem::path CMainWz3::TraceFile() const {
     return TraceFilePath(services_.dataDir, PlayerName());
 }
 
+ReplayOutcome CMainWz3::ReplayCapturedBytes() {
+    if (!connection_) return ReplayOutcome::NoConnection;
+    std::ifstream file(services_.dataDir / "hex.txt", std::ios::binary);
+    if (!file) return ReplayOutcome::NoFile;
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = DecodeHexDump(text);
+    connection_->ClearReceiveBuffer();
+    connection_->Reassemble(bytes.data(), int32_t(bytes.size()));
+    return ReplayOutcome::Replayed;
+}
+
 void CMainWz3::TraceSend(const SENDSTRCT& record) {
-    AppendTrace(SendTraceEntry(1, FormatCode(record.module, record.action),
+    // The number the request will carry once the peer has built its frame.
+    const int32_t sequence = connection_ ? connection_->requestSeq() + 1 : 1;
+    AppendTrace(SendTraceEntry(sequence, FormatCode(record.module, record.action),
                                serverClock_.Format("%m-%d %H:%M:%S"), record.body));
 }
 

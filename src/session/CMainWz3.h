@@ -15,6 +15,7 @@
 
 #include "protocol/Clock.h"
 #include "protocol/SessionLink.h"
+#include "protocol/net/GameConnection.h"
 #include "session/AccountLog.h"
 #include "session/Activity.h"
 #include "session/ActivityChain.h"
@@ -43,10 +44,14 @@ struct SessionServices {
     LogListener* logListener = nullptr;
     // The debug page's "保存消息" (one switch for all sessions).
     const std::atomic<bool>* traceEnabled = nullptr;
+    // What the game connections share; null: the session has no connection.
+    const GameConnectionContext* connection = nullptr;
 };
 
 // What the debug page's "发送" did.
 enum class TypedRequestOutcome { Sent, NotLoggedIn /* "请先登录" */, NoCode };
+// What the debug page's "测试" did.
+enum class ReplayOutcome { Replayed, NoFile, NoConnection };
 
 // One account's session: the account document, the timer list and its jobs,
 // the message lists and their pump, the busy state and activity chain, the
@@ -63,7 +68,7 @@ class CMainWz3 final : public SessionLink,
                        private Pumped {
   public:
     CMainWz3(uint32_t sessionId, SessionServices services);
-    // Stops the pump first.
+    // Shuts the game connection and stops the pump first.
     ~CMainWz3() override;
 
     CMainWz3(const CMainWz3&) = delete;
@@ -127,6 +132,9 @@ class CMainWz3 final : public SessionLink,
     void WithDocumentReleased(const std::function<void()>& wait);
 
     // ---- Session state
+    // The game connection (Connect, CloseConnection, the flags); null when
+    // the session was made without one.
+    GameConnection* Connection() { return connection_.get(); }
     ServerClock& ServerTime() { return serverClock_; }
     ActivityChain& Chain() { return chain_; }
     TimerList& Timers() { return timers_; }
@@ -162,6 +170,9 @@ class CMainWz3 final : public SessionLink,
     // ---- The debug page
     // "发送": the code in the first "[...]", the body on the following lines.
     TypedRequestOutcome SendTypedRequest(std::string_view text);
+    // "测试": the bytes of "hex.txt" in the data folder go through the
+    // connection's reassembly in place of its receive buffer's content.
+    ReplayOutcome ReplayCapturedBytes();
     // The message trace file "<role name>_输出.c" in the data folder.
     std::filesystem::path TraceFile() const;
 
@@ -205,6 +216,9 @@ class CMainWz3 final : public SessionLink,
     // stays put: the pump does not wake for it then.
     bool watcherParked_ = false;
     int pumpHandle_ = 0;
+
+    // Last member: it calls back into the session until it is shut down.
+    std::unique_ptr<GameConnection> connection_;
 };
 
 }  // namespace wz3

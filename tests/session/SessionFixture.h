@@ -7,13 +7,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "protocol/ByteArray.h"
@@ -42,7 +45,13 @@ class RecordingBridge final : public FrameQueue {
         f.readInt();  // marker
         f.readInt();  // length
         const uint8_t kind = f.readByte();
-        EXPECT_EQ(kind, 1) << "only request frames come from a session";
+        if (kind == 0) {
+            // A received game frame on its way to the codec peer.
+            std::lock_guard lock(mutex_);
+            gameData_.emplace_back(f.data(), f.data() + f.length());
+            return;
+        }
+        EXPECT_EQ(kind, 1);
         SentRequest sent;
         sent.owner = uint32_t(f.readInt());
         f.readDouble();
@@ -66,11 +75,18 @@ class RecordingBridge final : public FrameQueue {
         return sent_.size();
     }
 
+    // The kind-0 frames given since the last call.
+    std::vector<std::vector<uint8_t>> TakeGameData() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(gameData_, {});
+    }
+
     std::atomic<bool> failing{false};
 
   private:
     std::mutex mutex_;
     std::vector<SentRequest> sent_;
+    std::vector<std::vector<uint8_t>> gameData_;
 };
 
 // The window as a session draws into it.
@@ -114,6 +130,17 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// Waits for another thread (a socket's, the pump's) to make `done` true; false
+// after ten seconds.
+inline bool WaitUntilTrue(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 inline std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
