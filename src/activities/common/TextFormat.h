@@ -1,0 +1,48 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace wz3 {
+
+namespace detail {
+template <typename T>
+auto FormatArgument(const T& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return value.c_str();
+    } else {
+        return value;
+    }
+}
+}  // namespace detail
+
+// printf-style text of any length; std::string arguments may be passed for %s.
+template <typename... Args>
+std::string Format(const char* format, const Args&... args) {
+    const int n = std::snprintf(nullptr, 0, format, detail::FormatArgument(args)...);
+    if (n <= 0) return {};
+    std::string text(size_t(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, detail::FormatArgument(args)...);
+    text.resize(size_t(n));
+    return text;
+}
+
+// An instance id as the game's request bodies write it ("%2.0f").
+std::string HeroIdText(const Json::Value& id);
+// An id as text: texts as they are, whole numbers in decimal, anything else empty.
+std::string IdOf(const Json::Value& id);
+// A JSON string literal of `text`, quotes and escapes included: ids that come
+// from the server go into request bodies through it, so a stray quote cannot
+// change the body's shape.
+std::string JsonString(std::string_view text);
+// The number of a JSON value that may be a number or a decimal text.
+double NumberOf(const Json::Value& value);
+// A member of an object holding something: not null, not false, not 0, and
+// not an empty text, array or object.
+bool NonEmpty(const Json::Value& value);
+
+}  // namespace wz3

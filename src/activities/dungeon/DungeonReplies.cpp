@@ -1,0 +1,247 @@
+// The replies of game module 22: the dungeon state at login, entering,
+// fights, the clearance and the game's own auto-battle.
+#include <algorithm>
+
+#include "activities/common/PlayerData.h"
+#include "activities/common/Reply.h"
+#include "activities/common/RewardText.h"
+#include "activities/common/TextFormat.h"
+#include "activities/dungeon/DungeonCalendar.h"
+#include "activities/dungeon/DungeonRuns.h"
+#include "gamedata/GameConfig.h"
+#include "protocol/Json.h"
+#include "session/ActivityHost.h"
+#include "session/ActivityKind.h"
+#include "session/PlayerState.h"
+#include "session/SettingValue.h"
+#include "session/TimerJobTable.h"
+#include "session/settings/AccountDocument.h"
+
+namespace wz3 {
+
+namespace {
+
+constexpr int32_t kDungeon = int32_t(ActivityKind::Dungeon);
+
+}  // namespace
+
+void DungeonRuns::Handle(const RECVSTRCT& message) {
+    switch (message.action) {
+        case 1:
+            OnDungeonState(message);
+            break;
+        case 2:
+            OnEnter(message);
+            break;
+        case 5:
+            OnFight(message);
+            break;
+        case 6:
+            OnClearance(message);
+            break;
+        case 21:
+            OnAutoStarted(message);
+            break;
+        case 22:
+            OnAutoStatus(message);
+            break;
+        case 23:
+            OnAutoStopped(message);
+            break;
+        default:
+            break;
+    }
+}
+
+void DungeonRuns::OnDungeonState(const RECVSTRCT& message) {
+    ActivityHost& host = context_.host;
+    const Reply reply = ReadReply(message);
+    MakePath(host.Document(), {"data", "22_1"}) = reply.json;
+    // Still inside a dungeon from before: leave it, which also ends the chain.
+    if (!MemberOf(reply.json, "enterId").isNull()) {
+        host.SetCurrentActivity(kDungeon);
+        host.LeaveActivity();
+    }
+}
+
+void DungeonRuns::OnEnter(const RECVSTRCT& message) {
+    ActivityHost& host = context_.host;
+    const Reply reply = ReadReply(message);
+    if (reply.code < 0) {
+        const std::string name = context_.config.CampaignNameOfBattle(TargetText("id"));
+        host.AddLog(reply.code == kPreviousNotClearedCode
+                        ? Format("【进入副本:%s 出错(原因:上一个副本还没通过)", name)
+                        : Format("【进入副本:%s 出错!(code:%d)】", name, reply.code));
+        if (TargetText("type") == kDungeonByDriver)
+            host.ArmTimer(timer::kDungeonDriver, kRefusedEntryWaitMs);
+        host.LeaveActivity();
+        return;
+    }
+    host.SendRequest("27_2", "", 0, "", false);
+    host.SetPlayerField(21, Stamina() - kStaminaPerRun);
+    host.AddDayTotal("体力", "Costs", kStaminaPerRun);
+    dungeonName_ = context_.config.CampaignNameOfBattle(IdOf(reply.Content("mapId")), "content");
+    points_.Rebuild(context_.config, reply.Content("remains"));
+    target_["count"] = AsInt(MemberOf(target_, "count")) + 1;
+    const int64_t wait = std::max<int64_t>(0, nextActionTick_ - Now());
+    host.AddLog(Format("【进入副本:%s +%d】【冷却:%d秒】【%s %d/%d】", dungeonName_,
+                       int(points_.Count()), int(wait / 1000), TargetText("type"),
+                       AsInt(target_["count"]), AsInt(MemberOf(target_, "maxCount"))));
+    AttackNext(wait);
+}
+
+void DungeonRuns::OnFight(const RECVSTRCT& message) {
+    ActivityHost& host = context_.host;
+    if (host.CurrentActivity() != kDungeon) return;
+    const Reply reply = ReadReply(message);
+    if (reply.code < 0) {
+        if (reply.code == kBusyCode) {
+            // Not a lost fight: the game was not ready for it yet.
+            if (points_.HasCurrent()) {
+                AttackPoint(points_.At(points_.current).id, kBusyRetryMs);
+            } else {
+                AttackNext(kBusyRetryMs);
+            }
+            return;
+        }
+        if (points_.HasCurrent() && points_.AddFail(points_.current) > kPointErrorLimit)
+            points_.RemoveAt(points_.current);
+        AttackNext(kErrorRetryMs);
+        return;
+    }
+
+    std::string targetName;
+    std::string foughtKind;
+    if (points_.HasCurrent()) {
+        targetName = points_.At(points_.current).text;
+        foughtKind = points_.At(points_.current).type;
+    }
+    points_.current = DungeonPoints::kNone;
+    const Json::Value& clears = reply.Content("clears");
+    if (clears.isArray()) {
+        for (const Json::Value& cleared : clears) points_.RemoveAt(points_.IndexOf(IdOf(cleared)));
+    }
+    points_.current = points_.IndexOf(IdOf(reply.Content("position")));
+    const bool won = SettingOn(reply.Content("success"));
+
+    const Json::Value& reports = reply.Content("reports");
+    const int64_t cooldown =
+        reports.isNull()
+            ? 0
+            : BattleCooldownMs(context_.config, reports, PlayerLevel(host), PlayerVip(host));
+    nextActionTick_ = Now() + cooldown;
+
+    if (!won) {
+        if (++pointFailStreak_ >= SettingInt(host.Document(), "battle", "maxDefeat")) {
+            pointFailStreak_ = 0;
+            if (points_.HasCurrent()) points_.RemoveAt(points_.current);
+            points_.current = DungeonPoints::kNone;
+        }
+        host.AddLog(Format("【副本:%s +%d】【目标:%s 失败!】【冷却:%d秒】", dungeonName_,
+                           int(points_.Count()), targetName, int(cooldown / 1000)));
+        if (points_.HasCurrent()) {
+            AttackPoint(points_.At(points_.current).id, cooldown);
+        } else {
+            AttackNext(cooldown);
+        }
+        return;
+    }
+
+    pointFailStreak_ = 0;
+    const Json::Value& buffs = reply.Content("addUserBuffs");
+    if (foughtKind == "EVENT" && !buffs.isNull()) {
+        std::string names;
+        for (const Json::Value& buff : buffs.isArray() ? buffs : Json::Value(Json::arrayValue)) {
+            if (!names.empty()) names += ",";
+            names += context_.config.BuffName(IdOf(buff.isObject() ? MemberOf(buff, "id") : buff));
+        }
+        targetName += " = " + names;
+    }
+    const Json::Value& rewards = reply.Content("rewards");
+    if (!rewards.isNull()) {
+        host.AddLog(Format("【副本:%s +%d】【目标:%s】【得到:%s】", dungeonName_,
+                           int(points_.Count()), targetName,
+                           context_.rewards.FormatRewards(rewards, true)));
+    } else {
+        host.AddLog(
+            Format("【副本:%s +%d】【目标:%s】", dungeonName_, int(points_.Count()), targetName));
+    }
+    if (SettingOn(reply.Content("finished"))) {
+        host.AddLog(Format("【通关得到:%s】【冷却:%d秒】",
+                           context_.rewards.FormatRewards(reply.Content("finishRewards"), true),
+                           int(cooldown / 1000)));
+        points_.Clear();
+        FinishDungeon();
+        return;
+    }
+    host.AddLog(Format("【冷却:%d秒】", int(cooldown / 1000)));
+    AttackNext(cooldown);
+}
+
+void DungeonRuns::OnClearance(const RECVSTRCT& message) {
+    ActivityHost& host = context_.host;
+    const Reply reply = ReadReply(message);
+    if (reply.code < 0) {
+        host.AddLog(Format("【副本:%s】【提交通关出错!(code:%d)】", dungeonName_, reply.code));
+    } else {
+        const Json::Value& rewards = MemberOf(reply.Content("costAndRewad"), "rewards");
+        host.AddLog(Format("【副本:%s】【提交通关】【得到:%s】", dungeonName_,
+                           context_.rewards.FormatRewards(rewards, true)));
+    }
+    RunDungeonIfStillInside();
+}
+
+void DungeonRuns::LogAutoChests(const Json::Value& chests) {
+    if (!chests.isArray()) return;
+    for (const Json::Value& chest : chests) {
+        context_.host.AddLog(Format("【游戏内部挂机,副本:%s】【得到:%s】", dungeonName_,
+                                    context_.rewards.FormatRewards(chest, true)));
+    }
+}
+
+void DungeonRuns::OnAutoStarted(const RECVSTRCT& message) {
+    const Reply reply = ReadReply(message);
+    if (reply.code >= 0) {
+        context_.host.AddLog(Format("【游戏内部挂机,副本:%s】【花费:%s】", dungeonName_,
+                                    context_.rewards.FormatCosts(reply.Content())));
+    }
+    context_.host.SendRequest("22_22", "", kStatusPollMs, "", false);
+}
+
+void DungeonRuns::OnAutoStatus(const RECVSTRCT& message) {
+    ActivityHost& host = context_.host;
+    const Reply reply = ReadReply(message);
+    if (reply.code < 0) {
+        host.AddLog(Format("【游戏内部挂机,副本:%s 出错！】", dungeonName_));
+        if (host.CurrentActivity() == kDungeon) host.SetCurrentActivity(kDungeon + 1);
+        return;
+    }
+    LogAutoChests(reply.Content("autoChests"));
+    const int32_t cooltime = AsInt(reply.Content("cooltime"));
+    const int32_t remain = AsInt(reply.Content("remain"));
+    if (cooltime < 1 || remain < 1) {
+        RunDungeonIfStillInside();
+        return;
+    }
+    host.SendRequest("22_22", "", (int64_t(cooltime) + 1) * 1000, "", false);
+    target_["maxCount"] = remain;
+    target_["count"] = 0;
+    target_["guaType"] = true;
+    target_["id"] = IdOf(reply.Content("battleId"));
+    dungeonName_ = context_.config.CampaignNameOfBattle(TargetText("id"));
+    host.AddLog(
+        Format("【游戏内部挂机,副本:%s 剩下:%d轮 冷却时间:%d秒】", dungeonName_, remain, cooltime));
+}
+
+void DungeonRuns::OnAutoStopped(const RECVSTRCT& message) {
+    ActivityHost& host = context_.host;
+    const Reply reply = ReadReply(message);
+    if (reply.code >= 0) {
+        LogAutoChests(reply.Content("autoChests"));
+        host.AddLog(Format("【游戏内部挂机,副本:%s 停止】【返还:%s】", dungeonName_,
+                           context_.rewards.FormatRewards(reply.Content("rewards"), true)));
+    }
+    if (host.CurrentActivity() == kDungeon) host.SetCurrentActivity(kDungeon + 1);
+}
+
+}  // namespace wz3

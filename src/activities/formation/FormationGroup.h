@@ -1,0 +1,36 @@
+#pragma once
+
+#include "activities/common/ActivityContext.h"
+#include "activities/formation/Formations.h"
+#include "activities/formation/SpareWeapons.h"
+#include "activities/formation/SpiritVisits.h"
+#include "activities/formation/Tavern.h"
+#include "session/Activity.h"
+
+namespace wz3 {
+
+// The formation page's activity group: formations and skills, spare weapons,
+// spirit visits and the tavern. It owns game modules 21 and 41, timer 64, and
+// the chain's idle step that puts the default formation back whenever the
+// session falls idle.
+class FormationGroup final : public Activity {
+  public:
+    explicit FormationGroup(ActivityContext context);
+    bool Register(SessionTables& tables) override;
+
+    Formations& Lineup() { return formations_; }
+    SpareWeapons& Weapons() { return weapons_; }
+    SpiritVisits& Spirits() { return spirits_; }
+    Tavern& Drinks() { return tavern_; }
+
+    // Module 21: 3 equip, 5 placement, 16 skill, 37 spirit visit.
+    void HandleModule21(const RECVSTRCT& message);
+
+  private:
+    Formations formations_;
+    SpareWeapons weapons_;
+    SpiritVisits spirits_;
+    Tavern tavern_;
+};
+
+}  // namespace wz3

@@ -1,0 +1,79 @@
+#pragma once
+
+// A real session with the activity groups added, a stepped clock, the small
+// generated game data, and a reward text that shows what it was given.
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "activities/AutomationActivities.h"
+#include "activities/common/RewardText.h"
+#include "activities/dungeon/DungeonRuns.h"
+#include "activities/formation/FormationGroup.h"
+#include "activities/task/Tasks.h"
+#include "gamedata/GameConfig.h"
+#include "protocol/Json.h"
+#include "session/SessionFixture.h"
+
+namespace wz3::test {
+
+// The small game data set, generated and loaded once per test program.
+const GameConfig& SmallGameConfig();
+
+// Reward and cost text that names the entries it was handed, so that a log
+// line shows which member of a reply went where.
+class EchoRewards final : public RewardText {
+  public:
+    std::string FormatRewards(const Json::Value& entries, bool apply) override {
+        rewards.push_back(entries);
+        applied.push_back(apply);
+        return "R" + JsonCompact(entries);
+    }
+    std::string FormatCosts(const Json::Value& entries) override {
+        costs.push_back(entries);
+        return "C" + JsonCompact(entries);
+    }
+    std::vector<Json::Value> rewards;
+    std::vector<bool> applied;
+    std::vector<Json::Value> costs;
+};
+
+class ActivityTest : public SessionTest {
+  protected:
+    ActivityTest();
+
+    FormationGroup& Formation() { return *activities.formations; }
+    DungeonRuns& Dungeon() { return *activities.dungeon; }
+    Tasks& TaskGroup() { return *activities.tasks; }
+    Json::Value& Set() { return session->Document()["set"]; }
+    Json::Value& Content() { return session->Document()["data"]["10_7"]["content"]; }
+
+    // The requests still queued, in queue order.
+    std::vector<SENDSTRCT> Pending() const;
+    std::vector<std::string> PendingCodes() const;
+    // The queued requests of one code.
+    std::vector<SENDSTRCT> PendingOf(const std::string& code) const;
+    // Runs the pump until a request of `code` has gone to the game (at most
+    // `withinMs`), then delivers `body` as its reply and dispatches it.
+    // False when no such request went out in time.
+    bool Answer(const std::string& code, const std::string& body, int64_t withinMs = 60000);
+    // A push or a reply delivered without waiting for a request.
+    void Deliver(const std::string& code, const std::string& body);
+    // The log lines since the last call, without their time stamps.
+    std::vector<std::string> NewLog();
+    // The frames handed to the bridge since the last call, as "code body".
+    std::vector<std::string> Sent();
+
+    EchoRewards rewards;
+    std::unique_ptr<CMainWz3> session;
+    AutomationActivities activities;
+
+  private:
+    size_t logSeen_ = 0;
+};
+
+}  // namespace wz3::test

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "activities/ActivityFixture.h"
+
+namespace wz3::test {
+namespace {
+
+class TavernTest : public ActivityTest {
+  protected:
+    Tavern& Drinks() { return Formation().Drinks(); }
+};
+
+TEST_F(TavernTest, AThirdWonRoundEndsTheDrinkAndStartsTheNextOne) {
+    Drinks().StartDrinking(2, false);
+    ASSERT_TRUE(Answer("41_1", R"({"code":0})"));
+    ASSERT_TRUE(Answer(
+        "41_2", R"({"code":0,"content":{"cost":[{"type":"CURRENCY","code":0,"amount":-1000}]}})"));
+    EXPECT_EQ(Drinks().DrinkRemaining(), 1);
+    ASSERT_EQ(PendingOf("41_3").size(), 1u);
+    EXPECT_EQ(PendingOf("41_3")[0].dueTick - clock.TickMs(), 10);
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(Answer(
+            "41_3", R"({"code":0,"content":{"tavern":{"times":)" + std::to_string(round) +
+                        R"(},"win":true,"reward":{"type":"CURRENCY","code":0,"amount":500}}})"));
+    }
+    // After the third round the next drink starts at the chosen tavern level.
+    ASSERT_EQ(PendingOf("41_2").size(), 1u);
+    EXPECT_EQ(PendingOf("41_2")[0].body, "1");
+    EXPECT_TRUE(PendingOf("41_3").empty());
+    ASSERT_TRUE(Answer("41_2", R"({"code":0,"content":{"cost":[]}})"));
+    EXPECT_EQ(Drinks().DrinkRemaining(), 0);
+    ASSERT_TRUE(
+        Answer("41_3", R"({"code":0,"content":{"tavern":{"times":1},"win":false,"reward":[]}})"));
+    EXPECT_TRUE(Pending().empty());
+    EXPECT_EQ(NewLog(),
+              (std::vector<std::string>{
+                  "【进入酒馆】",
+                  R"(【开始对酒,花费:C[{"amount":-1000,"code":0,"type":"CURRENCY"}] 剩下:1次】)",
+                  R"(【对酒第1/3轮 赢 得到:R{"amount":500,"code":0,"type":"CURRENCY"}】)",
+                  R"(【对酒第2/3轮 赢 得到:R{"amount":500,"code":0,"type":"CURRENCY"}】)",
+                  R"(【对酒第3/3轮 赢 得到:R{"amount":500,"code":0,"type":"CURRENCY"}】)",
+                  "【开始对酒,花费:C[] 剩下:0次】",
+                  "【对酒第1/3轮 输 返还:R[]】",
+                  "【结束对酒！】",
+              }));
+    EXPECT_EQ(rewards.applied, std::vector<bool>(4, true));
+}
+
+TEST_F(TavernTest, ASecondSeriesWhileDrinkingOnlyLogs) {
+    Drinks().StartDrinking(3, false);
+    Drinks().StartDrinking(5, true);
+    EXPECT_EQ(Drinks().DrinkRemaining(), 3);
+    EXPECT_FALSE(Drinks().DrinkOneClick());
+    EXPECT_EQ(PendingCodes(), (std::vector<std::string>{"41_1"}));
+    EXPECT_EQ(NewLog(), (std::vector<std::string>{"【正在对酒中！】"}));
+}
+
+TEST_F(TavernTest, FailuresEndTheSeries) {
+    struct Case {
+        const char* code;
+        const char* body;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"41_2", R"({"code":-105})", "【对酒结束，银两不足！】"},
+        {"41_2", R"({"code":-7})", "【开始对酒失败(code:-7)"},
+        {"41_3", R"({"code":-105})", "【对酒结束，银两不足！】"},
+        {"41_3", R"({"code":-4})", "【开始对酒失败(code:-4)"},
+        {"41_4", R"({"code":-105})", "【一键对酒结束,银两不足！】"},
+        {"41_4", R"({"code":-8})", "【一键对酒失败(code:-8)】"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.body);
+        Drinks().StartDrinking(4, std::string(c.code) == "41_4");
+        session->Requests().Clear();
+        NewLog();
+        session->SendRequest(c.code, "1", 0, "", true);
+        ASSERT_TRUE(Answer(c.code, c.body));
+        EXPECT_EQ(Drinks().DrinkRemaining(), 0);
+        EXPECT_EQ(NewLog(), (std::vector<std::string>{c.line}));
+        EXPECT_TRUE(Pending().empty());
+    }
+}
+
+TEST_F(TavernTest, AnOpenDrinkIsPlayedOn) {
+    Drinks().StartDrinking(2, false);
+    session->Requests().Clear();
+    session->SendRequest("41_2", "1", 0, "", true);
+    ASSERT_TRUE(Answer("41_2", R"({"code":-3})"));
+    EXPECT_EQ(NewLog(), (std::vector<std::string>{"【开始对酒 剩下:2次】"}));
+    EXPECT_EQ(PendingCodes(), (std::vector<std::string>{"41_3"}));
+    EXPECT_EQ(Drinks().DrinkRemaining(), 2);
+}
+
+TEST_F(TavernTest, OneClickDrinksAtTheChosenLevelUntilTheCountIsDone) {
+    Set()["duijiu"]["type"] = 2;
+    Drinks().StartDrinking(2, true);
+    ASSERT_TRUE(Answer("41_1", R"({"code":0})"));
+    ASSERT_EQ(PendingOf("41_4").size(), 1u);
+    EXPECT_EQ(PendingOf("41_4")[0].body, "3");
+    const std::string done = R"({"code":0,"content":{"cost":[],"rewards":[]}})";
+    ASSERT_TRUE(Answer("41_4", done));
+    ASSERT_EQ(PendingOf("41_4").size(), 1u);
+    EXPECT_EQ(PendingOf("41_4")[0].dueTick - clock.TickMs(), 100);
+    ASSERT_TRUE(Answer("41_4", done));
+    EXPECT_FALSE(Drinks().DrinkOneClick());
+    EXPECT_EQ(NewLog(), (std::vector<std::string>{
+                            "【进入酒馆】", "【一键对酒 剩下:1次】【花费:C[] 得到:R[]】",
+                            "【一键对酒 剩下:0次】【花费:C[] 得到:R[]】", "【结束一键对酒】"}));
+}
+
+TEST_F(TavernTest, AYoungAccountPutsItsNewStarterHeroIntoTheLineup) {
+    for (int level : {12, 25}) {
+        SCOPED_TRACE(level);
+        Content() = Json::Value(Json::objectValue);
+        Content()["player"]["level"] = level;
+        Json::Value& heros = Content()["heros"];
+        heros.append(ParseJson(R"({"id":900,"baseId":1,"type":"PLAYER","point":"1,0"})"));
+        heros.append(ParseJson(R"({"id":901,"baseId":"36","point":"2,0"})"));
+        heros.append(ParseJson(R"({"id":902,"baseId":35})"));
+        session->Requests().Clear();
+        NewLog();
+        session->SendRequest("41_5", "301", 0, "301", true);
+        ASSERT_TRUE(Answer(
+            "41_5",
+            R"({"code":0,"content":{"reward":{"type":"HERO","code":35,"contents":{"id":902}},"cost":[]}})"));
+        std::vector<std::string> expected = {
+            R"(【招募:R{"code":35,"contents":{"id":902},"type":"HERO"} 花费:C[]】)"};
+        if (level < 25) {
+            expected.push_back("【级别小于:25 自动出战武将】");
+            ASSERT_EQ(PendingOf("21_5").size(), 1u);
+            EXPECT_EQ(PendingOf("21_5")[0].body, R"({"heroId":902,"position":"0,0"})");
+        } else {
+            EXPECT_TRUE(Pending().empty());
+        }
+        EXPECT_EQ(NewLog(), expected);
+    }
+    session->Requests().Clear();
+    session->SendRequest("41_5", "302", 0, "302", true);
+    ASSERT_TRUE(Answer("41_5", R"({"code":-1})"));
+    EXPECT_EQ(NewLog(), (std::vector<std::string>{"【招募武将失败!】"}));
+}
+
+}  // namespace
+}  // namespace wz3::test
