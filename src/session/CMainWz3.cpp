@@ -442,4 +442,8 @@ void CMainWz3::AppendTrace(const std::string& entry) {
     AppendTraceEntry(TraceFile(), RedactSecret(entry, LoginKey()));
 }
 
+void ClearAllLogs(std::span<CMainWz3* const> sessions) {
+    for (CMainWz3* session : sessions) session->ClearLog();
+}
+
 }  // namespace wz3

@@ -221,4 +221,7 @@ class CMainWz3 final : public SessionLink,
     std::unique_ptr<GameConnection> connection_;
 };
 
+// "清空所有帐号的日志": empties the log of every account.
+void ClearAllLogs(std::span<CMainWz3* const> sessions);
+
 }  // namespace wz3

@@ -104,6 +104,11 @@ TEST_F(AccountLogTest, TwoAccountsNeverMix) {
     EXPECT_TRUE(a->LogLines().empty());
     EXPECT_TRUE(view.log.empty());
     EXPECT_EQ(b->LogLines().size(), 1u) << "clearing one account leaves the other";
+    a->AddLog("a3");
+    const std::vector<CMainWz3*> all = {a.get(), b.get()};
+    ClearAllLogs(all);
+    EXPECT_TRUE(a->LogLines().empty());
+    EXPECT_TRUE(b->LogLines().empty());
 }
 
 TEST_F(AccountLogTest, TheLoginKeyNeverReachesALine) {
