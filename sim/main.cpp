@@ -4,9 +4,15 @@
 //
 //   wz3-sim [--game-port N] [--control-port N] [--start "YYYY-MM-DD HH:MM:SS"]
 //           [--script FILE] [--threads N] [--exit-with-parent]
+//           [--demo-accounts N] [--write-logins DIR]
 //
 // A script file holds one control command per line (see world/Control.h);
 // blank lines and lines starting with "#" are skipped.
+//
+// --demo-accounts N fills the world with N accounts "demo1" ... "demoN" on
+// server "s1", each with a character and a fresh login key. --write-logins
+// DIR then writes each account's login record to DIR/<username>.<server>.json
+// (the "info" object a client imports) and prints "logins DIR".
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -22,6 +28,7 @@
 #include "world/Control.h"
 #include "world/ControlServer.h"
 #include "world/GameServer.h"
+#include "world/LoginFiles.h"
 #include "world/SimWorld.h"
 
 namespace {
@@ -34,13 +41,17 @@ struct Options {
     std::string script;
     unsigned threads = 2;
     bool exitWithParent = false;
+    unsigned demoAccounts = 0;
+    std::string loginDir;
 };
+
+constexpr unsigned kMostDemoAccounts = 1000;
 
 int Usage(const char* why) {
     std::fprintf(stderr,
                  "wz3-sim: %s\nusage: wz3-sim [--game-port N] [--control-port N] "
                  "[--start \"YYYY-MM-DD HH:MM:SS\"] [--script FILE] [--threads N] "
-                 "[--exit-with-parent]\n",
+                 "[--exit-with-parent] [--demo-accounts N] [--write-logins DIR]\n",
                  why);
     return 2;
 }
@@ -95,6 +106,13 @@ int main(int argc, char** argv) {
             o.threads = number;
         } else if (arg == "--exit-with-parent") {
             o.exitWithParent = true;
+        } else if (arg == "--demo-accounts" && hasValue) {
+            if (!ReadNumber(argv[++i], kMostDemoAccounts, number))
+                return Usage("bad --demo-accounts");
+            o.demoAccounts = number;
+        } else if (arg == "--write-logins" && hasValue) {
+            o.loginDir = argv[++i];
+            if (o.loginDir.empty()) return Usage("bad --write-logins");
         } else {
             return Usage("unknown argument");
         }
@@ -110,6 +128,10 @@ int main(int argc, char** argv) {
 
     wz3::sim::SimWorld world(wz3::SystemClock::Instance());
     if (!o.start.empty() && !world.clock().SetLocal(o.start)) return Usage("bad --start");
+    if (o.demoAccounts > 0) {
+        wz3::sim::AddDemoAccounts(world.accounts(), int(o.demoAccounts),
+                                  world.clock().NowMs() / 1000);
+    }
 
     wz3::sim::GameServer server(world, {o.gamePort, o.threads});
     if (std::string error = server.Start(); !error.empty()) {
@@ -124,9 +146,20 @@ int main(int argc, char** argv) {
         }
     }
     if (!o.script.empty() && !RunScript(server, o.script)) return 1;
+    if (!o.loginDir.empty()) {
+        // After the script: accounts it added have their records written too.
+        std::string error;
+        wz3::sim::WriteLoginRecords(world.accounts(), o.loginDir, "127.0.0.1", server.port(),
+                                    error);
+        if (!error.empty()) {
+            std::fprintf(stderr, "wz3-sim: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     std::printf("game-port %u\n", unsigned(server.port()));
     if (o.control) std::printf("control-port %u\n", unsigned(control.port()));
+    if (!o.loginDir.empty()) std::printf("logins %s\n", o.loginDir.c_str());
     std::printf("ready\n");
     std::fflush(stdout);
 

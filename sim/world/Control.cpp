@@ -52,6 +52,50 @@ Json::Value RequestJson(const ReceivedRequest& r) {
     return v;
 }
 
+std::string Text(const Json::Value& command, const char* name) {
+    const Json::Value& v = command[name];
+    return v.isString() ? v.asString() : std::string();
+}
+
+// "username.server" of the account a command names; empty when it names none.
+std::string AccountTextOf(const Json::Value& command) {
+    const std::string username = Text(command, "username");
+    const std::string server = Text(command, "server");
+    if (username.empty() || server.empty()) return {};
+    return username + "." + server;
+}
+
+Json::Value WithRecord(GameServer& server, const SimAccount& account) {
+    Json::Value answer = Done();
+    answer["info"] = LoginRecord(account, "127.0.0.1", server.port());
+    return answer;
+}
+
+int64_t NowSec(GameServer& server) {
+    return server.world().clock().NowMs() / 1000;
+}
+
+Json::Value AddAccount(GameServer& server, const Json::Value& command) {
+    SimAccount account;
+    account.username = Text(command, "username");
+    account.server = Text(command, "server");
+    if (account.username.empty() || account.server.empty())
+        return Failed("addAccount needs \"username\" and \"server\"");
+    account.key = Text(command, "key");
+    if (account.key.empty()) account.key = NewLoginKey();
+    account.timestamp = Text(command, "time");
+    if (account.timestamp.empty()) account.timestamp = std::to_string(NowSec(server));
+    account.hasRole = !command.isMember("role") || command["role"].asBool();
+    const int32_t level =
+        command.isMember("level") ? std::clamp(AsInt(command["level"]), 1, 200) : 30;
+    // Ids follow the accounts already in the world, so each character has its own.
+    const int64_t id = 20001 + int64_t(server.world().accounts().All().size());
+    const std::string name = Text(command, "name");
+    account.player = name.empty() ? MakeNewcomer(id, level) : MakePlayer(id, name, level, 7);
+    server.world().accounts().Put(account);
+    return WithRecord(server, account);
+}
+
 }  // namespace
 
 Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
@@ -133,6 +177,40 @@ Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
     if (op == "time") {
         Json::Value answer = Done();
         answer["ms"] = Json::Int64(server.world().clock().NowMs());
+        return answer;
+    }
+    if (op == "addAccount") return AddAccount(server, command);
+    if (op == "setKey" || op == "loginRecord") {
+        AccountBook& accounts = server.world().accounts();
+        const std::string text = AccountTextOf(command);
+        if (op == "setKey") {
+            std::string key = Text(command, "key");
+            if (key.empty()) key = NewLoginKey();
+            accounts.SetKey(text, std::move(key), std::to_string(NowSec(server)));
+        }
+        const std::optional<SimAccount> account = accounts.Find(text);
+        if (!account) return Failed(op + " needs \"username\" and \"server\" of an account");
+        return WithRecord(server, *account);
+    }
+    if (op == "reserveName") {
+        const std::string name = Text(command, "name");
+        if (name.empty()) return Failed("reserveName needs \"name\"");
+        server.world().accounts().ReserveName(name);
+        return Done();
+    }
+    if (op == "accounts") {
+        Json::Value answer = Done();
+        answer["accounts"] = Json::Value(Json::arrayValue);
+        for (const SimAccount& a : server.world().accounts().All()) {
+            Json::Value v(Json::objectValue);
+            v["username"] = a.username;
+            v["server"] = a.server;
+            v["role"] = a.hasRole;
+            v["name"] = a.player.name;
+            v["level"] = a.player.level;
+            v["online"] = server.world().accounts().IsOnline(a.AccountText());
+            answer["accounts"].append(v);
+        }
         return answer;
     }
     return Failed("unknown op \"" + op + "\"");

@@ -20,6 +20,14 @@ namespace wz3::sim {
 //   {"op":"waitRequests","code":"0_2","count":1,"timeoutMs":5000}
 //   {"op":"setTime","local":"2026-01-01 20:00:00"} or {"op":"setTime","ms":...}
 //   {"op":"time"}                                   -> "ms"
+//   {"op":"addAccount","username":"u","server":"s1","key":"...","time":"...",
+//    "role":true,"name":"赵云","level":30}           -> "info" (the login record;
+//                                       a key and time are made when not given)
+//   {"op":"setKey","username":"u","server":"s1","key":"..."}  -> "info" (the old key
+//                                       is refused from now on; made when not given)
+//   {"op":"loginRecord","username":"u","server":"s1"}         -> "info"
+//   {"op":"reserveName","name":"..."}               (that character name counts as taken)
+//   {"op":"accounts"}   -> "accounts":[{"username","server","role","name","level","online"}]
 Json::Value ExecuteControl(GameServer& server, const Json::Value& command);
 
 }  // namespace wz3::sim

@@ -112,15 +112,22 @@ namespace {
 // The replier a handler sees: everything goes out on the request's connection.
 class ConnectionReplier : public SimReplier {
   public:
-    ConnectionReplier(std::function<void(const WireMessage&)> send, const SimRequest& request)
-        : send_(std::move(send)), request_(request) {}
+    ConnectionReplier(std::function<void(const WireMessage&)> send,
+                      std::function<void(uint32_t, const WireMessage&)> sendTo,
+                      const SimRequest& request)
+        : send_(std::move(send)), sendTo_(std::move(sendTo)), request_(request) {}
     void Reply(const std::string& body, int32_t code) override {
         send_(WireMessage{code, request_.seq, request_.action, request_.module, body});
     }
     void Send(const WireMessage& message) override { send_(message); }
+    void SendTo(uint32_t connection, const WireMessage& message) override {
+        // Connection 0 would reach every client.
+        if (connection != 0) sendTo_(connection, message);
+    }
 
   private:
     std::function<void(const WireMessage&)> send_;
+    std::function<void(uint32_t, const WireMessage&)> sendTo_;
     const SimRequest& request_;
 };
 
@@ -213,7 +220,8 @@ void GameServer::Dispatch(const std::shared_ptr<Connection>& from, SimRequest re
         auto send = [this, &from](const WireMessage& m) {
             from->Send(codec::EncodeMessageFrame(m, double(world_.clock().NowMs())));
         };
-        ConnectionReplier replier(send, request);
+        auto sendTo = [this](uint32_t connection, const WireMessage& m) { Push(connection, m); };
+        ConnectionReplier replier(send, sendTo, request);
         if (auto scripted = answers_.Take(request.module, request.action)) {
             replier.Reply(scripted->body, scripted->result);
             return;
@@ -229,8 +237,12 @@ void GameServer::Dispatch(const std::shared_ptr<Connection>& from, SimRequest re
 }
 
 void GameServer::Forget(uint32_t connection) {
-    std::lock_guard lock(mutex_);
-    connections_.erase(connection);
+    {
+        std::lock_guard lock(mutex_);
+        if (connections_.erase(connection) == 0) return;
+    }
+    // The world learns of it in turn with the requests it is handling.
+    asio::post(impl_->world, [this, connection] { world_.ConnectionClosed(connection); });
 }
 
 std::vector<std::shared_ptr<GameServer::Connection>> GameServer::Targets(

@@ -26,6 +26,8 @@ class SimReplier {
     // Same module and action, the request's sequence number, `code` 0 unless told.
     virtual void Reply(const std::string& body, int32_t code = 0) = 0;
     virtual void Send(const WireMessage& message) = 0;
+    // A push on another client connection (one logged in as the same account).
+    virtual void SendTo(uint32_t connection, const WireMessage& message) = 0;
 };
 
 using ModuleHandler = std::function<void(const SimRequest&, SimReplier&)>;

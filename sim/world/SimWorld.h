@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Clock.h"
+#include "world/AccountBook.h"
 #include "world/ModuleTable.h"
 #include "world/SimClock.h"
 
@@ -16,10 +17,15 @@ class SimWorld {
 
     SimClock& clock() { return clock_; }
     ModuleTable& modules() { return modules_; }
+    AccountBook& accounts() { return accounts_; }
+
+    // A client connection closed (on the world strand).
+    void ConnectionClosed(uint32_t connection) { accounts_.ConnectionClosed(connection); }
 
   private:
     SimClock clock_;
     ModuleTable modules_;
+    AccountBook accounts_;
 };
 
 }  // namespace wz3::sim

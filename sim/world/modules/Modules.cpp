@@ -4,6 +4,16 @@ namespace wz3::sim {
 
 void RegisterBuiltinModules(SimWorld& world) {
     RegisterTimeModule(world);
+    RegisterLoginModule(world);
+    RegisterFriendModule(world);
+    RegisterDungeonModule(world);
+    RegisterRankingModule(world);
+    RegisterTeamModule(world);
+    RegisterCorpsModule(world);
+    RegisterEventModule(world);
+    RegisterLadderModule(world);
+    RegisterClassicCampaignModule(world);
+    RegisterGeneralStarModule(world);
 }
 
 }  // namespace wz3::sim

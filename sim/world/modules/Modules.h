@@ -9,5 +9,15 @@ class SimWorld;
 void RegisterBuiltinModules(SimWorld& world);
 
 void RegisterTimeModule(SimWorld& world);
+void RegisterLoginModule(SimWorld& world);
+void RegisterFriendModule(SimWorld& world);
+void RegisterDungeonModule(SimWorld& world);
+void RegisterRankingModule(SimWorld& world);
+void RegisterTeamModule(SimWorld& world);
+void RegisterCorpsModule(SimWorld& world);
+void RegisterEventModule(SimWorld& world);
+void RegisterLadderModule(SimWorld& world);
+void RegisterClassicCampaignModule(SimWorld& world);
+void RegisterGeneralStarModule(SimWorld& world);
 
 }  // namespace wz3::sim

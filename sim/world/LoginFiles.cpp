@@ -1,0 +1,74 @@
+#include "world/LoginFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "protocol/Json.h"
+
+namespace wz3::sim {
+
+namespace {
+
+std::string Safe(const std::string& text) {
+    std::string safe;
+    for (unsigned char c : text) {
+        const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                           (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+        safe += plain ? char(c) : '_';
+    }
+    return safe;
+}
+
+std::string WriteOwnerOnly(const std::filesystem::path& file, const std::string& text) {
+    const std::filesystem::path temp = file.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return "cannot create " + temp.string() + ": " + std::strerror(errno);
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    const bool written = done == text.size() && ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    ::close(fd);
+    if (!written || std::rename(temp.c_str(), file.c_str()) != 0) {
+        const std::string why = std::strerror(written ? errno : savedErrno);
+        ::unlink(temp.c_str());
+        return "cannot write " + file.string() + ": " + why;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string LoginFileName(const SimAccount& account) {
+    return Safe(account.username) + "." + Safe(account.server) + ".json";
+}
+
+std::vector<std::filesystem::path> WriteLoginRecords(const AccountBook& accounts,
+                                                     const std::filesystem::path& dir,
+                                                     const std::string& host, uint16_t port,
+                                                     std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot create " + dir.string() + ": " + ec.message();
+        return {};
+    }
+    std::vector<std::filesystem::path> written;
+    for (const SimAccount& account : accounts.All()) {
+        if (!account.hasRole) continue;
+        const std::filesystem::path file = dir / LoginFileName(account);
+        error = WriteOwnerOnly(file, JsonCompact(LoginRecord(account, host, port)) + "\n");
+        if (!error.empty()) return {};
+        written.push_back(file);
+    }
+    return written;
+}
+
+}  // namespace wz3::sim

@@ -1,0 +1,240 @@
+#include "world/PlayerModel.h"
+
+#include <algorithm>
+#include <iterator>
+#include <random>
+
+namespace wz3::sim {
+
+namespace {
+
+// The three starter heroes the game hands out, by config id, with the
+// positions a new player's lineup gives them.
+struct Starter {
+    int32_t baseId;
+    const char* name;
+    const char* point;
+    int32_t fromLevel;
+};
+constexpr Starter kStarters[] = {
+    {35, "关平", "0,0", 2},
+    {36, "周仓", "2,0", 10},
+    {10, "廖化", "1,1", 20},
+};
+
+constexpr int32_t kMainGeneralBaseId = 1;
+constexpr int32_t kMainSkills[] = {101, 102, 103};
+constexpr const char* kMainPoint = "1,0";
+
+Json::Value Named(const char* name, int ordinal) {
+    Json::Value v(Json::objectValue);
+    v["name"] = name;
+    v["ordinal"] = ordinal;
+    return v;
+}
+
+Json::Value HeroJson(const SimHero& hero) {
+    Json::Value h(Json::objectValue);
+    h["id"] = Json::Int64(hero.id);
+    h["baseId"] = hero.baseId;
+    h["name"] = hero.name;
+    h["level"] = hero.level;
+    h["type"] = hero.main ? Named("PLAYER", 0) : Named("HERO", 1);
+    h["profession"] = hero.main ? "MAJOR" : "ATTACK";
+    if (!hero.point.empty()) {
+        h["point"] = hero.point;
+        h["current"] = "1";
+    } else {
+        h["current"] = "";
+    }
+    Json::Value skill(Json::objectValue);
+    Json::Value list(Json::arrayValue);
+    for (int32_t s : hero.skills) list.append(s);
+    skill["skills"] = list;
+    skill["current"] = hero.skills.empty() ? Json::Value() : Json::Value(hero.currentSkill);
+    h["skill"] = skill;
+    return h;
+}
+
+Json::Value ItemJson(const SimItem& item, int64_t owner) {
+    Json::Value i(Json::objectValue);
+    i["id"] = Json::Int64(item.id);
+    i["baseId"] = item.baseId;
+    i["amount"] = item.amount;
+    i["type"] = item.type;
+    i["owner"] = Json::Int64(owner);
+    i["content"] = Json::Value();
+    i["createTime"] = Json::Value(Json::objectValue);
+    return i;
+}
+
+}  // namespace
+
+const SimHero* SimPlayer::MainGeneral() const {
+    for (const SimHero& hero : heroes) {
+        if (hero.main) return &hero;
+    }
+    return nullptr;
+}
+
+int64_t SimPlayer::FightPower() const {
+    int64_t power = 0;
+    for (const SimHero& hero : heroes) {
+        if (!hero.point.empty()) power += 500 + int64_t(hero.level) * 120;
+    }
+    return power;
+}
+
+SimPlayer MakeNewcomer(int64_t id, int32_t level) {
+    SimPlayer p;
+    p.id = id;
+    p.level = level;
+    p.wallet.copper = 5000;
+    p.wallet.gift = 100;
+    SimHero main;
+    main.id = id * 100 + 1;
+    main.baseId = kMainGeneralBaseId;
+    main.name = "主公";
+    main.level = level;
+    main.main = true;
+    main.point = kMainPoint;
+    main.skills = {kMainSkills[0]};
+    main.currentSkill = kMainSkills[0];
+    p.heroes.push_back(main);
+    p.items.push_back({id * 1000 + 1, 20001, 5, "ITEM"});
+    return p;
+}
+
+SimPlayer MakePlayer(int64_t id, std::string name, int32_t level, uint32_t seed) {
+    std::mt19937 random(seed ^ uint32_t(id));
+    auto between = [&random](int64_t low, int64_t high) {
+        return std::uniform_int_distribution<int64_t>(low, high)(random);
+    };
+    SimPlayer p = MakeNewcomer(id, level);
+    p.name = std::move(name);
+    p.exp = between(0, int64_t(level) * 500);
+    p.vip = int32_t(std::min<int64_t>(level / 10, 12));
+    p.wallet.gold = between(0, 2000);
+    p.wallet.inter = between(0, 200);
+    p.wallet.gift = between(100, 5000);
+    p.wallet.copper = int64_t(level) * between(5000, 20000);
+    p.wallet.jade = between(0, 50000);
+    p.wallet.donate = between(0, 3000);
+    p.wallet.honour = between(0, 3000);
+    p.souls = {between(0, 500), between(0, 200), between(0, 100), between(0, 50)};
+    p.stamina = int32_t(between(40, 200));
+    p.mapId = 1000 + int32_t(std::min(level / 10 + 1, 9));
+
+    SimHero& main = p.heroes.front();
+    main.skills.assign(std::begin(kMainSkills), std::end(kMainSkills));
+    main.currentSkill = kMainSkills[level % 3];
+    for (const Starter& starter : kStarters) {
+        if (level < starter.fromLevel) continue;
+        SimHero hero;
+        hero.id = id * 100 + 2 + int64_t(p.heroes.size());
+        hero.baseId = starter.baseId;
+        hero.name = starter.name;
+        hero.level = std::max(1, level - int32_t(between(0, 5)));
+        hero.point = starter.point;
+        p.heroes.push_back(hero);
+    }
+    p.items.push_back({id * 1000 + 2, 30001, int32_t(between(1, 40)), "MATERIAL"});
+    if (level >= 30) {
+        p.corpsId = 500 + id % 3;
+        p.corpsName = p.corpsId == 500 ? "虎豹骑" : p.corpsId == 501 ? "白马义从" : "无当飞军";
+    }
+    return p;
+}
+
+Json::Value PlayerContent(const SimPlayer& p) {
+    Json::Value c(Json::objectValue);
+
+    Json::Value& player = c["player"];
+    player["id"] = Json::Int64(p.id);
+    player["name"] = p.name;
+    player["level"] = p.level;
+    player["exp"] = Json::Int64(p.exp);
+    player["vip"] = p.vip;
+    player["country"]["name"] = p.country;
+
+    Json::Value& wallet = c["wallet"];
+    wallet["gold"] = Json::Int64(p.wallet.gold);
+    wallet["gift"] = Json::Int64(p.wallet.gift);
+    wallet["copper"] = Json::Int64(p.wallet.copper);
+    wallet["jade"] = Json::Int64(p.wallet.jade);
+    wallet["donate"] = Json::Int64(p.wallet.donate);
+    wallet["honour"] = Json::Int64(p.wallet.honour);
+    wallet["inter"] = Json::Int64(p.wallet.inter);
+
+    Json::Value& action = c["actionPoint"];
+    action["single"] = p.stamina;
+    action["chop"] = p.chop;
+    action["chakura"] = p.vigour;
+
+    Json::Value& soul = c["soul"];
+    soul["blue"] = Json::Int64(p.souls.blue);
+    soul["purple"] = Json::Int64(p.souls.purple);
+    soul["gold"] = Json::Int64(p.souls.gold);
+    soul["orange"] = Json::Int64(p.souls.orange);
+    soul["star"] = 0;
+    soul["spirit"] = 0;
+    soul["fight"] = 0;
+    soul["divinity"] = 0;
+
+    c["mapId"] = std::to_string(p.mapId);
+
+    if (p.corpsName.empty()) {
+        c["corps"] = Json::Value();
+        c["corpsMember"] = Json::Value();
+    } else {
+        c["corps"]["id"] = Json::Int64(p.corpsId);
+        c["corps"]["name"] = p.corpsName;
+        c["corps"]["level"] = 3;
+        c["corps"]["bossStartDate"] = Json::Value();
+        Json::Value& member = c["corpsMember"]["player"];
+        member["id"] = Json::Int64(p.id);
+        member["name"] = p.name;
+        member["corpsId"] = Json::Int64(p.corpsId);
+        member["position"] = Named("MEMBER", 3);
+    }
+
+    c["heros"] = Json::Value(Json::arrayValue);
+    for (const SimHero& hero : p.heroes) c["heros"].append(HeroJson(hero));
+
+    c["items"] = Json::Value(Json::arrayValue);
+    for (const SimItem& item : p.items) c["items"].append(ItemJson(item, 0));
+    c["pack"]["limit"] = p.packLimit;
+
+    // The main general wears a sword; the other heroes start bare-handed.
+    c["equips"] = Json::Value(Json::objectValue);
+    if (const SimHero* main = p.MainGeneral()) {
+        SimItem sword{p.id * 1000 + 900, 40001, 1, "SWORD"};
+        Json::Value worn = ItemJson(sword, main->id);
+        worn["heroId"] = Json::Int64(main->id);
+        worn["enhance"] = 0;
+        c["equips"][std::to_string(main->id)]["item_0"] = worn;
+    }
+
+    c["buffs"] = Json::Value(Json::arrayValue);
+    c["treasures"] = Json::Value(Json::arrayValue);
+    c["riding"]["level"] = 1;
+    c["dailyLog"]["goTimes"] = 0;
+    c["dailyLog"]["accpetsRecord"] = 0;
+    c["dailyLog"]["givesRecord"] = 0;
+    c["currentInfoVo"]["currents"] = Json::Value(Json::arrayValue);
+    c["sworn2"]["times"] = 0;
+    c["userGuard"]["maxWaves"] = 0;
+    c["validGift"]["globals"] = Json::Value(Json::arrayValue);
+    c["exchange"]["copperCount"] = 0;
+    c["exchange"]["jadeCount"] = 0;
+    return c;
+}
+
+Json::Value PlayerDataReply(const SimPlayer& player) {
+    Json::Value reply(Json::objectValue);
+    reply["code"] = 0;
+    reply["content"] = PlayerContent(player);
+    return reply;
+}
+
+}  // namespace wz3::sim

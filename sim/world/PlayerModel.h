@@ -1,0 +1,92 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wz3::sim {
+
+// One hero of a player. The main general is the player's own hero: it leads
+// the lineup and carries the skill list.
+struct SimHero {
+    int64_t id = 0;      // instance id
+    int32_t baseId = 0;  // config id
+    std::string name;
+    int32_t level = 1;
+    bool main = false;
+    std::string point;  // lineup position ("0,0" ... "2,1"); empty: not deployed
+    std::vector<int32_t> skills;
+    int32_t currentSkill = 0;
+};
+
+// One stack of things in the bag.
+struct SimItem {
+    int64_t id = 0;
+    int32_t baseId = 0;
+    int32_t amount = 1;
+    std::string type;  // "ITEM", "MATERIAL", "SWORD", ...
+};
+
+struct SimWallet {
+    int64_t gold = 0;
+    int64_t gift = 0;
+    int64_t copper = 0;  // silver
+    int64_t jade = 0;
+    int64_t donate = 0;
+    int64_t honour = 0;
+    int64_t inter = 0;  // the second gold balance
+};
+
+struct SimSouls {
+    int64_t blue = 0;
+    int64_t purple = 0;
+    int64_t gold = 0;
+    int64_t orange = 0;
+};
+
+// A player of the simulated world. Everything the login data shows is derived
+// from these fields, so the parts agree with one another: the lineup is the
+// heroes that hold a position, the fight power follows from the heroes, the
+// corps membership names the corps.
+struct SimPlayer {
+    int64_t id = 0;
+    std::string name;  // empty: the character has no name yet
+    int32_t level = 1;
+    int64_t exp = 0;
+    int32_t vip = 0;
+    std::string country = "蜀";
+    SimWallet wallet;
+    SimSouls souls;
+    int32_t stamina = 100;  // "actionPoint"."single"
+    int32_t chop = 10;
+    int32_t vigour = 50;  // "actionPoint"."chakura"
+    int32_t mapId = 1001;
+    std::string corpsName;  // empty: in no corps
+    int64_t corpsId = 0;
+    std::vector<SimHero> heroes;
+    std::vector<SimItem> items;
+    int32_t packLimit = 60;
+
+    const SimHero* MainGeneral() const;
+    // The sum over the heroes in the lineup of what their levels give.
+    int64_t FightPower() const;
+};
+
+// A player of `level` with a main general, starter heroes in the lineup once
+// the level allows them, a few things in the bag and money that grows with
+// the level. The same id, level and seed give the same player.
+SimPlayer MakePlayer(int64_t id, std::string name, int32_t level, uint32_t seed);
+// A player who has just created the character: level `level`, only the main
+// general, no name.
+SimPlayer MakeNewcomer(int64_t id, int32_t level);
+
+// The "content" of the "10_7" reply in the layout the client reads its player
+// state from: "player", "wallet", "actionPoint", "soul", "mapId", "corps",
+// "corpsMember", "heros", "items", "pack", "equips", "buffs", "dailyLog", ...
+Json::Value PlayerContent(const SimPlayer& player);
+// The whole "10_7" reply: {"code":0,"content":{...}}.
+Json::Value PlayerDataReply(const SimPlayer& player);
+
+}  // namespace wz3::sim

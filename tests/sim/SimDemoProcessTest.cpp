@@ -1,0 +1,77 @@
+// The wz3-sim process with a demo world: its accounts' login records are
+// written for a client to import, and each logs in with its record.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "protocol/Json.h"
+#include "shell/ChildProcess.h"
+#include "sim/SimClient.h"
+
+using namespace wz3;
+using namespace wz3::test;
+
+namespace {
+
+std::string SimBinary() {
+    if (const char* dir = std::getenv("WZ3_BIN_DIR")) return std::string(dir) + "/wz3-sim";
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "wz3-sim").string();
+}
+
+TEST(SimDemoProcess, WritesTheDemoAccountsLoginRecords) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("wz3-sim-demo-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+
+    ChildProcess sim;
+    ASSERT_EQ(sim.Start({SimBinary(), "--demo-accounts", "2", "--write-logins",
+                         (dir / "logins").string(), "--exit-with-parent"},
+                        true),
+              "");
+    auto line = sim.ReadLine(10000);
+    ASSERT_TRUE(line && line->rfind("game-port ", 0) == 0);
+    const auto port = uint16_t(std::stoi(line->substr(10)));
+    EXPECT_EQ(sim.ReadLine(10000), "logins " + (dir / "logins").string());
+    EXPECT_EQ(sim.ReadLine(10000), "ready");
+
+    for (const char* name : {"demo1.s1.json", "demo2.s1.json"}) {
+        std::ifstream in(dir / "logins" / name);
+        ASSERT_TRUE(in) << name;
+        std::stringstream text;
+        text << in.rdbuf();
+        const Json::Value info = ParseJson(text.str());
+        EXPECT_EQ(info["serverIP"].asString(), "127.0.0.1");
+        EXPECT_EQ(info["serverPort"].asString(), std::to_string(port));
+
+        SimClient client(port);
+        Json::Value body(Json::objectValue);
+        body["account"] = info["username"].asString() + "." + info["server"].asString();
+        body["adult"] = false;
+        body["key"] = info["flag"];
+        body["source"] = 0;
+        body["timestamp"] = Json::Int64(std::stoll(info["time"].asString()));
+        ASSERT_TRUE(client.Send(10, 2, JsonCompact(body), 1));
+        auto reply = client.Receive();
+        ASSERT_TRUE(reply) << name;
+        EXPECT_EQ(reply->body, "0") << name;
+        ASSERT_TRUE(client.Send(10, 7, JsonCompact(body), 2));
+        reply = client.Receive();
+        ASSERT_TRUE(reply);
+        EXPECT_FALSE(ParseJson(reply->body)["content"]["player"]["name"].asString().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "logins" / "demo3.s1.json"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SimDemoProcess, RefusesABadDemoCount) {
+    ChildProcess sim;
+    ASSERT_EQ(sim.Start({SimBinary(), "--demo-accounts", "many", "--exit-with-parent"}, true), "");
+    EXPECT_EQ(sim.WaitExit(10000), 2);
+    EXPECT_FALSE(sim.ReadLine(100).has_value());
+}
+
+}  // namespace
