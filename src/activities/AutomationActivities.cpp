@@ -5,19 +5,44 @@
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/task/Tasks.h"
+#include "gamedata/RewardText.h"
 #include "session/CMainWz3.h"
 
 namespace wz3 {
 
-AutomationActivities AddAutomationActivities(CMainWz3& session, ActivityContext context) {
+namespace {
+
+// Keeps the session's reward text alive beside the activities that use it,
+// and hands the weapon check that follows item rewards to the formation group
+// once that exists.
+class SessionRewards final : public Activity, public RewardFollowUps {
+  public:
+    SessionRewards(ActivityHost& host, const GameConfig& config) : text(host, config, this) {}
+    bool Register(SessionTables&) override { return true; }
+    void EquipSpareWeapons() override {
+        if (weapons) weapons->EquipSpareWeapons();
+    }
+
+    RewardText text;
+    RewardFollowUps* weapons = nullptr;
+};
+
+}  // namespace
+
+AutomationActivities AddAutomationActivities(CMainWz3& session, const GameConfig& config) {
     AutomationActivities added;
+    auto rewards = std::make_unique<SessionRewards>(session, config);
+    const ActivityContext context{session, config, rewards->text};
     auto formations = std::make_unique<FormationGroup>(context);
     auto dungeon = std::make_unique<DungeonRuns>(context);
     auto tasks = std::make_unique<Tasks>(context, *dungeon);
+    rewards->weapons = &formations->Weapons();
+    added.rewards = &rewards->text;
     added.formations = formations.get();
     added.dungeon = dungeon.get();
     added.tasks = tasks.get();
-    added.registered = session.AddActivity(std::move(formations));
+    added.registered = session.AddActivity(std::move(rewards));
+    added.registered &= session.AddActivity(std::move(formations));
     added.registered &= session.AddActivity(std::move(dungeon));
     added.registered &= session.AddActivity(std::move(tasks));
     return added;

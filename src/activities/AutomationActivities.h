@@ -1,17 +1,20 @@
 #pragma once
 
-#include "activities/common/ActivityContext.h"
-
 namespace wz3 {
 
 class CMainWz3;
 class DungeonRuns;
 class FormationGroup;
+class GameConfig;
+class RewardText;
 class Tasks;
 
-// The activity groups built so far, as added to one session. The session
-// owns them; the pointers stay valid as long as it lives.
+// The activity groups built so far, as added to one session, with the
+// session's reward text that they share (its weapon check is the formation
+// group's). The session owns them all; the pointers stay valid as long as it
+// lives.
 struct AutomationActivities {
+    RewardText* rewards = nullptr;
     FormationGroup* formations = nullptr;
     DungeonRuns* dungeon = nullptr;
     Tasks* tasks = nullptr;
@@ -21,6 +24,6 @@ struct AutomationActivities {
 };
 
 // Adds the activity groups to a session whose pump has not started yet.
-AutomationActivities AddAutomationActivities(CMainWz3& session, ActivityContext context);
+AutomationActivities AddAutomationActivities(CMainWz3& session, const GameConfig& config);
 
 }  // namespace wz3

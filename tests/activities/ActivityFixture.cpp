@@ -21,7 +21,7 @@ const GameConfig& SmallGameConfig() {
 ActivityTest::ActivityTest() {
     session = MakeSession();
     EXPECT_TRUE(ApplySettingsDefaults(session->Document(), "", 5));
-    activities = AddAutomationActivities(*session, {*session, SmallGameConfig(), rewards});
+    activities = AddAutomationActivities(*session, SmallGameConfig());
     EXPECT_TRUE(activities.registered);
     session->SetOnline(true);
     session->SetLoginState(3);

@@ -1,7 +1,7 @@
 #pragma once
 
-// A real session with the activity groups added, a stepped clock, the small
-// generated game data, and a reward text that shows what it was given.
+// A real session with the activity groups added, a stepped clock and the small
+// generated game data.
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "activities/AutomationActivities.h"
-#include "activities/common/RewardText.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/task/Tasks.h"
@@ -24,24 +23,6 @@ namespace wz3::test {
 // The small game data set, generated and loaded once per test program.
 const GameConfig& SmallGameConfig();
 
-// Reward and cost text that names the entries it was handed, so that a log
-// line shows which member of a reply went where.
-class EchoRewards final : public RewardText {
-  public:
-    std::string FormatRewards(const Json::Value& entries, bool apply) override {
-        rewards.push_back(entries);
-        applied.push_back(apply);
-        return "R" + JsonCompact(entries);
-    }
-    std::string FormatCosts(const Json::Value& entries) override {
-        costs.push_back(entries);
-        return "C" + JsonCompact(entries);
-    }
-    std::vector<Json::Value> rewards;
-    std::vector<bool> applied;
-    std::vector<Json::Value> costs;
-};
-
 class ActivityTest : public SessionTest {
   protected:
     ActivityTest();
@@ -51,6 +32,10 @@ class ActivityTest : public SessionTest {
     Tasks& TaskGroup() { return *activities.tasks; }
     Json::Value& Set() { return session->Document()["set"]; }
     Json::Value& Content() { return session->Document()["data"]["10_7"]["content"]; }
+    // The day statistics of `name`, "Rewards" or "Costs".
+    int64_t DayTotal(const std::string& name, const char* kind) {
+        return AsInt64(session->Document()["total"][session->DayKey()][name][kind]);
+    }
 
     // The requests still queued, in queue order.
     std::vector<SENDSTRCT> Pending() const;
@@ -68,7 +53,6 @@ class ActivityTest : public SessionTest {
     // The frames handed to the bridge since the last call, as "code body".
     std::vector<std::string> Sent();
 
-    EchoRewards rewards;
     std::unique_ptr<CMainWz3> session;
     AutomationActivities activities;
 

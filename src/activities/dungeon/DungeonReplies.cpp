@@ -4,11 +4,11 @@
 
 #include "activities/common/PlayerData.h"
 #include "activities/common/Reply.h"
-#include "activities/common/RewardText.h"
 #include "activities/common/TextFormat.h"
 #include "activities/dungeon/DungeonCalendar.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/RewardText.h"
 #include "protocol/Json.h"
 #include "session/ActivityHost.h"
 #include "session/ActivityKind.h"

@@ -7,8 +7,8 @@
 
 #include "activities/common/PlayerData.h"
 #include "activities/common/Reply.h"
-#include "activities/common/RewardText.h"
 #include "activities/common/TextFormat.h"
+#include "gamedata/RewardText.h"
 #include "protocol/Json.h"
 #include "session/ActivityHost.h"
 #include "session/SettingValue.h"

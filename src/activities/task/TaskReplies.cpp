@@ -2,11 +2,11 @@
 // reporting progress keep the cached task lists ("currentInfoVo") in step.
 #include "activities/common/PlayerData.h"
 #include "activities/common/Reply.h"
-#include "activities/common/RewardText.h"
 #include "activities/common/TextFormat.h"
 #include "activities/task/TaskKind.h"
 #include "activities/task/Tasks.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/RewardText.h"
 #include "protocol/Json.h"
 #include "session/ActivityHost.h"
 #include "session/SettingValue.h"

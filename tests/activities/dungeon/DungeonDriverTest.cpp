@@ -146,15 +146,14 @@ TEST_F(AutoBattleTest, TheGameReportsChestsAndRemainingRoundsUntilTheRunsAreDone
     EXPECT_EQ(PendingOf("22_22")[0].dueTick - clock.TickMs(), 1000);
     ASSERT_TRUE(Answer(
         "22_22",
-        R"({"code":0,"content":{"autoChests":[[1],[2]],"cooltime":59,"remain":2,"battleId":"1001"}})"));
+        R"({"code":0,"content":{"autoChests":[[{"type":"CURRENCY","code":0,"amount":10}],{"type":"SOUL","code":3,"amount":2}],"cooltime":59,"remain":2,"battleId":"1001"}})"));
     EXPECT_EQ(PendingOf("22_22")[0].dueTick - clock.TickMs(), 60000);
     EXPECT_EQ(JsonCompact(Dungeon().Target()),
               R"({"count":0,"guaType":true,"id":"1001","maxCount":2,"type":"手动调用"})");
     EXPECT_EQ(NewLog(), (std::vector<std::string>{
-                            "【游戏内部挂机,副本:" + name +
-                                R"(】【花费:C[{"amount":15,"code":0,"type":"ACTION_POINT"}]】)",
-                            "【游戏内部挂机,副本:" + name + "】【得到:R[1]】",
-                            "【游戏内部挂机,副本:" + name + "】【得到:R[2]】",
+                            "【游戏内部挂机,副本:" + name + "】【花费:15体力】",
+                            "【游戏内部挂机,副本:" + name + "】【得到:10银两】",
+                            "【游戏内部挂机,副本:" + name + "】【得到:2橙魂】",
                             "【游戏内部挂机,副本:" + name + " 剩下:2轮 冷却时间:59秒】",
                         }));
     // The rounds are over: the target asks for what remained.
@@ -174,10 +173,12 @@ TEST_F(AutoBattleTest, AnErrorOrAStopEndsTheChain) {
     NewLog();
     session->SetCurrentActivity(9);
     session->SendRequest("22_23", "", 0, "", false);
-    ASSERT_TRUE(Answer("22_23", R"({"code":0,"content":{"autoChests":[[5]],"rewards":[6]}})"));
+    ASSERT_TRUE(Answer(
+        "22_23",
+        R"({"code":0,"content":{"autoChests":[[{"type":"CURRENCY","code":4,"amount":3}]],"rewards":[{"type":"ACTION_POINT","code":0,"amount":10}]}})"));
     EXPECT_EQ(session->CurrentActivity(), 10);
-    EXPECT_EQ(NewLog(), (std::vector<std::string>{"【游戏内部挂机,副本:】【得到:R[5]】",
-                                                  "【游戏内部挂机,副本: 停止】【返还:R[6]】"}));
+    EXPECT_EQ(NewLog(), (std::vector<std::string>{"【游戏内部挂机,副本:】【得到:3玉石】",
+                                                  "【游戏内部挂机,副本: 停止】【返还:10体力】"}));
 }
 
 }  // namespace

@@ -23,22 +23,25 @@ TEST_F(DungeonTest, ARunFightsPointByPointHandsInTheClearanceAndEndsTheChain) {
 
     // Three actions at 800 ms each: the next fight waits 2.4 s.
     const std::string report = R"({\"rounds\":[{\"actions\":[1,2]},{\"actions\":[3]}]})";
-    ASSERT_TRUE(Answer("22_5", R"({"code":0,"content":{"success":true,"clears":[")" + first.id +
-                                   R"("],"position":")" + first.id + R"(","reports":[")" + report +
-                                   R"("],"rewards":[{"type":"EXP","amount":7}]}})"));
+    ASSERT_TRUE(
+        Answer("22_5", R"({"code":0,"content":{"success":true,"clears":[")" + first.id +
+                           R"("],"position":")" + first.id + R"(","reports":[")" + report +
+                           R"("],"rewards":[{"type":"CURRENCY","code":0,"amount":1200}]}})"));
     ASSERT_EQ(PendingOf("22_5").size(), 1u);
     EXPECT_EQ(PendingOf("22_5")[0].body, Fight(kBoss)) << "the boss, now the last point";
     EXPECT_EQ(PendingOf("22_5")[0].dueTick - clock.TickMs(), 2400);
 
     ASSERT_TRUE(Answer(
         "22_5",
-        R"({"code":0,"content":{"success":true,"clears":["100110"],"finished":true,"finishRewards":[3]}})"));
+        R"({"code":0,"content":{"success":true,"clears":["100110"],"finished":true,"finishRewards":[{"type":"ITEM","code":10008,"amount":2}]}})"));
     EXPECT_TRUE(Dungeon().Points().Empty());
     ASSERT_EQ(PendingOf("22_6").size(), 1u);
     EXPECT_EQ(PendingOf("22_6")[0].body, R"({"idx":-1})");
     EXPECT_EQ(PendingOf("22_6")[0].dueTick - clock.TickMs(), 1000);
 
-    ASSERT_TRUE(Answer("22_6", R"({"code":0,"content":{"costAndRewad":{"rewards":[4]}}})"));
+    ASSERT_TRUE(Answer(
+        "22_6",
+        R"({"code":0,"content":{"costAndRewad":{"rewards":[{"type":"SOUL","code":0,"amount":40}]}}})"));
     EXPECT_EQ(PendingCodes(), (std::vector<std::string>{"22_8", "32_3", "27_1"}));
     EXPECT_EQ(PendingOf("27_1")[0].body, R"({"mapId":"2001","points":null,"saveFlag":true})");
     EXPECT_TRUE(Dungeon().Target().empty()) << "a completed run forgets its target";
@@ -47,12 +50,11 @@ TEST_F(DungeonTest, ARunFightsPointByPointHandsInTheClearanceAndEndsTheChain) {
 
     EXPECT_EQ(NewLog(), (std::vector<std::string>{
                             "【进入副本:" + name + " +2】【冷却:0秒】【自动 1/1】",
-                            "【副本:" + name + " +1】【目标:" + first.text +
-                                R"(】【得到:R[{"amount":7,"type":"EXP"}]】)",
+                            "【副本:" + name + " +1】【目标:" + first.text + "】【得到:1200银两】",
                             "【冷却:2秒】",
                             "【副本:" + name + " +0】【目标:BOSS】",
-                            "【通关得到:R[3]】【冷却:0秒】",
-                            "【副本:" + name + "】【提交通关】【得到:R[4]】",
+                            "【通关得到:小号角(2)】【冷却:0秒】",
+                            "【副本:" + name + "】【提交通关】【得到:40蓝魂】",
                             "【自动执行副本结束】",
                         }));
 }

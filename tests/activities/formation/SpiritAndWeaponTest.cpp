@@ -63,9 +63,9 @@ TEST_F(SpiritVisitTest, EachReplyVisitsTheHighestSpiritWhoseTimeIsStillAhead) {
     session->SendRequest("21_37", "{}", 0, "", true);
     ASSERT_TRUE(Answer(
         "21_37",
-        R"({"code":0,"content":{"data":{"times":4},"costAndReward":{"costs":[1],"rewards":[2]}}})"));
+        R"({"code":0,"content":{"data":{"times":4},"costAndReward":{"costs":[{"type":"CURRENCY","code":0,"amount":-2000}],"rewards":[{"type":"SOUL","code":4,"amount":6}]}}})"));
     EXPECT_EQ(NewLog(),
-              (std::vector<std::string>{"【元神修行】【拜见元神4次，花费:C[1] 得到:R[2]】"}));
+              (std::vector<std::string>{"【元神修行】【拜见元神4次，花费:2000银两 得到:6星魂】"}));
 }
 
 class SpareWeaponTest : public ActivityTest {
@@ -112,6 +112,18 @@ TEST_F(SpareWeaponTest, SpareSwordsGoToSwordHeroesOneReplyAtATime) {
     // The next spare sword goes to the other sword hero.
     ASSERT_EQ(PendingOf("21_3").size(), 1u);
     EXPECT_EQ(PendingOf("21_3")[0].body, R"({"heroId":73,"itemId":803})");
+}
+
+TEST_F(SpareWeaponTest, ASwordWonInARewardIsPutOnAtOnce) {
+    Content()["items"] = Json::Value(Json::arrayValue);
+    const std::string text = activities.rewards->FormatRewards(
+        ParseJson(
+            R"([{"type":"ITEM","code":10202,"amount":1,"contents":[)"
+            R"({"type":{"name":"ADD"},"id":804,"baseId":"10202","amount":1,"itemType":"SWORD"}]}])"),
+        true);
+    EXPECT_EQ(text, "青铜剑(1)");
+    ASSERT_EQ(PendingOf("21_3").size(), 1u);
+    EXPECT_EQ(PendingOf("21_3")[0].body, R"({"heroId":72,"itemId":804})");
 }
 
 TEST_F(SpareWeaponTest, NothingAtLevelTwentyFiveOrWhenEveryHeroIsArmed) {

@@ -11,6 +11,7 @@ class TavernTest : public ActivityTest {
 };
 
 TEST_F(TavernTest, AThirdWonRoundEndsTheDrinkAndStartsTheNextOne) {
+    Content()["wallet"]["copper"] = 5000;
     Drinks().StartDrinking(2, false);
     ASSERT_TRUE(Answer("41_1", R"({"code":0})"));
     ASSERT_TRUE(Answer(
@@ -32,18 +33,17 @@ TEST_F(TavernTest, AThirdWonRoundEndsTheDrinkAndStartsTheNextOne) {
     ASSERT_TRUE(
         Answer("41_3", R"({"code":0,"content":{"tavern":{"times":1},"win":false,"reward":[]}})"));
     EXPECT_TRUE(Pending().empty());
-    EXPECT_EQ(NewLog(),
-              (std::vector<std::string>{
-                  "【进入酒馆】",
-                  R"(【开始对酒,花费:C[{"amount":-1000,"code":0,"type":"CURRENCY"}] 剩下:1次】)",
-                  R"(【对酒第1/3轮 赢 得到:R{"amount":500,"code":0,"type":"CURRENCY"}】)",
-                  R"(【对酒第2/3轮 赢 得到:R{"amount":500,"code":0,"type":"CURRENCY"}】)",
-                  R"(【对酒第3/3轮 赢 得到:R{"amount":500,"code":0,"type":"CURRENCY"}】)",
-                  "【开始对酒,花费:C[] 剩下:0次】",
-                  "【对酒第1/3轮 输 返还:R[]】",
-                  "【结束对酒！】",
-              }));
-    EXPECT_EQ(rewards.applied, std::vector<bool>(4, true));
+    EXPECT_EQ(NewLog(), (std::vector<std::string>{
+                            "【进入酒馆】",
+                            "【开始对酒,花费:1000银两 剩下:1次】",
+                            "【对酒第1/3轮 赢 得到:500银两】",
+                            "【对酒第2/3轮 赢 得到:500银两】",
+                            "【对酒第3/3轮 赢 得到:500银两】",
+                            "【开始对酒,花费: 剩下:0次】",
+                            "【对酒第1/3轮 输 返还:】",
+                            "【结束对酒！】",
+                        }));
+    EXPECT_EQ(Content()["wallet"]["copper"], 5500) << "the costs and rewards were applied";
 }
 
 TEST_F(TavernTest, ASecondSeriesWhileDrinkingOnlyLogs) {
@@ -98,15 +98,17 @@ TEST_F(TavernTest, OneClickDrinksAtTheChosenLevelUntilTheCountIsDone) {
     ASSERT_TRUE(Answer("41_1", R"({"code":0})"));
     ASSERT_EQ(PendingOf("41_4").size(), 1u);
     EXPECT_EQ(PendingOf("41_4")[0].body, "3");
-    const std::string done = R"({"code":0,"content":{"cost":[],"rewards":[]}})";
+    const std::string done =
+        R"({"code":0,"content":{"cost":{"type":"CURRENCY","code":0,"amount":2000},"rewards":[{"type":"SOUL","code":0,"amount":20}]}})";
     ASSERT_TRUE(Answer("41_4", done));
     ASSERT_EQ(PendingOf("41_4").size(), 1u);
     EXPECT_EQ(PendingOf("41_4")[0].dueTick - clock.TickMs(), 100);
     ASSERT_TRUE(Answer("41_4", done));
     EXPECT_FALSE(Drinks().DrinkOneClick());
-    EXPECT_EQ(NewLog(), (std::vector<std::string>{
-                            "【进入酒馆】", "【一键对酒 剩下:1次】【花费:C[] 得到:R[]】",
-                            "【一键对酒 剩下:0次】【花费:C[] 得到:R[]】", "【结束一键对酒】"}));
+    EXPECT_EQ(NewLog(),
+              (std::vector<std::string>{
+                  "【进入酒馆】", "【一键对酒 剩下:1次】【花费:2000银两 得到:20蓝魂】",
+                  "【一键对酒 剩下:0次】【花费:2000银两 得到:20蓝魂】", "【结束一键对酒】"}));
 }
 
 TEST_F(TavernTest, AYoungAccountPutsItsNewStarterHeroIntoTheLineup) {
@@ -117,15 +119,15 @@ TEST_F(TavernTest, AYoungAccountPutsItsNewStarterHeroIntoTheLineup) {
         Json::Value& heros = Content()["heros"];
         heros.append(ParseJson(R"({"id":900,"baseId":1,"type":"PLAYER","point":"1,0"})"));
         heros.append(ParseJson(R"({"id":901,"baseId":"36","point":"2,0"})"));
-        heros.append(ParseJson(R"({"id":902,"baseId":35})"));
         session->Requests().Clear();
         NewLog();
         session->SendRequest("41_5", "301", 0, "301", true);
         ASSERT_TRUE(Answer(
             "41_5",
-            R"({"code":0,"content":{"reward":{"type":"HERO","code":35,"contents":{"id":902}},"cost":[]}})"));
-        std::vector<std::string> expected = {
-            R"(【招募:R{"code":35,"contents":{"id":902},"type":"HERO"} 花费:C[]】)"};
+            R"({"code":0,"content":{"reward":{"type":"HERO","code":35,"contents":{"id":902,"baseId":35}},"cost":[]}})"));
+        // The reward put the new hero into the cached heroes, without a position.
+        ASSERT_EQ(Content()["heros"].size(), 3u);
+        std::vector<std::string> expected = {"【招募:(武将) 花费:】"};
         if (level < 25) {
             expected.push_back("【级别小于:25 自动出战武将】");
             ASSERT_EQ(PendingOf("21_5").size(), 1u);

@@ -171,7 +171,7 @@ TEST_F(TaskDriverTest, AcceptingAndHandingInUpdateTheListsAndPullTheDriverForwar
     session->SendRequest("9_4", R"({"flag":false,"taskId":"E0003"})", 0, "", true);
     ASSERT_TRUE(Answer(
         "9_4",
-        R"({"code":0,"content":{"news":[],"valids":[{"taskId":"E0009"}],"rewardsResult":[8]}})"));
+        R"({"code":0,"content":{"news":[],"valids":[{"taskId":"E0009"}],"rewardsResult":[{"type":"CURRENCY","code":2,"amount":30}]}})"));
     EXPECT_EQ(Info()["currents"].size(), 0u);
     EXPECT_EQ(Info()["valids"][0]["taskId"], "E0009");
     session->SendRequest("9_4", R"({"flag":false,"taskId":"E0004"})", 0, "", true);
@@ -181,7 +181,7 @@ TEST_F(TaskDriverTest, AcceptingAndHandingInUpdateTheListsAndPullTheDriverForwar
     EXPECT_EQ(NewLog(), (std::vector<std::string>{
                             "【接受日常任务:" + Name("E0003") + "】",
                             "【接受任务失败!】",
-                            "【完成日常任务:" + Name("E0003") + "】【奖励:R[8]】",
+                            "【完成日常任务:" + Name("E0003") + "】【奖励:30礼券】",
                             "【提交任务失败!】",
                         }));
 }
