@@ -1,0 +1,142 @@
+#include "gui/pages/ListConventions.h"
+
+#include <QHeaderView>
+#include <QStringList>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <charconv>
+
+#include "gui/common/QtText.h"
+#include "protocol/Json.h"
+
+namespace wz3 {
+
+namespace {
+
+constexpr int kRowJsonRole = Qt::UserRole;
+constexpr int kRowCellsRole = Qt::UserRole + 1;
+
+// An id as text: texts as they are, whole numbers in decimal.
+std::string IdText(const Json::Value& id) {
+    if (id.isString()) return id.asString();
+    if (id.isIntegral()) return std::to_string(id.asLargestInt());
+    if (id.isDouble()) return std::to_string(int64_t(id.asDouble()));
+    return {};
+}
+
+}  // namespace
+
+std::vector<ListColumn> ParseListHeading(std::string_view heading) {
+    std::vector<ListColumn> columns;
+    while (!heading.empty()) {
+        const size_t end = heading.find(';');
+        std::string_view column = heading.substr(0, end);
+        heading = end == std::string_view::npos ? std::string_view() : heading.substr(end + 1);
+        if (column.empty()) continue;
+        ListColumn parsed;
+        const size_t comma = column.find(',');
+        parsed.caption = std::string(column.substr(0, comma));
+        if (comma != std::string_view::npos) {
+            std::string_view width = column.substr(comma + 1);
+            std::from_chars(width.data(), width.data() + width.size(), parsed.width);
+        }
+        columns.push_back(std::move(parsed));
+    }
+    return columns;
+}
+
+std::vector<std::string> SplitRowText(std::string_view rowText) {
+    static constexpr std::string_view kSeparator = "-|";
+    std::vector<std::string> cells;
+    while (!rowText.empty()) {
+        const size_t end = rowText.find(kSeparator);
+        cells.emplace_back(rowText.substr(0, end));
+        if (end == std::string_view::npos) break;
+        rowText.remove_prefix(end + kSeparator.size());
+    }
+    return cells;
+}
+
+void SetListColumns(QTreeWidget* list, std::string_view heading) {
+    const std::vector<ListColumn> columns = ParseListHeading(heading);
+    QStringList captions;
+    for (const ListColumn& column : columns) captions << ToQt(column.caption);
+    list->setColumnCount(int(columns.size()));
+    list->setHeaderLabels(captions);
+    for (size_t i = 0; i < columns.size(); ++i) list->setColumnWidth(int(i), columns[i].width);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setAlternatingRowColors(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->header()->setStretchLastSection(true);
+}
+
+QTreeWidgetItem* AddListRow(QTreeWidget* list, std::string_view rowText, const Json::Value& row,
+                            bool checkable) {
+    auto* item = new QTreeWidgetItem(list);
+    const std::vector<std::string> cells = SplitRowText(rowText);
+    QStringList cellTexts;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        cellTexts << ToQt(cells[i]);
+        if (int(i) < list->columnCount()) item->setText(int(i), ToQt(cells[i]));
+    }
+    item->setData(0, kRowCellsRole, cellTexts);
+    item->setData(0, kRowJsonRole, ToQt(JsonCompact(row)));
+    if (checkable) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    return item;
+}
+
+Json::Value RowJson(const QTreeWidgetItem* item) {
+    if (!item) return Json::Value();
+    return ParseJson(FromQt(item->data(0, kRowJsonRole).toString()));
+}
+
+std::vector<std::string> RowCells(const QTreeWidgetItem* item) {
+    std::vector<std::string> cells;
+    if (!item) return cells;
+    for (const QString& cell : item->data(0, kRowCellsRole).toStringList())
+        cells.push_back(FromQt(cell));
+    return cells;
+}
+
+bool RowTicked(const QTreeWidgetItem* item) {
+    return item && item->checkState(0) == Qt::Checked;
+}
+
+void SetRowTicked(QTreeWidgetItem* item, bool ticked) {
+    item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TickRowsWithIds(QTreeWidget* list, const Json::Value& ids, const char* idMember) {
+    std::vector<std::string> wanted;
+    if (ids.isArray()) {
+        for (const Json::Value& id : ids) wanted.push_back(IdText(id));
+    }
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        const Json::Value row = RowJson(item);
+        const std::string id = row.isObject() ? IdText(row[idMember]) : std::string();
+        const bool ticked =
+            !id.empty() && std::find(wanted.begin(), wanted.end(), id) != wanted.end();
+        SetRowTicked(item, ticked);
+    }
+}
+
+Json::Value TickedIds(const QTreeWidget* list, const char* idMember) {
+    Json::Value ids(Json::arrayValue);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        if (!RowTicked(item)) continue;
+        const Json::Value row = RowJson(item);
+        if (row.isObject() && row.isMember(idMember)) ids.append(row[idMember]);
+    }
+    return ids;
+}
+
+}  // namespace wz3

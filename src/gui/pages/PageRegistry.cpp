@@ -1,0 +1,38 @@
+#include "gui/pages/PageRegistry.h"
+
+#include "gui/pages/CDlgHelp.h"
+#include "gui/pages/CDlgOther.h"
+#include "gui/pages/CDlgTest.h"
+#include "gui/pages/CDlgTotal.h"
+
+namespace wz3 {
+
+namespace {
+
+template <typename Page>
+PageRegistryRow Row(int row, const char* caption, const char* className, int dialogId) {
+    return {row, caption, className, dialogId,
+            [](const PageServices& services, QWidget* parent) -> std::unique_ptr<CMyDialog> {
+                return std::make_unique<Page>(services, parent);
+            }};
+}
+
+}  // namespace
+
+const std::vector<PageRegistryRow>& PageRegistry() {
+    // The program numbers its pages 0 to 25 in this order; the pages of the
+    // activities not built yet join at their numbers.
+    static const std::vector<PageRegistryRow> rows = {
+        Row<CDlgHelp>(0, "帮助", "CDlgHelp", 133),
+        Row<CDlgOther>(14, "其它", "CDlgOther", 142),
+        Row<CDlgTotal>(25, "挂机统计", "CDlgTotal", 176),
+    };
+    return rows;
+}
+
+const PageRegistryRow& DebugPageRow() {
+    static const PageRegistryRow row = Row<CDlgTest>(26, "调试", "CDlgTest", 0);
+    return row;
+}
+
+}  // namespace wz3

@@ -1,0 +1,99 @@
+#include "gui/GuiFixture.h"
+
+#include <unistd.h>
+#include <QApplication>
+
+#include "activities/AutomationActivities.h"
+#include "gamedata-gen/GameDataGenerator.h"
+#include "gamedata/GameConfig.h"
+#include "session/settings/SettingsDefaults.h"
+
+namespace wz3::test {
+
+namespace {
+
+std::filesystem::path MakeTempDir(const char* name) {
+    std::string pattern = (std::filesystem::temp_directory_path() / name).string();
+    return mkdtemp(pattern.data());
+}
+
+}  // namespace
+
+QApplication& TestApplication() {
+    static int argc = 1;
+    static char name[] = "wz3_gui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+const GameConfig& SmallGameConfig() {
+    static const std::unique_ptr<GameConfig> config = [] {
+        const std::filesystem::path dir = MakeTempDir("wz3-gui-data-XXXXXX");
+        const std::string json = datagen::GenerateGameDataJson({.scale = 0.004});
+        EXPECT_EQ(datagen::WriteGameDataFiles(dir, json), "");
+        auto loaded = std::make_unique<GameConfig>(dir);
+        EXPECT_TRUE(loaded->LoadGameConfig());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+        return loaded;
+    }();
+    return *config;
+}
+
+struct GuiTest::Held {
+    std::unique_ptr<CMainWz3> session;
+    AutomationActivities activities;
+};
+
+GuiTest::GuiTest() {
+    TestApplication();
+    clock.SetLocal(2026, 1, 5, 10, 0, 0);
+    dataDir = MakeTempDir("wz3-gui-XXXXXX");
+    services.config = &SmallGameConfig();
+    services.messages = &boxes;
+    services.timers = timers.Factory();
+    services.traceEnabled = &trace;
+    services.accounts = [this] { return Accounts(); };
+}
+
+GuiTest::~GuiTest() {
+    held_.clear();
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir, ignored);
+}
+
+ShownAccount GuiTest::AddAccount(const std::string& username, const std::string& server,
+                                 const std::string& playerName) {
+    SessionServices sessionServices;
+    sessionServices.clock = &clock;
+    sessionServices.dataDir = dataDir;
+    sessionServices.levels = &SmallGameConfig();
+    sessionServices.traceEnabled = &trace;
+    auto held = std::make_unique<Held>();
+    held->session = std::make_unique<CMainWz3>(uint32_t(held_.size() + 1), sessionServices);
+    CMainWz3& session = *held->session;
+    session.WithAccountDocument([&](Json::Value& document) {
+        document["info"]["username"] = username;
+        document["info"]["server"] = server;
+        EXPECT_TRUE(ApplySettingsDefaults(document, "", 5));
+        if (!playerName.empty()) document["data"]["10_7"]["content"]["player"]["name"] = playerName;
+    });
+    held->activities = AddAutomationActivities(session, SmallGameConfig());
+    EXPECT_TRUE(held->activities.registered);
+    held_.push_back(std::move(held));
+    return Accounts().back();
+}
+
+void GuiTest::GivePlayerData(ShownAccount& account, const Json::Value& content) {
+    account.session->WithAccountDocument(
+        [&](Json::Value& document) { document["data"]["10_7"]["content"] = content; });
+}
+
+std::vector<ShownAccount> GuiTest::Accounts() const {
+    std::vector<ShownAccount> accounts;
+    for (const auto& held : held_) accounts.push_back({held->session.get(), held->activities});
+    return accounts;
+}
+
+}  // namespace wz3::test

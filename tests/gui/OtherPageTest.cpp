@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+
+#include "gui/GuiFixture.h"
+#include "gui/pages/CDlgOther.h"
+#include "protocol/Json.h"
+
+namespace wz3::test {
+namespace {
+
+class OtherPageTest : public GuiTest {
+  protected:
+    OtherPageTest() : page(services) {}
+
+    void Choose(int source, int target) {
+        page.SourceCombo()->setCurrentIndex(source);
+        page.TargetCombo()->setCurrentIndex(target);
+    }
+    Json::Value Set(const ShownAccount& account) {
+        Json::Value set;
+        account.session->WithAccountDocument([&](Json::Value& d) { set = d["set"]; });
+        return set;
+    }
+    void Change(const ShownAccount& account, const char* group, const char* key, int value) {
+        account.session->WithAccountDocument([&](Json::Value& d) { d["set"][group][key] = value; });
+    }
+
+    CDlgOther page;
+};
+
+TEST_F(OtherPageTest, ShowsAndSavesTheReconnectionSwitches) {
+    const ShownAccount account = AddAccount("a0");
+    Change(account, "other", "EnforceLogout", 0);
+    page.ShowSession(account);
+    EXPECT_TRUE(page.ReConnect()->isChecked());
+    EXPECT_FALSE(page.EnforceLogout()->isChecked());
+    EXPECT_EQ(page.ReConnect()->text(), QStringLiteral("断线自动重新连接【"));
+    EXPECT_EQ(page.EnforceLogout()->text(), QStringLiteral("在其它地方登录时不重连】"));
+
+    page.ReConnect()->setChecked(false);
+    page.EnforceLogout()->setChecked(true);
+    static_cast<QAbstractButton*>(page.Control(CMyDialog::kSaveButtonId))->click();
+    EXPECT_EQ(JsonCompact(Set(account)["other"]["ReConnect"]), "0");
+    EXPECT_EQ(JsonCompact(Set(account)["other"]["EnforceLogout"]), "1");
+}
+
+TEST_F(OtherPageTest, TheDropDownsListEveryAccountByDisplayName) {
+    const ShownAccount first = AddAccount("a0", "s1", "张三");
+    AddAccount("a1", "s2", "李四");
+    page.ShowSession(first);
+    ASSERT_EQ(page.SourceCombo()->count(), 2);
+    EXPECT_EQ(page.SourceCombo()->itemText(0), QStringLiteral("张三(s1)"));
+    EXPECT_EQ(page.TargetCombo()->itemText(1), QStringLiteral("李四(s2)"));
+    EXPECT_EQ(page.SourceCombo()->currentIndex(), -1);
+}
+
+TEST_F(OtherPageTest, CopyRefusesWithoutBothAccountsOrWithTheSameOne) {
+    const ShownAccount first = AddAccount("a0", "s1", "张三");
+    const ShownAccount second = AddAccount("a1", "s1", "李四");
+    Change(first, "battle", "count", 77);
+    page.ShowSession(first);
+    struct Case {
+        int source;
+        int target;
+        const char* message;
+    };
+    const Case cases[] = {
+        {-1, 1, "请先选择一个源帐号！"},
+        {0, -1, "请先选择一个目标帐号！"},
+        {-1, -1, "请先选择一个源帐号！"},
+        {1, 1, "源帐号和目标帐号不能是同一个帐号！"},
+    };
+    for (const Case& c : cases) {
+        Choose(c.source, c.target);
+        page.CopyAccountSettings();
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.message;
+        EXPECT_EQ(boxes.shown[0].text, c.message);
+        EXPECT_EQ(boxes.shown[0].title, "提示");
+        boxes.shown.clear();
+    }
+    EXPECT_NE(AsInt(Set(second)["battle"]["count"]), 77);
+}
+
+TEST_F(OtherPageTest, CopyReplacesTheTargetsWholeSettings) {
+    const ShownAccount first = AddAccount("a0", "s1", "张三");
+    const ShownAccount second = AddAccount("a1", "s1", "李四");
+    Change(first, "battle", "count", 77);
+    Change(second, "task", "autoTrunk", 0);
+    page.ShowSession(second);
+    Choose(0, 1);
+    page.CopyAccountSettings();
+    EXPECT_EQ(boxes.TakeShown(), (std::vector<std::string>{"克隆成功！"}));
+    EXPECT_EQ(Set(second), Set(first));
+    // The page shows the shown account again: the drop-downs start afresh.
+    EXPECT_EQ(page.SourceCombo()->currentIndex(), -1);
+}
+
+TEST_F(OtherPageTest, AccountsSharingADisplayNameAreToldApartByTheirPlace) {
+    // Neither account has logged in: both are "(s1)".
+    const ShownAccount first = AddAccount("a0", "s1");
+    const ShownAccount second = AddAccount("a1", "s1");
+    Change(first, "battle", "count", 77);
+    page.ShowSession(first);
+    Choose(0, 1);
+    page.CopyAccountSettings();
+    EXPECT_EQ(boxes.TakeShown(), (std::vector<std::string>{"克隆成功！"}));
+    EXPECT_EQ(AsInt(Set(second)["battle"]["count"]), 77);
+}
+
+TEST_F(OtherPageTest, AnAccountAddedSinceTheDropDownsWereFilledDoesNotShiftTheChoice) {
+    const ShownAccount first = AddAccount("a0", "s1", "张三");
+    const ShownAccount second = AddAccount("a1", "s1", "李四");
+    page.ShowSession(first);
+    // A third account arrives; the entry "李四(s1)" still names the second.
+    const ShownAccount third = AddAccount("a2", "s1", "王五");
+    Change(first, "battle", "count", 77);
+    Choose(0, 1);
+    page.CopyAccountSettings();
+    EXPECT_EQ(boxes.TakeShown(), (std::vector<std::string>{"克隆成功！"}));
+    EXPECT_EQ(AsInt(Set(second)["battle"]["count"]), 77);
+    EXPECT_NE(AsInt(Set(third)["battle"]["count"]), 77);
+}
+
+}  // namespace
+}  // namespace wz3::test

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include "gui/GuiFixture.h"
+#include "gui/pages/CDlgOther.h"
+#include "gui/pages/CMyDialog.h"
+#include "gui/pages/FeaturePages.h"
+#include "session/settings/AccountDocument.h"
+
+namespace wz3::test {
+namespace {
+
+class PageFrameworkTest : public GuiTest {
+  protected:
+    PageFrameworkTest() : pages(services) { pages.CreatePages(false); }
+
+    int Setting(const ShownAccount& account, const char* group, const char* key) {
+        int value = -1;
+        account.session->WithAccountDocument(
+            [&](Json::Value& document) { value = SettingInt(document, group, key); });
+        return value;
+    }
+
+    FeaturePages pages;
+};
+
+TEST_F(PageFrameworkTest, PagesFollowTheRegistryInTabOrder) {
+    ASSERT_EQ(pages.PageCount(), int(PageRegistry().size()));
+    int previousRow = -1;
+    for (int i = 0; i < pages.PageCount(); ++i) {
+        const PageRegistryRow& row = PageRegistry()[size_t(i)];
+        EXPECT_GT(row.row, previousRow);
+        previousRow = row.row;
+        EXPECT_EQ(pages.tabText(i), QString::fromUtf8(row.caption));
+        EXPECT_EQ(pages.Page(i)->objectName(), QString::fromUtf8(row.className));
+        EXPECT_FALSE(pages.Page(i)->Active());
+    }
+    EXPECT_EQ(pages.tabText(0), QStringLiteral("帮助"));
+    EXPECT_EQ(pages.tabText(pages.PageCount() - 1), QStringLiteral("挂机统计"));
+}
+
+TEST_F(PageFrameworkTest, SelectingAPageShowsTheShownAccountOnThatPageOnly) {
+    AddAccount("a0");
+    AddAccount("a1");
+    const ShownAccount second = AddAccount("a2");
+    pages.ShowAccount(second);
+    const int statistics = pages.IndexOfRow(25);
+    ASSERT_GE(statistics, 0);
+
+    pages.SelectPage(statistics);
+
+    for (int i = 0; i < pages.PageCount(); ++i) {
+        CMyDialog* page = pages.Page(i);
+        if (i == statistics) {
+            EXPECT_TRUE(page->Active());
+            EXPECT_EQ(page->ShowSessionCount(), 1);
+            EXPECT_EQ(page->Account().session, second.session);
+        } else {
+            EXPECT_FALSE(page->Active()) << i;
+            EXPECT_EQ(page->ShowSessionCount(), 0) << i;
+        }
+    }
+    EXPECT_EQ(pages.currentIndex(), statistics);
+}
+
+TEST_F(PageFrameworkTest, AnotherAccountRefreshesOnlyTheActivePageAtOnce) {
+    const ShownAccount first = AddAccount("a0");
+    const ShownAccount second = AddAccount("a1");
+    pages.ShowAccount(first);
+    const int other = pages.IndexOfRow(14);
+    const int statistics = pages.IndexOfRow(25);
+    pages.SelectPage(other);
+
+    pages.ShowAccount(second);
+    EXPECT_EQ(pages.Page(other)->Account().session, second.session);
+    EXPECT_EQ(pages.Page(other)->ShowSessionCount(), 2);
+    EXPECT_EQ(pages.Page(statistics)->ShowSessionCount(), 0);
+
+    // The inactive page follows when it is next selected.
+    pages.setCurrentIndex(statistics);
+    EXPECT_EQ(pages.Page(statistics)->Account().session, second.session);
+    EXPECT_FALSE(pages.Page(other)->Active());
+}
+
+TEST_F(PageFrameworkTest, TheRefreshTimerRunsOnlyWhileThePageIsActive) {
+    const ShownAccount account = AddAccount("a0");
+    pages.ShowAccount(account);
+    CMyDialog* page = pages.Page(pages.IndexOfRow(14));
+    pages.SelectPage(pages.IndexOfRow(14));
+    EXPECT_TRUE(page->Timers().TimerSet(CMyDialog::kRefreshTimerId));
+
+    pages.SelectPage(0);
+    EXPECT_TRUE(page->Timers().TimerSet(CMyDialog::kRefreshTimerId));
+    timers.Advance(CMyDialog::kRefreshPeriodMs);
+    EXPECT_FALSE(page->Timers().TimerSet(CMyDialog::kRefreshTimerId));
+}
+
+TEST_F(PageFrameworkTest, ASecondSaveWithinHalfASecondDoesNothing) {
+    const ShownAccount account = AddAccount("a0");
+    pages.ShowAccount(account);
+    auto* page = static_cast<CDlgOther*>(pages.PageOfRow(14));
+    pages.SelectPage(pages.IndexOfRow(14));
+    pages.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages));
+    auto* save = static_cast<QPushButton*>(page->Control(CMyDialog::kSaveButtonId));
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->text(), QStringLiteral("保存设置"));
+
+    page->ReConnect()->setChecked(false);
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(Setting(account, "other", "ReConnect"), 0);
+    EXPECT_FALSE(save->isEnabled());
+
+    page->ReConnect()->setChecked(true);
+    timers.Advance(499);
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(Setting(account, "other", "ReConnect"), 0);
+
+    timers.Advance(1);
+    EXPECT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(Setting(account, "other", "ReConnect"), 1);
+}
+
+TEST_F(PageFrameworkTest, EscapeLeavesThePageAndTheWindowOpen) {
+    // A dialog closes on Escape unless the page keeps the key to itself.
+    QDialog window;
+    auto* inner = new FeaturePages(services, &window);
+    inner->CreatePages(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int other = inner->IndexOfRow(14);
+    inner->SelectPage(other);
+    CMyDialog* page = inner->Page(other);
+    auto* box = static_cast<CDlgOther*>(page)->ReConnect();
+    box->setFocus();
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &escape);
+    EXPECT_TRUE(escape.isAccepted());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(window.isVisible());
+}
+
+}  // namespace
+}  // namespace wz3::test
