@@ -55,8 +55,10 @@ int32_t AsInt(const Json::Value& v) {
 }
 
 Json::Value ParseJson(std::string_view text) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // Building a reader costs more than parsing a short reply; every pump
+    // thread keeps one.
+    thread_local std::unique_ptr<Json::CharReader> reader(
+        Json::CharReaderBuilder().newCharReader());
     Json::Value root;
     std::string errors;
     try {
