@@ -7,6 +7,7 @@
 #include "activities/task/Tasks.h"
 #include "gamedata/RewardText.h"
 #include "session/CMainWz3.h"
+#include "session/daily/DailyRoutine.h"
 
 namespace wz3 {
 
@@ -37,11 +38,18 @@ AutomationActivities AddAutomationActivities(CMainWz3& session, const GameConfig
     auto dungeon = std::make_unique<DungeonRuns>(context);
     auto tasks = std::make_unique<Tasks>(context, *dungeon);
     rewards->weapons = &formations->Weapons();
+    auto daily = std::make_unique<DailyRoutine>(session);
+    Tasks* taskGroup = tasks.get();
+    daily->FollowUps().RegisterNewDayReset([taskGroup] { taskGroup->ForgetHandledTasks(); });
+    Formations* lineup = &formations->Lineup();
+    daily->FollowUps().RegisterWorldBossEnd([lineup] { lineup->CheckFormation(""); });
+    added.daily = daily.get();
     added.rewards = &rewards->text;
     added.formations = formations.get();
     added.dungeon = dungeon.get();
     added.tasks = tasks.get();
-    added.registered = session.AddActivity(std::move(rewards));
+    added.registered = session.AddActivity(std::move(daily));
+    added.registered &= session.AddActivity(std::move(rewards));
     added.registered &= session.AddActivity(std::move(formations));
     added.registered &= session.AddActivity(std::move(dungeon));
     added.registered &= session.AddActivity(std::move(tasks));

@@ -3,6 +3,7 @@
 namespace wz3 {
 
 class CMainWz3;
+class DailyRoutine;
 class DungeonRuns;
 class FormationGroup;
 class GameConfig;
@@ -14,6 +15,9 @@ class Tasks;
 // group's). The session owns them all; the pointers stay valid as long as it
 // lives.
 struct AutomationActivities {
+    // The session's calendar: the day rollover (which the automation's start
+    // runs) and the event windows.
+    DailyRoutine* daily = nullptr;
     RewardText* rewards = nullptr;
     FormationGroup* formations = nullptr;
     DungeonRuns* dungeon = nullptr;

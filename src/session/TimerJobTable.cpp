@@ -24,7 +24,7 @@ constexpr JobRow kJobRows[] = {
     {timer::kStaminaBookkeeping, "stamina bookkeeping", "session core"},
     {timer::kChainWatcher, "activity chain watcher", "session core"},
     {timer::kPalaceSignUp, "palace contest sign-up", "daily routine"},
-    {timer::kWorldBossEnd, "world boss end", "world boss"},
+    {timer::kWorldBossEnd, "world boss end", "daily routine"},
     {timer::kPalaceTrigger, "palace contest trigger", "daily routine"},
     {timer::kCityWarTrigger, "corps city war trigger", "daily routine"},
     {timer::kCityWarEnd, "corps city war end", "palace contest and city war"},
