@@ -14,6 +14,7 @@
 #include "session/PlayerState.h"
 #include "session/SafeFileName.h"
 #include "session/SettingValue.h"
+#include "session/login/SessionLogin.h"
 
 namespace wz3 {
 
@@ -35,9 +36,13 @@ CMainWz3::CMainWz3(uint32_t sessionId, SessionServices services)
       serverClock_(clock_),
       log_(document_, serverClock_, services_.dataDir),
       chain_(*this, [this] { WakePump(); }),
-      tables_{jobs_, modules_, chain_} {
+      tables_{jobs_, modules_, chain_, loginFollowUps_} {
     dayKey_ = serverClock_.Format("%Y-%m-%d");
     AddActivity(std::make_unique<CoreJobs>(*this));
+    auto login = std::make_unique<SessionLogin>(*this, loginFollowUps_, services_.namePrompt,
+                                                services_.runningMarks);
+    login_ = login.get();
+    AddActivity(std::move(login));
     if (services_.connection) {
         connection_ = std::make_unique<GameConnection>(*services_.connection, *this, sessionId_);
     }
@@ -302,6 +307,40 @@ void CMainWz3::WithDocumentReleased(const std::function<void()>& wait) {
         throw;
     }
     documentMutex_.lock();
+}
+
+// ---- Login and logout
+
+bool CMainWz3::StartLogin(int64_t delayMs) {
+    std::lock_guard lock(documentMutex_);
+    return login_->StartLogin(delayMs);
+}
+
+void CMainWz3::RequestLogout() {
+    std::lock_guard lock(documentMutex_);
+    login_->RequestLogout();
+}
+
+void CMainWz3::Disconnect() {
+    login_->Disconnect();
+}
+
+void CMainWz3::StartAutomation(bool announce) {
+    std::lock_guard lock(documentMutex_);
+    login_->StartAutomation(announce);
+}
+
+void CMainWz3::RemoveSession() {
+    std::lock_guard lock(documentMutex_);
+    login_->RemoveSession();
+}
+
+void CMainWz3::SetAutoStartPending(bool pending) {
+    login_->setAutoStartPending(pending);
+}
+
+bool CMainWz3::AutoStartPending() const {
+    return login_->autoStartPending();
 }
 
 // ---- Session state

@@ -27,9 +27,14 @@
 #include "session/SessionView.h"
 #include "session/TimerJobTable.h"
 #include "session/TimerList.h"
+#include "session/login/LoginFollowUps.h"
 #include "session/settings/AccountDocumentOwner.h"
 
 namespace wz3 {
+
+class CharacterNamePrompt;
+class RunningMarks;
+class SessionLogin;
 
 // What the application hands every session: the process-wide parts.
 struct SessionServices {
@@ -46,6 +51,10 @@ struct SessionServices {
     const std::atomic<bool>* traceEnabled = nullptr;
     // What the game connections share; null: the session has no connection.
     const GameConnectionContext* connection = nullptr;
+    // The character name dialog; null: a needed name is only logged.
+    CharacterNamePrompt* namePrompt = nullptr;
+    // The account list's running marks; null: none shown.
+    RunningMarks* runningMarks = nullptr;
 };
 
 // What the debug page's "发送" did.
@@ -131,6 +140,26 @@ class CMainWz3 final : public SessionLink,
     // meanwhile.
     void WithDocumentReleased(const std::function<void()>& wait);
 
+    // ---- Login and logout (the window's buttons, the application). Each
+    // takes the document lock; StartLogin blocks for name resolution and
+    // connect, with the lock let go meanwhile.
+    // Connects and sends the role check after `delayMs`; false when the key
+    // is unusable, another attempt is connecting, or the connect failed.
+    bool StartLogin(int64_t delayMs);
+    // The user logs a logged-in account out: no reconnection follows.
+    void RequestLogout();
+    // The disconnect job runs in a second (the confirmed exit).
+    void Disconnect();
+    // "启动挂机" on a logged-in account, and the start after a login.
+    void StartAutomation(bool announce);
+    // The account is being deleted: a logged-in session logs out. The owner
+    // keeps the session two seconds more, until its disconnect job has run.
+    void RemoveSession();
+    // Start the automation 4 s after the next successful login.
+    void SetAutoStartPending(bool pending);
+    bool AutoStartPending() const;
+    SessionLogin& Login() { return *login_; }
+
     // ---- Session state
     // The game connection (Connect, CloseConnection, the flags); null when
     // the session was made without one.
@@ -202,8 +231,10 @@ class CMainWz3 final : public SessionLink,
     RequestQueue requests_;
     AccountLog log_;
     ActivityChain chain_;
+    LoginFollowUps loginFollowUps_;
     SessionTables tables_;
     std::vector<std::unique_ptr<Activity>> activities_;
+    SessionLogin* login_ = nullptr;  // one of activities_
 
     std::atomic<int32_t> loginState_{0};
     std::atomic<bool> online_{false};

@@ -43,12 +43,9 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 class Recorder final : public Activity {
   public:
     bool Register(SessionTables& tables) override {
-        return tables.modules.Register(64, [this](const RECVSTRCT& m) { received.push_back(m); }) &&
-               tables.jobs.Register(timer::kDisconnect,
-                                    [this](const std::string&) { ++disconnects; });
+        return tables.modules.Register(64, [this](const RECVSTRCT& m) { received.push_back(m); });
     }
     std::vector<RECVSTRCT> received;
-    int disconnects = 0;
 };
 
 class ConnectionTest : public SessionTest {
@@ -126,7 +123,7 @@ TEST_F(ConnectionTest, TheSessionSendsAndReceivesOverItsGameConnection) {
     EXPECT_EQ(session->Timers().Find(timer::kDisconnect)->dueTick - clock.TickMs(), 1000);
     clock.Advance(1000);
     session->PumpPass();
-    EXPECT_EQ(recorder->disconnects, 1);
+    EXPECT_FALSE(session->IsOnline()) << "the disconnect job ran";
 }
 
 TEST_F(ConnectionTest, TheRegistryKeepsASessionInUseAlive) {

@@ -170,7 +170,7 @@ TEST(PumpScheduler, ABlockedPassDoesNotHoldUpOtherSessions) {
 class Replies final : public Activity {
   public:
     bool Register(SessionTables& tables) override {
-        return tables.modules.Register(0, [this](const RECVSTRCT& m) {
+        return tables.modules.Register(22, [this](const RECVSTRCT& m) {
             std::lock_guard lock(mutex);
             tags.push_back(m.requestTag);
         }) && tables.jobs.Register(timer::kDayRollover, [this](const std::string&) { ++jobs; });
@@ -191,10 +191,10 @@ TEST_F(SessionTest, TheScheduledPumpSendsDispatchesAndRunsTimers) {
     session.SetOnline(true);
     session.StartPump();
 
-    session.SendRequest("0_2", "", 0, "heartbeat", true);
+    session.SendRequest("22_1", "", 0, "heartbeat", true);
     clock.Advance(10);
     ASSERT_TRUE(WaitUntil([&] { return bridge.Count() == 1; }));
-    session.EnqueueReceived(WireMessage{0, 1, 2, 0, "{\"time\":1}"});
+    session.EnqueueReceived(WireMessage{0, 1, 1, 22, "{}"});
     clock.Advance(10);
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard lock(replies.mutex);

@@ -15,18 +15,15 @@ class RecordingHandlers final : public Activity {
   public:
     bool Register(SessionTables& tables) override {
         bool ok = true;
-        for (int32_t module : {0, 22}) {
+        for (int32_t module : {19, 22}) {
             ok &= tables.modules.Register(module, [this](const RECVSTRCT& m) {
                 if (m.module == 22 && m.action == 4) throw std::runtime_error("bad reply");
                 received.push_back(m);
             });
         }
-        ok &=
-            tables.jobs.Register(timer::kDisconnect, [this](const std::string&) { ++disconnects; });
         return ok;
     }
     std::vector<RECVSTRCT> received;
-    int disconnects = 0;
 };
 
 class RequestPumpTest : public SessionTest {
@@ -107,7 +104,7 @@ TEST_F(RequestPumpTest, RepliesTakeTheOldestAwaitingRequestOfTheirCode) {
     Run(*session, 10);
     Receive(22, 1, "{\"r\":1}");
     Receive(22, 1, "{\"r\":2}");
-    Receive(0, -1, "1767225600000");
+    Receive(19, -1, "{}");
     Run(*session, 10);
     ASSERT_EQ(handlers->received.size(), 3u);
     EXPECT_EQ(handlers->received[0].requestBody, "{\"n\":1}");
@@ -151,9 +148,9 @@ TEST_F(RequestPumpTest, AThrowingHandlerIsLoggedAndTheAccountDisconnectsASecondL
     EXPECT_EQ(session->LogLines()[0], "【01-05 10:00:00】 【接收:22_4 发生异常】");
     EXPECT_EQ(handlers->received.size(), 1u) << "the next message is still dispatched";
     Run(*session, 990);
-    EXPECT_EQ(handlers->disconnects, 0);
+    EXPECT_TRUE(session->IsOnline());
     Run(*session, 10);
-    EXPECT_EQ(handlers->disconnects, 1);
+    EXPECT_FALSE(session->IsOnline()) << "the disconnect job ran";
 }
 
 TEST_F(RequestPumpTest, AtMostFiftyOneMessagesPerPass) {

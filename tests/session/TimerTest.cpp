@@ -63,20 +63,27 @@ TEST_F(TimerTest, SixtyDueEntriesRunAsFiftyOneThenNineInListOrder) {
             ids.push_back(id);
         }
     }
-    ASSERT_GE(ids.size(), 60u);
-    ids.resize(60);
+    ASSERT_GE(ids.size(), 58u);
+    ids.resize(58);
     session->AddActivity(std::make_unique<RecordingJobs>(ids, ran));
+    // The login watchdog and the start after login do nothing while logged
+    // out; armed first, they make up the sixty and fire first.
+    session->ArmTimer(timer::kLoginWatchdog, 0, "");
+    session->ArmTimer(timer::kStartAfterLogin, 0, "");
     // Armed in reverse so that list order differs from id order.
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) session->ArmTimer(*it, 0, "");
+    ASSERT_EQ(session->Timers().size(), 60u);
 
     session->PumpPass();
-    ASSERT_EQ(ran.size(), 51u);
+    ASSERT_EQ(ran.size(), 49u);
     EXPECT_EQ(ran.front().first, ids.back());
     EXPECT_EQ(session->Timers().size(), 9u);
     clock.Advance(10);
     session->PumpPass();
-    ASSERT_EQ(ran.size(), 60u);
+    ASSERT_EQ(ran.size(), 58u);
     EXPECT_EQ(ran.back().first, ids.front());
+    EXPECT_EQ(session->Timers().size(), 0u);
+    EXPECT_TRUE(session->LogLines().empty());
 }
 
 TEST_F(TimerTest, AJobReArmingItselfAtOnceRunsAgainInThePassOnlyWhenTheWalkReachesIt) {
@@ -232,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ThrowCase{timer::kItemUse, 10000}, ThrowCase{timer::kGiftCollection, 5000},
                       ThrowCase{timer::kUnrivalledTrigger, 5000},
                       ThrowCase{timer::kDungeonDriver, -1}, ThrowCase{timer::kWorldBossTrigger, -1},
-                      ThrowCase{timer::kReconnect, -1}));
+                      ThrowCase{timer::kCorpsMembers, -1}));
 
 TEST(TimerJobTable, HoldsEveryJobOnceAndRefusesASecondOwner) {
     TimerJobTable table;
@@ -263,10 +270,11 @@ TEST_F(TimerTest, UnregisteredJobsDoNothingAndTheSessionOwnsItsCoreJobs) {
     auto session = MakeSession();
     const TimerJobTable& jobs = session->Tables().jobs;
     for (int32_t id : {timer::kStaminaBookkeeping, timer::kChainWatcher, timer::kChainRestart,
-                       timer::kVigourBookkeeping}) {
+                       timer::kVigourBookkeeping, timer::kCharacterName, timer::kDisconnect,
+                       timer::kLoginWatchdog, timer::kStartAfterLogin, timer::kReconnect}) {
         EXPECT_TRUE(jobs.IsRegistered(id)) << id;
     }
-    session->ArmTimer(timer::kDisconnect, 0, "");
+    session->ArmTimer(timer::kDungeonDriver, 0, "");
     session->PumpPass();
     EXPECT_TRUE(session->LogLines().empty());
     EXPECT_EQ(session->Timers().size(), 0u);
