@@ -41,6 +41,8 @@ TEST_F(PageFrameworkTest, PagesFollowTheRegistryInTabOrder) {
         EXPECT_FALSE(pages.Page(i)->Active());
     }
     EXPECT_EQ(pages.tabText(0), QStringLiteral("帮助"));
+    EXPECT_EQ(pages.tabText(pages.IndexOfRow(4)), QStringLiteral("副本"));
+    EXPECT_EQ(pages.tabText(pages.IndexOfRow(6)), QStringLiteral("对酒/布阵"));
     EXPECT_EQ(pages.tabText(pages.PageCount() - 1), QStringLiteral("挂机统计"));
 }
 
@@ -49,14 +51,14 @@ TEST_F(PageFrameworkTest, SelectingAPageShowsTheShownAccountOnThatPageOnly) {
     AddAccount("a1");
     const ShownAccount second = AddAccount("a2");
     pages.ShowAccount(second);
-    const int statistics = pages.IndexOfRow(25);
-    ASSERT_GE(statistics, 0);
+    const int dungeons = pages.IndexOfRow(4);
+    ASSERT_GE(dungeons, 0);
 
-    pages.SelectPage(statistics);
+    pages.SelectPage(dungeons);
 
     for (int i = 0; i < pages.PageCount(); ++i) {
         CMyDialog* page = pages.Page(i);
-        if (i == statistics) {
+        if (i == dungeons) {
             EXPECT_TRUE(page->Active());
             EXPECT_EQ(page->ShowSessionCount(), 1);
             EXPECT_EQ(page->Account().session, second.session);
@@ -65,7 +67,7 @@ TEST_F(PageFrameworkTest, SelectingAPageShowsTheShownAccountOnThatPageOnly) {
             EXPECT_EQ(page->ShowSessionCount(), 0) << i;
         }
     }
-    EXPECT_EQ(pages.currentIndex(), statistics);
+    EXPECT_EQ(pages.currentIndex(), dungeons);
 }
 
 TEST_F(PageFrameworkTest, AnotherAccountRefreshesOnlyTheActivePageAtOnce) {

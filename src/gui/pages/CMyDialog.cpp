@@ -43,6 +43,12 @@ QWidget* CMyDialog::Control(int controlId) const {
     return found == controls_.end() ? nullptr : found->second;
 }
 
+bool CMyDialog::WithDocument(const std::function<void(Json::Value&)>& use) const {
+    if (!account_.session) return false;
+    account_.session->WithAccountDocument(use);
+    return true;
+}
+
 void CMyDialog::RegisterControl(int controlId, QWidget* control) {
     controls_[controlId] = control;
 }

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <json/value.h>
+
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -60,6 +63,10 @@ class CMyDialog : public QWidget {
     virtual void ReadSettings(SettingsForm&) {}
     // After the settings were written into the shown account's document.
     virtual void AfterSave() {}
+
+    // Runs `use` on the shown account's document under its lock (the pump
+    // changes it meanwhile otherwise); false when no account is shown.
+    bool WithDocument(const std::function<void(Json::Value&)>& use) const;
 
     void RegisterControl(int controlId, QWidget* control);
     // "保存设置" (id 1086), wired to the save pattern.

@@ -1,7 +1,10 @@
 #include "gui/pages/PageRegistry.h"
 
+#include "gui/pages/CDlgBattle.h"
+#include "gui/pages/CDlgDuiJiu.h"
 #include "gui/pages/CDlgHelp.h"
 #include "gui/pages/CDlgOther.h"
+#include "gui/pages/CDlgTask.h"
 #include "gui/pages/CDlgTest.h"
 #include "gui/pages/CDlgTotal.h"
 
@@ -24,6 +27,9 @@ const std::vector<PageRegistryRow>& PageRegistry() {
     // activities not built yet join at their numbers.
     static const std::vector<PageRegistryRow> rows = {
         Row<CDlgHelp>(0, "帮助", "CDlgHelp", 133),
+        Row<CDlgTask>(3, "任务", "CDlgTask", 137),
+        Row<CDlgBattle>(4, "副本", "CDlgBattle", 139),
+        Row<CDlgDuiJiu>(6, "对酒/布阵", "CDlgDuiJiu", 160),
         Row<CDlgOther>(14, "其它", "CDlgOther", 142),
         Row<CDlgTotal>(25, "挂机统计", "CDlgTotal", 176),
     };
