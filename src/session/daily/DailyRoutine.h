@@ -38,6 +38,9 @@ class DailyRoutine final : public Activity {
     // relative to `baseDelayMs` (60000 from timer 5, 1500 when the automation
     // starts).
     void DayRollover(int64_t baseDelayMs);
+    // A session reset for a login forgets the day it armed the jobs for: the
+    // reset emptied the timer list, so the next start must arm them again.
+    void Reset();
 
     // The window checks, by chain position.
     void WorldBossWindow();

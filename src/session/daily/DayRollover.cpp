@@ -92,6 +92,10 @@ void DailyRoutine::DayRollover(int64_t baseDelayMs) {
         session_.SendRequest("11_13", "", kGearPoolDelayMs, "", false);
 }
 
+void DailyRoutine::Reset() {
+    lastRolloverDay_ = -1;
+}
+
 void DailyRoutine::ResetDayCounters() {
     Json::Value& document = session_.Document();
     MakePath(document, {"set", "other", "DayCount"}) = 0;

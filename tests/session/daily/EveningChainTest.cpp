@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "DailyFixture.h"
+#include "protocol/Json.h"
+
+namespace wz3::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+size_t CountOf(const Strings& codes, const std::string& code) {
+    return size_t(std::count(codes.begin(), codes.end(), code));
+}
+
+class EveningChainTest : public DailyTest {
+  protected:
+    EveningChainTest() {
+        daily->FollowUps().RegisterWorldBossEnd([this] { ++worldBossEnds; });
+    }
+    // What the automation's start does to the busy state and the calendar.
+    void StartAutomation() {
+        session->SetCurrentActivity(0);
+        session->ArmTimer(timer::kDayRollover, 10000);
+        daily->DayRollover(1500);
+        session->ArmTimer(timer::kChainWatcher, 1000);
+    }
+
+    int worldBossEnds = 0;
+};
+
+TEST_F(EveningChainTest, StartingAt2110JoinsTheWorldBossAtOnceAndLeavesItAt2130) {
+    SetServerTime(*session, 21, 10);
+    StartAutomation();
+    Run(*session, 1000);
+    EXPECT_EQ(session->CurrentActivity(), 0);
+    Strings codes = QueuedCodes();
+    EXPECT_EQ(CountOf(codes, "32_2"), 1u);
+    EXPECT_EQ(CountOf(codes, "22_8"), 1u);
+
+    // The trigger (timer 3 at b + 1000) takes position 0 again: no change, so
+    // the window is not checked a second time; it arms the end for 21:30.
+    ASSERT_TRUE(TimerDelay(timer::kWorldBossTrigger));
+    RunSeconds(15);
+    EXPECT_FALSE(TimerDelay(timer::kWorldBossTrigger)) << "the trigger stopped";
+    EXPECT_EQ(session->CurrentActivity(), 0);
+    codes = QueuedCodes();
+    EXPECT_EQ(CountOf(codes, "32_2"), 1u);
+    EXPECT_EQ(CountOf(codes, "22_8"), 1u);
+    const std::optional<int64_t> end = TimerDelay(timer::kWorldBossEnd);
+    ASSERT_TRUE(end);
+    EXPECT_LE(*end, 20 * 60 * 1000 - 15000 + 5000);
+
+    RunSeconds(*end / 1000 - 1);
+    EXPECT_EQ(session->CurrentActivity(), 0);
+    session->Requests().Clear();
+    Run(*session, 3000);
+    EXPECT_EQ(LogTexts(), (Strings{"【南蛮入侵结束】"}));
+    EXPECT_EQ(worldBossEnds, 1);
+    // Every later window is closed at 21:30: the chain walks to its end.
+    EXPECT_EQ(session->CurrentActivity(), -1);
+    EXPECT_EQ(QueuedCodes(), (Strings{"22_8", "32_3", std::string(kHomeMove)}));
+}
+
+TEST_F(EveningChainTest, TheWorldBossEndDoesNothingOnceTheAccountIsElsewhere) {
+    session->SetCurrentActivity(2);
+    session->HandleTimer(timer::kWorldBossEnd, "");
+    EXPECT_EQ(session->CurrentActivity(), 2);
+    EXPECT_TRUE(Queued().empty());
+    EXPECT_EQ(worldBossEnds, 0);
+}
+
+// The trigger's minute range ends with 19:49, the window with 19:48:59.
+TEST_F(EveningChainTest, ThePalaceTriggerAt1949TakesThePositionButTheWindowIsClosed) {
+    session->PlayerField(2) = 30;  // below the demon invasion
+    SetServerTime(*session, 19, 48, 50);
+    StartAutomation();
+    session->SetCurrentActivity(-1);
+    // Timer 11 first looks at b + 1000 = 11.5 s, at 19:49:01.
+    Run(*session, 13000);
+    EXPECT_FALSE(TimerDelay(timer::kPalaceTrigger)) << "the trigger fired and stopped";
+    EXPECT_EQ(CountOf(QueuedCodes(), "37_3"), 0u);
+    EXPECT_EQ(CountOf(QueuedCodes(), "22_8"), 0u) << "nothing was entered";
+    EXPECT_EQ(session->CurrentActivity(), -1) << "the chain walked on to idle";
+}
+
+TEST_F(EveningChainTest, ThePalaceTriggerBeforeTheMinuteEntersTheContest) {
+    session->PlayerField(2) = 30;
+    SetServerTime(*session, 19, 48, 30);
+    StartAutomation();
+    session->SetCurrentActivity(-1);
+    Run(*session, 13000);
+    EXPECT_FALSE(TimerDelay(timer::kPalaceTrigger));
+    EXPECT_EQ(CountOf(QueuedCodes(), "37_3"), 1u);
+    EXPECT_EQ(session->CurrentActivity(), 1);
+}
+
+}  // namespace
+}  // namespace wz3::test
