@@ -89,6 +89,16 @@ class CMainWz3 final : public SessionLink,
     // Registers and keeps an activity; call before StartPump.
     bool AddActivity(std::unique_ptr<Activity> activity);
     SessionTables& Tables() { return tables_; }
+    // The activity of type T added to this session, null when it has none
+    // (the window's pages reach the activity groups of the account they show
+    // this way).
+    template <typename T>
+    T* FindActivity() const {
+        for (const std::unique_ptr<Activity>& activity : activities_) {
+            if (T* found = dynamic_cast<T*>(activity.get())) return found;
+        }
+        return nullptr;
+    }
     // Hands the session to the scheduler (`pumpRunning`); StopPump waits for a
     // running pass and takes it back.
     void StartPump();

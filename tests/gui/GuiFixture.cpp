@@ -92,7 +92,14 @@ void GuiTest::GivePlayerData(ShownAccount& account, const Json::Value& content) 
 
 std::vector<ShownAccount> GuiTest::Accounts() const {
     std::vector<ShownAccount> accounts;
-    for (const auto& held : held_) accounts.push_back({held->session.get(), held->activities});
+    for (const auto& held : held_) {
+        // The pages find the groups on the session itself, as the window does.
+        ShownAccount account = AccountOf(held->session.get());
+        EXPECT_EQ(account.activities.dungeon, held->activities.dungeon);
+        EXPECT_EQ(account.activities.tasks, held->activities.tasks);
+        EXPECT_EQ(account.activities.formations, held->activities.formations);
+        accounts.push_back(account);
+    }
     return accounts;
 }
 

@@ -23,6 +23,9 @@ struct ShownAccount {
     explicit operator bool() const { return session != nullptr; }
 };
 
+// A session with the activity groups it was given (none for a null session).
+ShownAccount AccountOf(CMainWz3* session);
+
 // What the pages share with the main window, all owned by the application.
 struct PageServices {
     const GameConfig* config = nullptr;
