@@ -3,6 +3,7 @@
 #include "session/ActivityChain.h"
 #include "session/ModuleHandlerTable.h"
 #include "session/TimerJobTable.h"
+#include "session/login/LoginFollowUps.h"
 
 namespace wz3 {
 
@@ -14,6 +15,8 @@ bool FormationGroup::Register(SessionTables& tables) {
     ok &= tables.modules.Register(41, [this](const RECVSTRCT& m) { tavern_.Handle(m); });
     ok &= tables.jobs.Register(timer::kSpiritVisit, [this](const std::string&) { spirits_.Run(); });
     ok &= tables.chain.RegisterIdleStep([this] { formations_.CheckFormation(""); });
+    ok &= tables.login.RegisterFormationChecks([this] { formations_.LoginChecks(); });
+    ok &= tables.login.RegisterWeaponCheck([this] { weapons_.EquipSpareWeapons(); });
     return ok;
 }
 

@@ -13,10 +13,6 @@ bool RegisterOnce(F& slot, F step) {
 
 }  // namespace
 
-bool DailyFollowUps::RegisterLoginBody(Text body) {
-    return RegisterOnce(loginBody_, std::move(body));
-}
-
 bool DailyFollowUps::RegisterTreasureTidyUp(Step step) {
     return RegisterOnce(treasureTidyUp_, std::move(step));
 }
@@ -31,11 +27,6 @@ void DailyFollowUps::RegisterNewDayReset(Step step) {
 
 void DailyFollowUps::RegisterWorldBossEnd(Step step) {
     if (step) worldBossEnd_.push_back(std::move(step));
-}
-
-std::optional<std::string> DailyFollowUps::LoginBody() const {
-    if (!loginBody_) return std::nullopt;
-    return loginBody_();
 }
 
 void DailyFollowUps::RunTreasureTidyUp() const {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace wz3 {
@@ -10,7 +8,6 @@ namespace wz3 {
 // What the day's calendar sets off in parts of the program that own it, named
 // here in one place and filled by those parts when they are added to the
 // session (a step nobody registered does nothing):
-//  - the login body of the player data request "10_7" (the login's own);
 //  - resets at the start of a running day (the task driver's handled list);
 //  - the treasure tidy-up, which its owner skips while a pot-smashing run is
 //    pending;
@@ -20,26 +17,20 @@ namespace wz3 {
 class DailyFollowUps {
   public:
     using Step = std::function<void()>;
-    using Text = std::function<std::string()>;
 
     // False, registering nothing, when the step has its owner already.
-    bool RegisterLoginBody(Text body);
     bool RegisterTreasureTidyUp(Step step);
     bool RegisterCrossArenaReset(Step step);
     // These run in the order registered.
     void RegisterNewDayReset(Step step);
     void RegisterWorldBossEnd(Step step);
 
-    // Empty when no login body is known: the request is not sent at all,
-    // since a "10_7" without the login body is refused by the game.
-    std::optional<std::string> LoginBody() const;
     void RunTreasureTidyUp() const;
     void RunCrossArenaReset() const;
     void RunNewDayResets() const;
     void RunWorldBossEnd() const;
 
   private:
-    Text loginBody_;
     Step treasureTidyUp_;
     Step crossArenaReset_;
     std::vector<Step> newDayResets_;

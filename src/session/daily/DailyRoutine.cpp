@@ -4,6 +4,8 @@
 #include "session/ActivityKind.h"
 #include "session/CMainWz3.h"
 #include "session/TimerJobTable.h"
+#include "session/login/LoginFollowUps.h"
+#include "session/login/LoginRecord.h"
 
 namespace wz3 {
 
@@ -42,6 +44,11 @@ bool DailyRoutine::Register(SessionTables& tables) {
         DayRollover(kRolloverBaseMs);
         session_.ArmTimer(timer::kDayRollover, kRolloverPeriodMs);
     });
+    // The automation's start runs the day rollover; a reset for a new login
+    // forgets the day the jobs were armed for.
+    ok &=
+        tables.login.RegisterDayRollover([this](int64_t baseDelayMs) { DayRollover(baseDelayMs); });
+    tables.login.RegisterReset([this] { Reset(); });
     for (const Job& job : kJobs) {
         ok &= tables.jobs.Register(
             job.id, [this, body = job.body](const std::string&) { (this->*body)(); });
@@ -102,9 +109,8 @@ void DailyRoutine::CorpsMembers() {
 }
 
 void DailyRoutine::QueueLoginData(int64_t delayMs) {
-    if (std::optional<std::string> body = followUps_.LoginBody()) {
-        session_.SendRequest("10_7", std::move(*body), delayMs, "", false);
-    }
+    session_.SendRequest("10_7", BuildLoginBody(ReadLoginRecord(session_.Document())), delayMs, "",
+                         false);
 }
 
 }  // namespace wz3

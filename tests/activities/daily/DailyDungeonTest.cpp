@@ -23,12 +23,13 @@ class DailyDungeonTest : public DungeonTest {
         if (!entry) return std::nullopt;
         return entry->dueTick - clock.TickMs();
     }
-    // What the automation's start does to the busy state and the calendar.
+    // A logged-in session starts its automation; the login armed the
+    // chain watcher.
     void StartAutomation() {
-        session->SetCurrentActivity(0);
-        session->ArmTimer(timer::kDayRollover, 10000);
+        session->SetLoginState(2);
         session->ArmTimer(timer::kChainWatcher, 1000);
-        Daily().DayRollover(1500);
+        session->StartAutomation(false);
+        ASSERT_EQ(session->LoginState(), 3);
     }
 };
 

@@ -192,7 +192,8 @@ TEST_F(FormationSwitchTest, TheLoginChecksRememberTheGamesSkillThenRestoreSkillA
     Set()["other"]["defalutSkillPos"] = -1;
     Set()["other"]["defalutSkill"] = true;
     Set()["buzhen"]["def"] = "攻";
-    Formation().Lineup().LoginChecks();
+    // What the login completion runs after the first player data.
+    session->Tables().login.RunFormationChecks();
     EXPECT_EQ(Set()["other"]["defalutSkillPos"], 1);
     EXPECT_EQ(PendingCodes().front(), "21_5");
     // The default skill is the current one; the formation's skill 0 is not.

@@ -95,7 +95,8 @@ class SpareWeaponTest : public ActivityTest {
 };
 
 TEST_F(SpareWeaponTest, SpareSwordsGoToSwordHeroesOneReplyAtATime) {
-    Formation().Weapons().EquipSpareWeapons();
+    // What the automation's start runs for a young account.
+    session->Tables().login.RunWeaponCheck();
     ASSERT_EQ(PendingOf("21_3").size(), 1u);
     EXPECT_EQ(PendingOf("21_3")[0].body, R"({"heroId":72,"itemId":802})");
 

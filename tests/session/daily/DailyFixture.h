@@ -21,7 +21,8 @@ namespace wz3::test {
 
 class DailyTest : public SessionTest {
   public:
-    static constexpr const char* kLoginBody = R"({"account":"a.s1","key":"k"})";
+    static constexpr const char* kLoginBody =
+        R"({"account":"demo.s1","adult":false,"key":"k","source":0,"timestamp":1767225600})";
     static constexpr const char* kHomeMove =
         R"(27_1 {"mapId":"2001","points":null,"saveFlag":true})";
 
@@ -34,6 +35,11 @@ class DailyTest : public SessionTest {
         EXPECT_TRUE(session->AddActivity(std::move(owned)));
         session->SetLoginState(3);
         session->PlayerField(9) = "2001";
+        Json::Value& info = session->Document()["info"];
+        info["username"] = "demo";
+        info["server"] = "s1";
+        info["flag"] = "k";
+        info["time"] = "1767225600";
         session->PlayerField(2) = 40;
     }
 

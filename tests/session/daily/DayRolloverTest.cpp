@@ -10,6 +10,14 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+// Every optional request of the day switched off.
+void AllOff(Json::Value& set) {
+    for (const char* key :
+         {"searchZhanhun", "GongPing", "JDZY", "LongZhu", "buyCorp", "buyPACK", "Zbp"}) {
+        set["other"][key] = false;
+    }
+}
+
 TEST_F(DailyTest, ANewDayResetsTheCountersOnceAndRecordsTheDay) {
     Json::Value& document = session->Document();
     document["data"]["runday"] = 4;
@@ -75,11 +83,22 @@ TEST_F(DailyTest, BeforeTheAutomationRunsTheDayIsRecordedButNothingIsArmed) {
     EXPECT_FALSE(Queued().empty());
 }
 
+TEST_F(DailyTest, StartingTheAutomationRunsTheRolloverWithItsShortBase) {
+    AllOff(Set());
+    session->SetLoginState(2);
+    session->StartAutomation(false);
+    EXPECT_EQ(session->CurrentActivity(), 0);
+    EXPECT_EQ(TimerDelay(timer::kDayRollover), 10000);
+    EXPECT_EQ(TimerDelay(timer::kWorldBossTrigger), 2500);
+    EXPECT_EQ(Queued().front(), "19_1 +1500");
+    EXPECT_FALSE(TimerDelay(timer::kChainRestart));
+}
+
 TEST_F(DailyTest, AfterASessionResetTheSameDayIsArmedAgain) {
     daily->DayRollover(1500);
-    // A reconnect empties the timer list and resets the session.
+    // A reconnect empties the timer list and runs the login's resets.
     session->ResetQueuesAndTimers();
-    daily->Reset();
+    session->Tables().login.RunResets();
     EXPECT_EQ(daily->LastRolloverDay(), -1);
     daily->DayRollover(1500);
     EXPECT_TRUE(TimerDelay(timer::kWorldBossTrigger));
@@ -97,13 +116,6 @@ struct OptionalCase {
 
 class OptionalRequestsTest : public DailyTest,
                              public ::testing::WithParamInterface<OptionalCase> {};
-
-void AllOff(Json::Value& set) {
-    for (const char* key :
-         {"searchZhanhun", "GongPing", "JDZY", "LongZhu", "buyCorp", "buyPACK", "Zbp"}) {
-        set["other"][key] = false;
-    }
-}
 
 const Strings kInfoRequests = {"19_1 +1500", "49_11 +1500", "49_1 +1500", "62_6 +1500",
                                "34_30 +11500"};
@@ -201,15 +213,7 @@ TEST_F(DailyTest, ADayChangeWhileRunningFetchesThePlayerDataAndRestartsTheChain)
     daily->DayRollover(1500);
     session->Requests().Clear();
 
-    // Without a login body the player data request is not sent at all.
     SetServerTime(*session, 0, 0, 5, 6);
-    daily->DayRollover(60000);
-    EXPECT_EQ(QueuedCodes().front(), "19_1");
-    EXPECT_EQ(TimerDelay(timer::kChainRestart), 65000);
-
-    session->Requests().Clear();
-    ASSERT_TRUE(daily->FollowUps().RegisterLoginBody([] { return std::string(kLoginBody); }));
-    SetServerTime(*session, 0, 0, 5, 7);
     daily->DayRollover(60000);
     EXPECT_EQ(Queued().front(), std::string("10_7 ") + kLoginBody + " +40000");
     EXPECT_EQ(Queued()[1], "19_1 +60000");
@@ -264,7 +268,6 @@ TEST_P(MorningJobsTest, AreArmedForTheirTimeWithAMinutesGrace) {
 }
 
 TEST_F(DailyTest, TheMorningRefreshFetchesThePlayerDataThenTheCorpsMembers) {
-    ASSERT_TRUE(daily->FollowUps().RegisterLoginBody([] { return std::string(kLoginBody); }));
     session->HandleTimer(timer::kMorningRefresh, "");
     EXPECT_EQ(Queued(), (Strings{std::string("10_7 ") + kLoginBody + " +0"}));
     EXPECT_FALSE(TimerDelay(timer::kMorningRefresh)) << "once a day";

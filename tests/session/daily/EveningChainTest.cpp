@@ -19,12 +19,13 @@ class EveningChainTest : public DailyTest {
     EveningChainTest() {
         daily->FollowUps().RegisterWorldBossEnd([this] { ++worldBossEnds; });
     }
-    // What the automation's start does to the busy state and the calendar.
+    // A logged-in session starts its automation; the login armed the
+    // chain watcher.
     void StartAutomation() {
-        session->SetCurrentActivity(0);
-        session->ArmTimer(timer::kDayRollover, 10000);
-        daily->DayRollover(1500);
+        session->SetLoginState(2);
         session->ArmTimer(timer::kChainWatcher, 1000);
+        session->StartAutomation(false);
+        ASSERT_EQ(session->LoginState(), 3);
     }
 
     int worldBossEnds = 0;
