@@ -111,8 +111,8 @@ class LoginTest : public ::testing::Test {
     int64_t Pass() {
         int64_t next = session->PumpPass();
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
-        while (session->IsOnline() && !session->Requests().Awaiting().empty() &&
-               std::chrono::steady_clock::now() < end) {
+        while (session->IsOnline() && session->Connection()->socketOpen() &&
+               !session->Requests().Awaiting().empty() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             next = session->PumpPass();
         }

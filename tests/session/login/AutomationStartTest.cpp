@@ -1,0 +1,134 @@
+// Starting the automation once logged in: what it sets off, and the steps of
+// a newcomer (the starter hero and the character name).
+
+#include "session/login/LoginFixture.h"
+
+namespace wz3::test {
+namespace {
+
+class AutomationStartTest : public LoginTest {
+  protected:
+    AutomationStartTest() {
+        LoginFollowUps& steps = session->Tables().login;
+        steps.RegisterFormationChecks([this] { ++formationChecks; });
+        steps.RegisterWeaponCheck([this] { ++weaponChecks; });
+        steps.RegisterDayRollover([this](int64_t base) { rollovers.push_back(base); });
+        steps.RegisterReset([this] { ++resets; });
+    }
+
+    int formationChecks = 0;
+    int weaponChecks = 0;
+    int resets = 0;
+    std::vector<int64_t> rollovers;
+};
+
+TEST_F(AutomationStartTest, StartingNeedsALoginAndSetsOffTheDay) {
+    UseAccount("demo1.s1");
+    session->StartAutomation(true);
+    EXPECT_TRUE(Log().empty()) << "not logged in: nothing";
+    EXPECT_EQ(session->LoginState(), 0);
+
+    LogIn();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(formationChecks, 1);
+    EXPECT_FALSE(session->Tables().login.RegisterFormationChecks([] {})) << "one owner per step";
+    session->StartAutomation(true);
+    EXPECT_EQ(session->LoginState(), 3);
+    EXPECT_EQ(CountLog(kAutomationStarted), 1);
+    EXPECT_EQ(session->CurrentActivity(), 0) << "the chain checks every event once";
+    const auto rollover = session->Timers().Find(timer::kDayRollover);
+    ASSERT_TRUE(rollover);
+    EXPECT_EQ(rollover->dueTick - clock.TickMs(), 10000);
+    EXPECT_EQ(rollovers, std::vector<int64_t>{1500});
+    EXPECT_EQ(weaponChecks, 0) << "level 30 and up choose their own weapons";
+    ASSERT_FALSE(view.rewritten.empty());
+    EXPECT_EQ(view.rewritten.back().first, 7);
+    EXPECT_NE(view.rewritten.back().second.find("挂机中"), std::string::npos);
+
+    // Again (timer 57 does so) without the announcement.
+    session->StartAutomation(false);
+    EXPECT_EQ(CountLog(kAutomationStarted), 1);
+    EXPECT_EQ(rollovers.size(), 2u);
+    std::lock_guard lock(marks.mutex);
+    EXPECT_EQ(marks.marks.size(), 2u);
+    EXPECT_TRUE(marks.marks.back().second);
+}
+
+TEST_F(AutomationStartTest, ANewcomerRecruitsItsFirstHeroAndIsAskedForAName) {
+    ASSERT_TRUE(ExecuteControl(*server, ParseJson(R"({"op":"addAccount","username":"newbie",)"
+                                                  R"("server":"s1","level":3})"))["ok"]
+                    .asBool());
+    // The recruit is the tavern's; the world answers it as the game would and
+    // a stand-in for the tavern takes the reply.
+    server->Answer({{41, 5}, R"({"code":0})", 0, -1});
+    class Tavern final : public Activity {
+      public:
+        explicit Tavern(std::vector<RECVSTRCT>& replies) : replies_(replies) {}
+        bool Register(SessionTables& tables) override {
+            return tables.modules.Register(41,
+                                           [this](const RECVSTRCT& m) { replies_.push_back(m); });
+        }
+
+      private:
+        std::vector<RECVSTRCT>& replies_;
+    };
+    std::vector<RECVSTRCT> recruits;
+    ASSERT_TRUE(session->AddActivity(std::make_unique<Tavern>(recruits)));
+    UseAccount("newbie.s1");
+    const std::string taken = world->accounts().Find("demo1.s1")->player.name;
+    prompt.answers = {taken, "  刘备　"};
+
+    session->SetAutoStartPending(true);
+    ASSERT_TRUE(session->StartLogin(0));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 3; }, 10000));
+    EXPECT_EQ(weaponChecks, 1);
+    ASSERT_EQ(ServerGot("41_5").size(), 1u);
+    EXPECT_EQ(ServerGot("41_5")[0].body, "201");
+    ASSERT_EQ(recruits.size(), 1u);
+    EXPECT_EQ(recruits[0].requestTag, "201");
+    EXPECT_EQ(recruits[0].requestBody, "201");
+    const auto ask = session->Timers().Find(timer::kCharacterName);
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->dueTick - clock.TickMs(), 1000);
+
+    // The first name is taken: asked again a second later; the second one,
+    // trimmed, is set.
+    ASSERT_TRUE(RunUntil([&] { return CountLog(kNameSet) == 1; }, 5000));
+    EXPECT_EQ(CountLog(kNameTaken), 1);
+    ASSERT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(prompt.askedFor, kSessionId);
+    const std::vector<sim::ReceivedRequest> names = ServerGot("10_8");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(ParseJson(names[0].body)["name"].asString(), taken);
+    EXPECT_EQ(names[1].body, R"({"name":"刘备"})");
+    EXPECT_EQ(session->PlayerName(), "刘备");
+    EXPECT_EQ(session->Login().requestedName(), "刘备");
+    EXPECT_EQ(world->accounts().Find("newbie.s1")->player.name, "刘备");
+    bool redrawn = false;
+    for (const auto& [line, text] : view.rewritten)
+        redrawn |= line == 0 && text.find("刘备") != std::string::npos;
+    EXPECT_TRUE(redrawn) << "the name row of the status";
+
+    // Cancelling the dialog sends nothing.
+    session->ArmTimer(timer::kCharacterName, 0);
+    Run(1000);
+    EXPECT_EQ(prompt.asked.size(), 3u);
+    EXPECT_EQ(ServerGot("10_8").size(), 2u);
+}
+
+TEST_F(AutomationStartTest, AnAllBlankNameIsNotSent) {
+    ASSERT_TRUE(ExecuteControl(*server, ParseJson(R"({"op":"addAccount","username":"newbie",)"
+                                                  R"("server":"s1","level":3})"))["ok"]
+                    .asBool());
+    UseAccount("newbie.s1");
+    prompt.answers = {" \t　 "};
+    LogIn();
+    session->ArmTimer(timer::kCharacterName, 0);
+    Run(100);
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    EXPECT_TRUE(ServerGot("10_8").empty());
+    EXPECT_EQ(session->Login().requestedName(), "");
+}
+
+}  // namespace
+}  // namespace wz3::test
