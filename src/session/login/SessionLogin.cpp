@@ -173,6 +173,8 @@ void SessionLogin::Disconnect() {
 
 void SessionLogin::RemoveSession() {
     logoutRequested_ = true;
+    // An account being deleted does not come back by itself.
+    session_.DisarmTimer(timer::kReconnect);
     if (session_.LoginState() > 0) {
         SetConnectionUp(false);
         Disconnect();

@@ -165,5 +165,18 @@ TEST_F(ReconnectTest, RemovingALoggedInAccountLogsItOutForGood) {
     EXPECT_TRUE(WaitUntilTrue([&] { return server->Connections().empty(); }));
 }
 
+TEST_F(ReconnectTest, AnAccountRemovedWhileWaitingToReconnectStaysAway) {
+    UseAccount("demo1.s1");
+    LogIn();
+    ASSERT_EQ(server->Drop(0), 1);
+    WaitFor([&] { return session->Timers().Find(timer::kDisconnect).has_value(); });
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 1000));
+    ASSERT_EQ(DueIn(timer::kReconnect), 2000);
+    session->RemoveSession();
+    Run(10000);
+    EXPECT_EQ(CountLog(kConnecting), 1);
+    EXPECT_EQ(session->LoginState(), 0);
+}
+
 }  // namespace
 }  // namespace wz3::test
