@@ -1,0 +1,409 @@
+#include "shell/app/AppController.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "activities/AutomationActivities.h"
+#include "gamedata/GameConfig.h"
+#include "session/settings/AccountDocument.h"
+#include "session/settings/SettingsDefaults.h"
+#include "shell/app/AccountLogin.h"
+#include "shell/store/CrashRecords.h"
+
+namespace wz3 {
+
+namespace {
+
+// Left behind by an update or a download that did not finish.
+constexpr const char* kLeftoverFiles[] = {"old.o", "local_new.o", "down.o", "down2.o", "objold.o"};
+
+// How long the crash handler waits for a lock the crashed thread may hold.
+constexpr auto kCrashLockWait = std::chrono::milliseconds(500);
+
+}  // namespace
+
+class AppController::AccountLogRelay final : public LogListener {
+  public:
+    AccountLogRelay(LogListener& target, std::string tabCaption)
+        : target_(target), tabCaption_(std::move(tabCaption)) {}
+
+    void LogLineAdded(std::string_view displayName, const std::string& line) override {
+        // "(server)": no character name yet (an account added since start).
+        const bool named = !displayName.empty() && displayName.front() != '(';
+        target_.LogLineAdded(named ? displayName : std::string_view(tabCaption_), line);
+    }
+
+  private:
+    LogListener& target_;
+    // "username(server)": the same for every login record the account takes.
+    const std::string tabCaption_;
+};
+
+AppController::AppController(AppControllerConfig config)
+    : config_(std::move(config)),
+      clock_(*config_.clock),
+      store_(config_.dataDir),
+      gameConfig_(std::make_unique<GameConfig>(config_.dataDir)),
+      pool_(std::make_unique<IoPool>(config_.ioThreads)),
+      scheduler_(clock_, config_.pumpThreads),
+      launcher_(config_.codecCommand),
+      timers_(clock_) {
+    config_.bridge.dataDir = config_.dataDir;
+    BridgeCallbacks callbacks;
+    // On the bridge's thread: only hand the work over.
+    callbacks.peerConnected = [this] {
+        Post([this] {
+            Report("codec peer connected");
+            if (peerConnectedHandler_) peerConnectedHandler_();
+        });
+    };
+    callbacks.peerLost = [this] {
+        if (!exiting_) timers_.Arm(kCodecPeerTimer, kCodecPeerReloadMs);
+    };
+    callbacks.resourceDecoded = [this](const ResourceResult& result) {
+        if (!result.written) Post([this, error = result.error] { Report("game data: " + error); });
+    };
+    bridge_ = std::make_unique<BridgeServer>(registry_, clock_, config_.bridge, callbacks);
+    connectionContext_ = std::make_unique<GameConnectionContext>(
+        GameConnectionContext{*pool_, *bridge_, pushFilter_, traceEnabled_});
+}
+
+AppController::~AppController() {
+    exiting_ = true;
+    launcher_.Stop();
+    std::vector<std::shared_ptr<CMainWz3>> sessions;
+    {
+        std::lock_guard lock(accountsMutex_);
+        sessions.swap(accounts_);
+        displayed_ = -1;
+    }
+    for (const auto& session : sessions) registry_.Remove(session->SessionId());
+    // The last references: each session shuts its connection and stops its pump.
+    sessions.clear();
+    bridge_.reset();
+    pool_->Stop();
+    if (configLoader_.joinable()) configLoader_.join();
+}
+
+// ---- Start-up
+
+void AppController::Start() {
+    for (const char* name : kLeftoverFiles) {
+        std::error_code ignored;
+        std::filesystem::remove(config_.dataDir / name, ignored);
+    }
+
+    configLoader_ = std::thread([this] {
+        if (gameConfig_->LoadGameConfig()) Post([this] { Report("game data loaded"); });
+    });
+
+    bridgeListening_ = bridge_->StartBridgeServer();
+    if (bridgeListening_) {
+        Report("bridge listening on 127.0.0.1:" + std::to_string(bridge_->port()));
+    } else {
+        Notice("", kBridgeListenFailed);
+    }
+
+    LoadedAccountStore loaded = store_.LoadAccountStore(clock_);
+    versions_ = loaded.versions;
+    crashRecords_ = std::move(loaded.crashRecords);
+    crashRecoveryPending_ = loaded.crashRecoveryPending;
+    for (const std::string& problem : loaded.problems) Report(problem);
+    for (int i = 0; i < loaded.failedAccounts; ++i) Notice("", kAccountLoadFailedMessage);
+    for (Json::Value& document : loaded.documents)
+        AppendAccount(CreateSession(std::move(document)));
+    if (loaded.selectedIndex >= 0) ShowAccount(loaded.selectedIndex);
+    Report("accounts loaded: " + std::to_string(AccountCount()));
+
+    timers_.Arm(kCodecPeerTimer, kCodecPeerFirstLoadMs);
+    timers_.Arm(kStoreSaveTimer, kStoreSavePeriodMs, kStoreSavePeriodMs);
+    if (crashRecoveryPending_) {
+        crashRecoveryPending_ = false;
+        timers_.Arm(kCrashRecoveryTimer, kCrashRecoveryDelayMs);
+    }
+}
+
+// ---- The application loop
+
+int64_t AppController::Pump() {
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(postedMutex_);
+            if (posted_.empty()) break;
+            work = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        work();
+    }
+    timers_.RunDue([this](int id) { OnTimer(id); });
+    std::lock_guard lock(postedMutex_);
+    if (!posted_.empty()) return clock_.TickMs();
+    return timers_.NextDue().value_or(kNoTimer);
+}
+
+void AppController::Post(std::function<void()> work) {
+    {
+        std::lock_guard lock(postedMutex_);
+        posted_.push_back(std::move(work));
+    }
+    Wake();
+}
+
+void AppController::SetWakeHandler(std::function<void()> wake) {
+    {
+        std::lock_guard lock(postedMutex_);
+        wake_ = wake;
+    }
+    timers_.SetWakeHandler(std::move(wake));
+}
+
+void AppController::SetPeerConnectedHandler(std::function<void()> handler) {
+    peerConnectedHandler_ = std::move(handler);
+}
+
+void AppController::Wake() {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(postedMutex_);
+        wake = wake_;
+    }
+    if (wake) wake();
+}
+
+void AppController::OnTimer(int id) {
+    switch (id) {
+        case kCodecPeerTimer:
+            LoadCodecPeer();
+            break;
+        case kStoreSaveTimer:
+            SaveStore();
+            break;
+        case kCrashRecoveryTimer:
+            RecoverAfterCrash();
+            break;
+        case kExitTimer:
+            FinishExit();
+            break;
+        default:
+            break;
+    }
+}
+
+void AppController::LoadCodecPeer() {
+    if (exiting_ || !bridgeListening_) return;
+    if (launcher_.outsidePeer()) {
+        if (!peerLoaded_) Report("waiting for an outside codec peer");
+        peerLoaded_ = true;
+        return;
+    }
+    const std::string error = peerLoaded_ ? launcher_.Restart() : launcher_.Start(bridge_->port());
+    if (!error.empty()) {
+        Report("codec peer: " + error);
+        return;
+    }
+    Report(peerLoaded_ ? "codec peer restarted" : "codec peer started");
+    peerLoaded_ = true;
+}
+
+// ---- The accounts
+
+std::shared_ptr<CMainWz3> AppController::CreateSession(Json::Value document) {
+    SessionServices services;
+    services.clock = &clock_;
+    services.bridge = bridge_.get();
+    services.scheduler = &scheduler_;
+    services.dataDir = config_.dataDir;
+    services.levels = gameConfig_.get();
+    services.traceEnabled = &traceEnabled_;
+    services.connection = connectionContext_.get();
+    services.namePrompt = config_.namePrompt;
+    services.runningMarks = config_.runningMarks;
+    if (config_.logListener) {
+        logRelays_.push_back(
+            std::make_unique<AccountLogRelay>(*config_.logListener, AccountTabCaption(document)));
+        services.logListener = logRelays_.back().get();
+    }
+    auto session = std::make_shared<CMainWz3>(nextSessionId_++, services);
+    session->WithAccountDocument([&](Json::Value& own) { own = std::move(document); });
+    session->SetDisplayName(AccountDisplayName(session->Document()));
+    AddAutomationActivities(*session, *gameConfig_);
+    session->StartPump();
+    registry_.Add(session);
+    return session;
+}
+
+void AppController::AppendAccount(std::shared_ptr<CMainWz3> session) {
+    std::lock_guard lock(accountsMutex_);
+    accounts_.push_back(std::move(session));
+}
+
+size_t AppController::AccountCount() const {
+    std::lock_guard lock(accountsMutex_);
+    return accounts_.size();
+}
+
+std::shared_ptr<CMainWz3> AppController::Account(size_t index) const {
+    std::lock_guard lock(accountsMutex_);
+    return index < accounts_.size() ? accounts_[index] : nullptr;
+}
+
+std::vector<std::shared_ptr<CMainWz3>> AppController::Accounts() const {
+    std::lock_guard lock(accountsMutex_);
+    return accounts_;
+}
+
+int AppController::DisplayedIndex() const {
+    std::lock_guard lock(accountsMutex_);
+    return displayed_;
+}
+
+void AppController::ShowAccount(int index) {
+    std::shared_ptr<CMainWz3> previous, shown;
+    {
+        std::lock_guard lock(accountsMutex_);
+        if (index < 0 || index >= int(accounts_.size())) return;
+        if (displayed_ >= 0 && displayed_ < int(accounts_.size())) previous = accounts_[displayed_];
+        shown = accounts_[index];
+        displayed_ = index;
+    }
+    if (previous && previous != shown) previous->SetDisplayed(false);
+    shown->SetDisplayed(true);
+    shown->RefreshStatusBlock();
+}
+
+LoginRecordAdded AppController::AddLoginRecord(const Json::Value& info, bool saveKey) {
+    LoginRecordAdded result;
+    const std::vector<std::shared_ptr<CMainWz3>> accounts = Accounts();
+    for (size_t i = 0; i < accounts.size() && result.index < 0; ++i) {
+        accounts[i]->WithAccountDocument([&](Json::Value& document) {
+            const Json::Value& stored = FindPath(document, {"info"});
+            if (!stored.isObject() || stored["username"] != info["username"] ||
+                stored["server"] != info["server"])
+                return;
+            document["info"] = info;
+            result.index = int(i);
+        });
+    }
+    if (result.index < 0) {
+        Json::Value document(Json::objectValue);
+        document["info"] = info;
+        // The day of a new session's server clock: the PC clock's until the
+        // first server time arrives.
+        ApplySettingsDefaults(document, "", clock_.LocalTime(clock_.WallMs() / 1000).tm_mday);
+        if (saveKey) MakePath(document, {"set", "savekey"}) = true;
+        AppendAccount(CreateSession(std::move(document)));
+        result.index = int(AccountCount()) - 1;
+        result.added = true;
+    }
+    ShowAccount(result.index);
+    return result;
+}
+
+bool AppController::LogIn(int index) {
+    std::shared_ptr<CMainWz3> session = index >= 0 ? Account(size_t(index)) : nullptr;
+    if (!session || session->LoginState() != 0) return false;
+    if (!bridge_->peerConnected()) {
+        Notice(kNoticeCaption, kCodecPeerNotConnected);
+        return false;
+    }
+    return StartAccountLogin(*session, 0, false);
+}
+
+LoginAllOutcome AppController::LogInAll() {
+    const std::vector<std::shared_ptr<CMainWz3>> accounts = Accounts();
+    if (accounts.empty()) {
+        Notice(kNoticeCaption, kNoAccountsForLoginAll);
+        return LoginAllOutcome::NoAccounts;
+    }
+    if (!bridge_->peerConnected()) {
+        Notice(kNoticeCaption, kCodecPeerNotConnected);
+        return LoginAllOutcome::NoPeer;
+    }
+    int64_t delay = 0;
+    for (const auto& session : accounts) {
+        if (session->LoginState() != 0) continue;
+        StartAccountLogin(*session, int(delay), true);
+        delay += kLoginStaggerMs;
+    }
+    return LoginAllOutcome::Started;
+}
+
+void AppController::RecoverAfterCrash() {
+    int64_t delay = 0;
+    for (const std::string& line : crashRecords_) {
+        const std::optional<CrashRecord> record = ParseCrashRecord(line);
+        if (!record) continue;
+        std::shared_ptr<CMainWz3> session =
+            record->index >= 0 ? Account(size_t(record->index)) : nullptr;
+        if (!session || session->LoginState() >= 1) continue;
+        session->AddLog("【软件异常重启,重新登录】");
+        StartAccountLogin(*session, int(delay), record->loginState > 2);
+        delay += kLoginStaggerMs;
+    }
+}
+
+// ---- Saving and ending
+
+StoreSaveResult AppController::SaveStore() {
+    std::vector<std::shared_ptr<CMainWz3>> accounts;
+    int selected = -1;
+    {
+        std::lock_guard lock(accountsMutex_);
+        accounts = accounts_;
+        selected = displayed_;
+    }
+    std::vector<AccountDocumentOwner*> owners;
+    for (const auto& session : accounts) owners.push_back(session.get());
+    StoreSaveResult result = store_.SaveAccountStore(versions_, owners, selected);
+    for (const std::string& problem : result.problems) Report(problem);
+    return result;
+}
+
+void AppController::Exit() {
+    if (exiting_.exchange(true)) return;
+    for (const auto& session : Accounts()) {
+        if (session->LoginState() > 0) DisconnectAccount(*session);
+    }
+    timers_.Kill(kCodecPeerTimer);
+    timers_.Arm(kExitTimer, kExitWaitMs);
+}
+
+void AppController::FinishExit() {
+    const StoreSaveResult saved = SaveStore();
+    if (saved.dataSaved) Report("account store saved");
+    launcher_.Stop();
+    ended_ = true;
+    Wake();
+}
+
+void AppController::SaveForCrash() {
+    std::vector<std::shared_ptr<CMainWz3>> accounts;
+    int selected = -1;
+    {
+        std::unique_lock lock(accountsMutex_, std::defer_lock);
+        if (!lock.try_lock_for(kCrashLockWait)) return;
+        accounts = accounts_;
+        selected = displayed_;
+    }
+    std::vector<CrashRecord> records;
+    std::vector<AccountDocumentOwner*> owners;
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        records.push_back({int(i), accounts[i]->LoginState()});
+        owners.push_back(accounts[i].get());
+    }
+    // err.o first: it is small and needs no document lock, so the accounts
+    // are logged in again even when the save cannot finish.
+    WriteCrashRecords(config_.dataDir, records);
+    store_.SaveAccountStore(versions_, owners, selected);
+}
+
+void AppController::Notice(std::string_view caption, std::string_view text) const {
+    if (config_.notice) config_.notice(caption, text);
+}
+
+void AppController::Report(std::string_view text) const {
+    if (config_.report) config_.report(text);
+}
+
+}  // namespace wz3

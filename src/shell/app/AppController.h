@@ -1,0 +1,238 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "protocol/Clock.h"
+#include "protocol/PushFilter.h"
+#include "protocol/net/BridgeServer.h"
+#include "protocol/net/GameConnection.h"
+#include "protocol/net/IoPool.h"
+#include "session/CMainWz3.h"
+#include "session/PumpScheduler.h"
+#include "session/SessionRegistry.h"
+#include "shell/CodecPeerLauncher.h"
+#include "shell/app/AppTimers.h"
+#include "shell/store/AccountStore.h"
+
+namespace wz3 {
+
+class CharacterNamePrompt;
+class GameConfig;
+class RunningMarks;
+
+// Texts of the application's own message boxes.
+inline constexpr std::string_view kNoticeCaption = "提示";
+inline constexpr std::string_view kExitQuestion = "是否要退出软件？！";
+inline constexpr std::string_view kNoAccountsForLoginAll =
+    "助手中还没有保存有帐号信息，请按‘登录新帐号’来登录获取新的登录帐号";
+// The login buttons refuse while no codec peer is connected.
+inline constexpr std::string_view kCodecPeerNotConnected = "解码组件还没有连接，请稍后再试";
+inline constexpr std::string_view kBridgeListenFailed =
+    "载入资源出错！原因：端口被占用或者被防火墙拦截了。";
+
+// What the application is told to do besides its accounts.
+struct AppControllerConfig {
+    // The folder of data.o, ver.o, err.o, local.o and the logs.
+    std::filesystem::path dataDir;
+    // Required; the machine's clock outside tests.
+    Clock* clock = nullptr;
+    BridgeOptions bridge;
+    // The codec peer's command; empty: an outside peer connects by itself.
+    std::vector<std::string> codecCommand;
+    // Told of every log line of every account.
+    LogListener* logListener = nullptr;
+    // A message box: caption and text (the window shows it, headless mode
+    // prints it).
+    std::function<void(std::string_view caption, std::string_view text)> notice;
+    // The program's own report lines (what started, what was saved, what
+    // went wrong).
+    std::function<void(std::string_view text)> report;
+    // Asks for a character name when a new character needs one; null: the
+    // session only logs that a name is needed.
+    CharacterNamePrompt* namePrompt = nullptr;
+    // The account list's running marks; null: none shown.
+    RunningMarks* runningMarks = nullptr;
+    unsigned ioThreads = IoPool::kDefaultThreads;
+    int pumpThreads = 2;
+};
+
+// What "全部登录挂机" did.
+enum class LoginAllOutcome {
+    Started,     // every account that was not logged in is logging in
+    NoAccounts,  // the box kNoAccountsForLoginAll was shown
+    NoPeer,      // the codec peer is not connected: nothing can log in yet
+};
+
+// What adding a login record did.
+struct LoginRecordAdded {
+    int index = -1;      // the account's place in the account array
+    bool added = false;  // a new account; false: the stored one was updated
+};
+
+// The application without its window: the account array and the displayed
+// account, the bridge to the codec peer and the peer's process, the account
+// store with its periodic save, "全部登录挂机", the exit and the crash records.
+// The window and headless mode both drive one of these.
+//
+// Threads: everything that changes the account array or starts logins runs
+// on the application's own thread, the one that calls Pump (the window's
+// thread, or headless mode's main loop). Bridge callbacks and other threads
+// hand their work over with Post. The crash handler may call SaveForCrash
+// from any thread.
+class AppController {
+  public:
+    static constexpr int64_t kNoTimer = std::numeric_limits<int64_t>::max();
+
+    // Timer ids of the application (those of the main window where it has them).
+    static constexpr int kCodecPeerTimer = 5;
+    static constexpr int kStoreSaveTimer = 8;
+    static constexpr int kCrashRecoveryTimer = 15;
+    static constexpr int kExitTimer = 16;
+
+    static constexpr int64_t kCodecPeerFirstLoadMs = 1000;
+    static constexpr int64_t kCodecPeerReloadMs = 100;
+    static constexpr int64_t kStoreSavePeriodMs = 900000;
+    // 50 ms after start-up, timer 15 is armed after 5000 ms.
+    static constexpr int64_t kCrashRecoveryDelayMs = 50 + 5000;
+    static constexpr int64_t kLoginStaggerMs = 5000;
+    static constexpr int64_t kExitWaitMs = 100;
+
+    explicit AppController(AppControllerConfig config);
+    // Ends the codec peer and the sessions; saves nothing (Exit does).
+    ~AppController();
+
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    // Start-up, in order: the leftover files are deleted, the game
+    // configuration starts loading on a worker thread, the bridge listens,
+    // the account store is loaded (one session per account), and the timers
+    // are armed: the codec peer after 1 s, the store save every 15 minutes,
+    // and the crash recovery 5 s after start when err.o was found.
+    void Start();
+
+    // ---- The application loop
+    // Runs the work handed over with Post, then the due timers. Returns the
+    // tick at which it wants to run again (kNoTimer: only when woken).
+    int64_t Pump();
+    // Hands work to the application's thread; from any thread.
+    void Post(std::function<void()> work);
+    // Called from any thread when Pump has something to do (work posted, a
+    // timer armed).
+    void SetWakeHandler(std::function<void()> wake);
+    // Exit has finished: the store is saved and the program may end.
+    bool Ended() const { return ended_; }
+
+    // ---- The accounts
+    size_t AccountCount() const;
+    std::shared_ptr<CMainWz3> Account(size_t index) const;
+    std::vector<std::shared_ptr<CMainWz3>> Accounts() const;
+    // The displayed account's index, -1 when there is none.
+    int DisplayedIndex() const;
+    void ShowAccount(int index);
+
+    // Adds an account from a login record the way a captured login is added:
+    // the stored account with the same "username" and "server" gets the
+    // record as its "info", otherwise a new account is made around it with
+    // the default settings (and "savekey" on when `saveKey`). Either way it
+    // becomes the displayed account. Logging it in is the caller's step.
+    LoginRecordAdded AddLoginRecord(const Json::Value& info, bool saveKey);
+    // "登录帐号" on an account that is not logged in: StartLogin(0).
+    bool LogIn(int index);
+
+    // "全部登录挂机": every account not logged in logs in and starts its
+    // automation, 5 s apart in array order.
+    LoginAllOutcome LogInAll();
+    // Timer 15: the accounts named in err.o that are not logged in log in
+    // again, 5 s apart; those that ran their automation start it again.
+    void RecoverAfterCrash();
+
+    // ---- Saving and ending
+    StoreSaveResult SaveStore();
+    // The exit once confirmed (the window asks kExitQuestion first; SIGINT
+    // and SIGTERM come here without asking): every logged-in account
+    // disconnects, 100 ms later the store is saved and Ended() turns true.
+    void Exit();
+    // The crash handler's part: saves the store and writes err.o with the
+    // accounts that were logged in. Best effort from any thread; a lock held
+    // by the crashed thread is waited for no longer than a moment.
+    void SaveForCrash();
+
+    // ---- Parts, for the window and tests
+    BridgeServer* Bridge() { return bridge_.get(); }
+    CodecPeerLauncher& Launcher() { return launcher_; }
+    const std::vector<std::string>& CrashRecords() const { return crashRecords_; }
+    // Runs `handler` on the application's thread each time the codec peer connects.
+    void SetPeerConnectedHandler(std::function<void()> handler);
+    const GameConfig& Config() const { return *gameConfig_; }
+
+  private:
+    // Hands an account's log lines on, named by the account's display name,
+    // or by its tab caption while the character's name is not known yet.
+    class AccountLogRelay;
+
+    std::shared_ptr<CMainWz3> CreateSession(Json::Value document);
+    void AppendAccount(std::shared_ptr<CMainWz3> session);
+    void OnTimer(int id);
+    void LoadCodecPeer();
+    void FinishExit();
+    void Notice(std::string_view caption, std::string_view text) const;
+    void Report(std::string_view text) const;
+    void Wake();
+
+    AppControllerConfig config_;
+    Clock& clock_;
+    AccountStore store_;
+    StoreVersions versions_;
+    std::vector<std::string> crashRecords_;
+    bool crashRecoveryPending_ = false;
+
+    // Process-wide parts the sessions share; created once, they outlive
+    // every session.
+    PushFilter pushFilter_;
+    std::atomic<bool> traceEnabled_{false};
+    std::unique_ptr<GameConfig> gameConfig_;
+    std::thread configLoader_;
+    std::unique_ptr<IoPool> pool_;
+    PumpScheduler scheduler_;
+    SessionRegistry registry_;
+    std::unique_ptr<BridgeServer> bridge_;
+    std::unique_ptr<GameConnectionContext> connectionContext_;
+    CodecPeerLauncher launcher_;
+    bool bridgeListening_ = false;
+    bool peerLoaded_ = false;
+
+    AppTimers timers_;
+    mutable std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
+    std::function<void()> wake_;
+    std::function<void()> peerConnectedHandler_;
+
+    // The account array: changed on the application's thread, read by the
+    // saves and the crash handler.
+    mutable std::timed_mutex accountsMutex_;
+    std::vector<std::shared_ptr<CMainWz3>> accounts_;
+    // One per session ever made; they outlive the sessions.
+    std::vector<std::unique_ptr<AccountLogRelay>> logRelays_;
+    int displayed_ = -1;
+    uint32_t nextSessionId_ = 1;
+
+    std::atomic<bool> exiting_{false};
+    std::atomic<bool> ended_{false};
+};
+
+}  // namespace wz3

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wz3 {
+
+// How the program was asked to run, from its command line:
+//
+//   wz3 [--headless] [--data-dir DIR] [--login-all] [--bridge-port N]
+//       [--codec-command CMD] [--import-login FILE]... [--save-key]
+//       [--character-name NAME]
+struct AppOptions {
+    // Run without a window (also the only way when the window is not built).
+    bool headless = false;
+    // The folder of data.o, ver.o, err.o, local.o and the logs; empty: the
+    // executable's own folder.
+    std::filesystem::path dataDir;
+    // "全部登录挂机" once the codec peer is connected.
+    bool loginAll = false;
+    // The bridge port; without it the bridge listens on its usual port and
+    // falls back to the second one when that is taken.
+    std::optional<uint16_t> bridgePort;
+    // The codec peer's command (program and arguments; the bridge port is
+    // added). Nothing: wz3-codec next to wz3. Empty: an outside peer connects.
+    std::optional<std::string> codecCommand;
+    // Login records ("info" JSON) to add as accounts, in this order.
+    std::vector<std::filesystem::path> importLogins;
+    // Keep the login key of imported accounts in data.o ("保存登录key").
+    bool saveKey = false;
+    // The name given when a new character asks for one.
+    std::string characterName;
+    bool help = false;
+};
+
+struct ParsedAppOptions {
+    AppOptions options;
+    // Why the command line was refused; empty when it was not.
+    std::string error;
+};
+
+ParsedAppOptions ParseAppOptions(int argc, const char* const* argv);
+
+// The command line of the copy started after a crash: the same, without the
+// one-time steps (--import-login, --login-all). The new copy logs in the
+// accounts that were logged in (err.o), not every account.
+std::vector<std::string> RestartArguments(int argc, const char* const* argv);
+
+// The usage text printed for --help and after a refused command line.
+std::string AppUsage();
+
+}  // namespace wz3

@@ -1,0 +1,50 @@
+#include "shell/app/LoginRecordFile.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "protocol/Json.h"
+
+namespace wz3 {
+
+namespace {
+
+// A login record file is a few hundred bytes; anything far larger is not one.
+constexpr std::streamoff kMaxFileBytes = 1 << 20;
+
+bool NonEmptyText(const Json::Value& record, const char* member) {
+    const Json::Value& value = record[member];
+    return value.isString() && !value.asString().empty();
+}
+
+}  // namespace
+
+LoginRecordRead ParseLoginRecord(const std::string& text) {
+    LoginRecordRead read;
+    Json::Value value = ParseJson(text);
+    if (!value.isObject()) {
+        read.error = "not a JSON object";
+        return read;
+    }
+    if (value.isMember("info") && value["info"].isObject()) value = value["info"];
+    if (!NonEmptyText(value, "username") || !NonEmptyText(value, "server")) {
+        read.error = "no \"username\" and \"server\" texts";
+        return read;
+    }
+    read.info = std::move(value);
+    return read;
+}
+
+LoginRecordRead ReadLoginRecordFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {{}, "cannot read " + file.string()};
+    in.seekg(0, std::ios::end);
+    if (in.tellg() > kMaxFileBytes) return {{}, file.string() + " is too large"};
+    in.seekg(0);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LoginRecordRead read = ParseLoginRecord(text);
+    if (!read.error.empty()) read.error = file.string() + ": " + read.error;
+    return read;
+}
+
+}  // namespace wz3

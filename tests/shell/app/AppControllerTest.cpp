@@ -1,0 +1,423 @@
+#include "shell/app/AppController.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "protocol/ByteArray.h"
+#include "protocol/Json.h"
+#include "session/TimerJobTable.h"
+#include "session/settings/AccountDocument.h"
+#include "shell/store/AtomicFile.h"
+#include "shell/store/DataFile.h"
+#include "shell/store/StoreTestFolder.h"
+#include "support/LoopbackSocket.h"
+
+using namespace wz3;
+using namespace wz3::test;
+
+namespace {
+
+std::string BinDir() {
+    if (const char* dir = std::getenv("WZ3_BIN_DIR")) return dir;
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+const std::string kKey = "k0123456789012345678901234567890";
+
+Json::Value LoginRecord(const std::string& user, const std::string& server,
+                        const std::string& key = kKey) {
+    Json::Value info;
+    info["username"] = user;
+    info["server"] = server;
+    info["flag"] = key;
+    info["time"] = "1400000000";
+    info["serverIP"] = "127.0.0.1";
+    info["serverPort"] = "1";
+    return info;
+}
+
+Json::Value StoredDocument(const std::string& user, const std::string& server,
+                           uint16_t gamePort = 1) {
+    Json::Value document;
+    document["info"] = LoginRecord(user, server);
+    document["info"]["serverPort"] = std::to_string(gamePort);
+    document["set"]["savekey"] = true;
+    document["data"]["10_7"]["content"]["player"]["name"] = user + "将军";
+    document["LOGLIST"].append("【03-01 20:00:00】 【登录成功!】");
+    return document;
+}
+
+// The accounts data.o holds now, as their documents.
+std::vector<Json::Value> StoredAccounts(const std::filesystem::path& dir, int* selected = nullptr) {
+    std::string bytes;
+    if (!ReadWholeFile(dir / "data.o", bytes)) return {};
+    std::optional<DataFileContent> content = DecodeDataFile(bytes);
+    if (!content) return {};
+    if (selected) *selected = content->selectedIndex;
+    std::vector<Json::Value> documents;
+    for (const std::string& text : content->accountTexts) documents.push_back(ParseJson(text));
+    return documents;
+}
+
+// A game server that takes connections and says nothing: the kernel completes
+// the connect, which is all a login needs to queue its first request.
+class SilentGameServer {
+  public:
+    SilentGameServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentGameServer() { ::close(fd_); }
+    uint16_t port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+// The first login request of a session, wherever it is now, and when it was due.
+std::optional<SENDSTRCT> RoleCheck(CMainWz3& session) {
+    for (const auto& list : {session.Requests().Pending(), session.Requests().Awaiting()}) {
+        for (const SENDSTRCT& r : list) {
+            if (r.module == 10 && r.action == 4) return r;
+        }
+    }
+    return std::nullopt;
+}
+
+class AppControllerTest : public StoreTestFolder {
+  protected:
+    void TearDown() override {
+        app.reset();
+        StoreTestFolder::TearDown();
+    }
+
+    AppController& Make(std::vector<std::string> codecCommand = {}) {
+        AppControllerConfig config;
+        config.dataDir = dir;
+        config.clock = &clock;
+        config.bridge.port = 0;
+        config.bridge.fallbackPort = 0;
+        config.codecCommand = std::move(codecCommand);
+        config.notice = [this](std::string_view, std::string_view text) {
+            std::lock_guard lock(mutex);
+            notices.emplace_back(text);
+        };
+        config.report = [this](std::string_view text) {
+            std::lock_guard lock(mutex);
+            reports.emplace_back(text);
+        };
+        app = std::make_unique<AppController>(config);
+        return *app;
+    }
+
+    void SeedStore(const std::vector<Json::Value>& documents, int selected) {
+        std::vector<std::unique_ptr<LockedAccountDocument>> owned;
+        std::vector<AccountDocumentOwner*> owners;
+        for (const Json::Value& document : documents) {
+            owned.push_back(std::make_unique<LockedAccountDocument>(document));
+            owners.push_back(owned.back().get());
+        }
+        AccountStore(dir).SaveAccountStore({}, owners, selected);
+    }
+
+    void Step(int64_t ms) {
+        clock.Advance(ms);
+        app->Pump();
+    }
+
+    std::vector<std::string> Notices() {
+        std::lock_guard lock(mutex);
+        return notices;
+    }
+
+    ManualClock clock;
+    std::unique_ptr<AppController> app;
+    std::mutex mutex;
+    std::vector<std::string> notices;
+    std::vector<std::string> reports;
+};
+
+TEST_F(AppControllerTest, StartLoadsTheStoredAccountsAndShowsTheSelectedOne) {
+    SeedStore({StoredDocument("甲", "s1"), StoredDocument("乙", "s1"), StoredDocument("丙", "s2")},
+              2);
+    Write("old.o", "x");
+    Write("down.o", "x");
+    Write("keep.o", "x");
+    AppController& a = Make();
+    a.Start();
+
+    ASSERT_EQ(a.AccountCount(), 3u);
+    EXPECT_EQ(a.DisplayedIndex(), 2);
+    EXPECT_FALSE(a.Account(0)->Displayed());
+    EXPECT_TRUE(a.Account(2)->Displayed());
+    EXPECT_EQ(a.Account(1)->DisplayName(), "乙将军(s1)");
+    EXPECT_EQ(a.Account(1)->LogLines(),
+              std::vector<std::string>{"【03-01 20:00:00】 【登录成功!】"});
+    ASSERT_NE(a.Bridge(), nullptr);
+    EXPECT_NE(a.Bridge()->port(), 0);
+    // The leftovers of an update are gone; other files stay.
+    EXPECT_FALSE(std::filesystem::exists(Path("old.o")));
+    EXPECT_FALSE(std::filesystem::exists(Path("down.o")));
+    EXPECT_TRUE(std::filesystem::exists(Path("keep.o")));
+
+    a.ShowAccount(0);
+    EXPECT_TRUE(a.Account(0)->Displayed());
+    EXPECT_FALSE(a.Account(2)->Displayed());
+}
+
+TEST_F(AppControllerTest, AnAccountThatDoesNotLoadIsReportedOnceAndLeftOut) {
+    StoreVersions versions;
+    Write("data.o", EncodeDataFile(versions,
+                                   {StoredAccountText(StoredDocument("甲", "s1")), "{broken",
+                                    StoredAccountText(StoredDocument("丙", "s1"))},
+                                   2));
+    AppController& a = Make();
+    a.Start();
+    ASSERT_EQ(a.AccountCount(), 2u);
+    EXPECT_EQ(a.DisplayedIndex(), 0);  // index 2 does not name one of the two
+    EXPECT_EQ(Notices(), std::vector<std::string>{std::string(kAccountLoadFailedMessage)});
+}
+
+TEST_F(AppControllerTest, ABridgePortInUseIsReportedAndTheProgramGoesOn) {
+    AppControllerConfig config;
+    // Hold a port the bridge is told to use.
+    int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
+
+    config.dataDir = dir;
+    config.clock = &clock;
+    config.bridge.port = ntohs(address.sin_port);
+    config.bridge.fallbackPort = ntohs(address.sin_port);
+    config.notice = [this](std::string_view, std::string_view text) { notices.emplace_back(text); };
+    app = std::make_unique<AppController>(config);
+    SeedStore({StoredDocument("甲", "s1")}, 0);
+    app->Start();
+    ::close(holder);
+    EXPECT_EQ(Notices(), std::vector<std::string>{std::string(kBridgeListenFailed)});
+    EXPECT_EQ(app->AccountCount(), 1u);
+}
+
+TEST_F(AppControllerTest, AddingALoginRecordMakesOrUpdatesTheAccountWithThatUserAndServer) {
+    AppController& a = Make();
+    a.Start();
+
+    LoginRecordAdded first = a.AddLoginRecord(LoginRecord("甲", "s1"), false);
+    EXPECT_TRUE(first.added);
+    EXPECT_EQ(first.index, 0);
+    LoginRecordAdded second = a.AddLoginRecord(LoginRecord("甲", "s2"), true);
+    EXPECT_TRUE(second.added);
+    EXPECT_EQ(second.index, 1);
+    ASSERT_EQ(a.AccountCount(), 2u);
+    EXPECT_EQ(a.DisplayedIndex(), 1);
+
+    // A new account gets the default settings around its record.
+    const Json::Value& fresh = a.Account(0)->Document();
+    EXPECT_EQ(fresh["info"], LoginRecord("甲", "s1"));
+    EXPECT_TRUE(fresh["set"]["other"].isObject());
+    EXPECT_TRUE(fresh["data"].isMember("runday"));
+    EXPECT_FALSE(SettingOn(fresh, "", "savekey"));
+    EXPECT_TRUE(SettingOn(a.Account(1)->Document(), "", "savekey"));
+
+    // The same user and server: the stored account takes the new record whole.
+    Json::Value renewed = LoginRecord("甲", "s1", "n0123456789012345678901234567890");
+    renewed["agent"] = "9";
+    a.Account(0)->Document()["set"]["other"]["ReConnect"] = false;
+    LoginRecordAdded again = a.AddLoginRecord(renewed, true);
+    EXPECT_FALSE(again.added);
+    EXPECT_EQ(again.index, 0);
+    EXPECT_EQ(a.AccountCount(), 2u);
+    EXPECT_EQ(a.DisplayedIndex(), 0);
+    EXPECT_TRUE(a.Account(0)->Displayed());
+    EXPECT_FALSE(a.Account(1)->Displayed());
+    EXPECT_EQ(a.Account(0)->Document()["info"], renewed);
+    // Only the login record changes; the settings stay the user's.
+    EXPECT_EQ(a.Account(0)->Document()["set"]["other"]["ReConnect"], false);
+    EXPECT_FALSE(SettingOn(a.Account(0)->Document(), "", "savekey"));
+}
+
+TEST_F(AppControllerTest, TheStoreIsSavedEveryFifteenMinutesDroppingUnsavedKeys) {
+    AppController& a = Make();
+    a.Start();
+    a.AddLoginRecord(LoginRecord("甲", "s1"), false);
+    a.AddLoginRecord(LoginRecord("乙", "s1"), true);
+    a.ShowAccount(0);
+
+    Step(AppController::kStoreSavePeriodMs - 1);
+    EXPECT_FALSE(std::filesystem::exists(Path("data.o")));
+    Step(1);
+    int selected = -1;
+    std::vector<Json::Value> stored = StoredAccounts(dir, &selected);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(stored[0]["info"]["flag"], "");
+    EXPECT_EQ(stored[1]["info"]["flag"], kKey);
+    // Dropped in the running account too: it cannot log in again with it.
+    EXPECT_EQ(a.Account(0)->Document()["info"]["flag"], "");
+
+    a.Account(1)->AddLog("【开始挂机】");
+    Step(AppController::kStoreSavePeriodMs);
+    stored = StoredAccounts(dir);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1]["LOGLIST"].size(), 1u);
+}
+
+TEST_F(AppControllerTest, LoggingAllInNeedsAccountsAndACodecPeer) {
+    AppController& a = Make();
+    a.Start();
+    EXPECT_EQ(a.LogInAll(), LoginAllOutcome::NoAccounts);
+    EXPECT_EQ(Notices(), std::vector<std::string>{std::string(kNoAccountsForLoginAll)});
+
+    a.AddLoginRecord(LoginRecord("甲", "s1"), false);
+    EXPECT_EQ(a.LogInAll(), LoginAllOutcome::NoPeer);
+    EXPECT_FALSE(a.LogIn(0));
+    EXPECT_EQ(a.Account(0)->LoginState(), 0);
+}
+
+TEST_F(AppControllerTest, LoggingAllInStartsEveryIdleAccountFiveSecondsApart) {
+    SilentGameServer server;
+    SeedStore(
+        {StoredDocument("甲", "s1", server.port()), StoredDocument("乙", "s1", server.port()),
+         StoredDocument("丙", "s1", server.port()), StoredDocument("丁", "s1", server.port())},
+        0);
+    AppController& a = Make();
+    a.Start();
+    // An outside codec peer.
+    LoopbackSocket peer = LoopbackSocket::Connect(a.Bridge()->port());
+    ASSERT_TRUE(WaitUntil([&] { return a.Bridge()->peerConnected(); }));
+    a.Account(1)->SetLoginState(2);
+
+    const int64_t t0 = clock.TickMs();
+    EXPECT_EQ(a.LogInAll(), LoginAllOutcome::Started);
+    const std::vector<std::pair<int, int64_t>> expected = {{0, 0}, {2, 5000}, {3, 10000}};
+    for (const auto& [index, delay] : expected) {
+        std::shared_ptr<CMainWz3> session = a.Account(size_t(index));
+        std::optional<SENDSTRCT> first = RoleCheck(*session);
+        ASSERT_TRUE(first) << index;
+        EXPECT_EQ(first->dueTick, t0 + delay) << index;
+        EXPECT_TRUE(session->AutoStartPending()) << index;
+        EXPECT_EQ(session->LoginState(), 1) << index;
+    }
+    EXPECT_FALSE(RoleCheck(*a.Account(1)));
+    EXPECT_FALSE(a.Account(1)->AutoStartPending());
+}
+
+TEST_F(AppControllerTest, AfterACrashTheRecordedAccountsLogInAgainFiveSecondsApart) {
+    SilentGameServer server;
+    SeedStore(
+        {StoredDocument("甲", "s1", server.port()), StoredDocument("乙", "s1", server.port())}, 0);
+    // Account 0 ran its automation, account 1 was logged in; there is no
+    // account 5, and a line without ":" names none.
+    Write("err.o", "0:3\r\n1:2\r\n5:3\r\nbroken\r\n");
+    AppController& a = Make();
+    a.Start();
+
+    Step(AppController::kCrashRecoveryDelayMs - 1);
+    EXPECT_FALSE(RoleCheck(*a.Account(0)));
+    const int64_t t0 = clock.TickMs() + 1;
+    Step(1);
+    std::optional<SENDSTRCT> first = RoleCheck(*a.Account(0));
+    std::optional<SENDSTRCT> second = RoleCheck(*a.Account(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->dueTick, t0);
+    EXPECT_EQ(second->dueTick, t0 + AppController::kLoginStaggerMs);
+    EXPECT_TRUE(a.Account(0)->AutoStartPending());
+    EXPECT_FALSE(a.Account(1)->AutoStartPending());
+    EXPECT_EQ(a.AccountCount(), 2u);
+}
+
+TEST_F(AppControllerTest, ExitDisconnectsTheLoggedInAccountsThenSaves) {
+    SeedStore({StoredDocument("甲", "s1"), StoredDocument("乙", "s1")}, 1);
+    AppController& a = Make();
+    a.Start();
+    a.Account(1)->SetLoginState(3);
+
+    a.Exit();
+    EXPECT_FALSE(a.Account(0)->Timers().Find(timer::kDisconnect).has_value());
+    EXPECT_TRUE(a.Account(1)->Timers().Find(timer::kDisconnect).has_value());
+    std::filesystem::remove(Path("data.o"));
+    Step(AppController::kExitWaitMs - 1);
+    EXPECT_FALSE(a.Ended());
+    EXPECT_FALSE(std::filesystem::exists(Path("data.o")));
+    Step(1);
+    EXPECT_TRUE(a.Ended());
+    int selected = -1;
+    EXPECT_EQ(StoredAccounts(dir, &selected).size(), 2u);
+    EXPECT_EQ(selected, 1);
+    // Nothing more happens once the program has ended.
+    Step(AppController::kStoreSavePeriodMs);
+}
+
+TEST_F(AppControllerTest, ACrashRecordsTheLoggedInAccountsForTheNextStart) {
+    SeedStore({StoredDocument("甲", "s1"), StoredDocument("乙", "s1"), StoredDocument("丙", "s1")},
+              0);
+    {
+        AppController& a = Make();
+        a.Start();
+        a.Account(0)->SetLoginState(1);
+        a.Account(1)->SetLoginState(3);
+        a.Account(2)->SetLoginState(2);
+        a.Account(2)->AddLog("【开始挂机】");
+        a.SaveForCrash();
+        app.reset();
+    }
+    EXPECT_EQ(Read("err.o"), "1:3\r\n2:2\r\n");
+    const std::vector<Json::Value> stored = StoredAccounts(dir);
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[2]["LOGLIST"].size(), 2u);
+
+    AppController& again = Make();
+    again.Start();
+    EXPECT_EQ(again.CrashRecords(), (std::vector<std::string>{"1:3", "2:2"}));
+    EXPECT_FALSE(std::filesystem::exists(Path("err.o")));
+}
+
+TEST_F(AppControllerTest, TheCodecPeerStartsAfterASecondAndAgainWhenTheBridgeLosesIt) {
+    AppController& a = Make({BinDir() + "/wz3-codec"});
+    int connected = 0;
+    a.SetPeerConnectedHandler([&] { ++connected; });
+    a.Start();
+    Step(AppController::kCodecPeerFirstLoadMs - 1);
+    EXPECT_EQ(a.Launcher().starts(), 0);
+    Step(1);
+    EXPECT_EQ(a.Launcher().starts(), 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        app->Pump();
+        return connected == 1;
+    }));
+    const pid_t first = a.Launcher().pid();
+
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !a.Bridge()->peerConnected(); }));
+    Step(AppController::kCodecPeerReloadMs - 1);
+    EXPECT_EQ(a.Launcher().starts(), 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        Step(1);
+        return a.Launcher().starts() == 2;
+    }));
+    EXPECT_NE(a.Launcher().pid(), first);
+    ASSERT_TRUE(WaitUntil([&] {
+        app->Pump();
+        return connected == 2;
+    }));
+}
+
+}  // namespace
