@@ -5,3 +5,7 @@ wz3_test_suite(e2e LINKS wz3_protocol wz3_shell wz3_payload_codec)
 if(TARGET wz3_e2e_tests)
   add_dependencies(wz3_e2e_tests wz3-codec wz3-sim)
 endif()
+# The client itself, started as `wz3 --headless`.
+if(TARGET wz3_e2e_tests AND TARGET wz3)
+  add_dependencies(wz3_e2e_tests wz3)
+endif()

@@ -1,0 +1,197 @@
+// The three programs as processes: wz3-sim with two demo accounts, the client
+// `wz3 --headless` importing their login records, and the wz3-codec it starts.
+// The accounts log in, run, keep their heartbeat, come back after the world
+// drops them, are saved on SIGTERM and on a crash, and load again.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <map>
+#include <set>
+
+#include "ClientProcess.h"
+#include "support/LoopbackSocket.h"
+
+using namespace wz3;
+using namespace wz3::test;
+
+namespace {
+
+constexpr const char* kStarted = "【开始挂机】";
+constexpr const char* kLoggedIn = "【登录成功!】";
+constexpr const char* kDropped = "【断开服务器连接！";
+
+class HeadlessLogin : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        logins = base.path() / "logins";
+        data = base.path() / "data";
+        ASSERT_EQ(sim.Start({BinDir() + "/wz3-sim", "--game-port", "0", "--control-port", "0",
+                             "--demo-accounts", "2", "--write-logins", logins.string(),
+                             "--exit-with-parent"},
+                            true),
+                  "");
+        for (;;) {
+            std::optional<std::string> line = sim.ReadLine(10000);
+            ASSERT_TRUE(line) << "wz3-sim did not get ready";
+            if (line->rfind("control-port ", 0) == 0)
+                controlPort = uint16_t(std::stoi(line->substr(13)));
+            if (*line == "ready") break;
+        }
+        ASSERT_NE(controlPort, 0);
+        control = LoopbackSocket::Connect(controlPort);
+        ASSERT_TRUE(control.valid());
+        const Json::Value accounts = Control(R"({"op":"accounts"})");
+        for (const Json::Value& account : accounts["accounts"])
+            names[account["username"].asString()] = account["name"].asString();
+        ASSERT_EQ(names.size(), 2u);
+    }
+
+    Json::Value Control(const std::string& command) {
+        const std::string line = command + "\n";
+        if (!control.Write({reinterpret_cast<const uint8_t*>(line.data()), line.size()})) return {};
+        std::string answer;
+        uint8_t c;
+        while (control.ReadExact(&c, 1) && c != '\n') answer += char(c);
+        return ParseJson(answer);
+    }
+
+    std::vector<std::string> ClientArguments(std::vector<std::string> more) {
+        std::vector<std::string> arguments = {"--headless",    "--data-dir", data.string(),
+                                              "--bridge-port", "0",          "--login-all"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    }
+
+    // Reads the client's lines until each of `prefixes` has written `text`
+    // `times` times in all.
+    bool WaitForEach(ClientProcess& client, const std::vector<std::string>& prefixes,
+                     const std::string& text, int times, int timeoutMs = 40000) {
+        auto done = [&] {
+            for (const std::string& prefix : prefixes) {
+                if (client.Count(prefix + " ") == 0) return false;
+                int n = 0;
+                for (const std::string& line : client.Lines())
+                    n += line.rfind(prefix + " ", 0) == 0 && line.find(text) != std::string::npos;
+                if (n < times) return false;
+            }
+            return true;
+        };
+        if (done()) return true;
+        return client.WaitForLine([&](const std::string&) { return done(); }, timeoutMs)
+            .has_value();
+    }
+
+    // The connections the heartbeat "0_2" came from in the world's log.
+    std::set<int> HeartbeatConnections(size_t from) {
+        std::set<int> connections;
+        const Json::Value answer = Control(R"({"op":"requests","code":"0_2"})");
+        const Json::Value& beats = answer["requests"];
+        for (Json::ArrayIndex i = Json::ArrayIndex(from); i < beats.size(); ++i)
+            connections.insert(beats[i]["connection"].asInt());
+        return connections;
+    }
+    size_t Heartbeats() { return Control(R"({"op":"requests","code":"0_2"})")["requests"].size(); }
+
+    TempFolder base;
+    std::filesystem::path logins, data;
+    ChildProcess sim;
+    uint16_t controlPort = 0;
+    LoopbackSocket control;
+    std::map<std::string, std::string> names;  // username -> character name
+};
+
+TEST_F(HeadlessLogin, TwoAccountsRunSurviveADropAndAreSavedAndLoadedWithTheirLogs) {
+    ClientProcess client;
+    ASSERT_TRUE(client.Start(
+        ClientArguments({"--save-key", "--import-login", (logins / "demo1.s1.json").string(),
+                         "--import-login", (logins / "demo2.s1.json").string()})));
+    // Accounts added since start are named by their tab caption.
+    const std::vector<std::string> tabs = {"demo1(s1)", "demo2(s1)"};
+    ASSERT_TRUE(WaitForEach(client, tabs, kStarted, 1)) << client.Transcript();
+
+    // The heartbeat: every 5 s for each of the two connections.
+    const size_t beats = Heartbeats();
+    ASSERT_TRUE(Control(R"({"op":"waitRequests","code":"0_2","count":)" +
+                        std::to_string(beats + 4) + R"(,"timeoutMs":20000})")["ok"]
+                    .asBool());
+    EXPECT_EQ(HeartbeatConnections(beats).size(), 2u);
+
+    // The world drops both connections; with "ReConnect" on both log in again
+    // and start their automation again.
+    ASSERT_TRUE(Control(R"({"op":"drop","connection":0})")["ok"].asBool());
+    ASSERT_TRUE(WaitForEach(client, tabs, kDropped, 1)) << client.Transcript();
+    ASSERT_TRUE(WaitForEach(client, tabs, kStarted, 2)) << client.Transcript();
+    const Json::Value accounts = Control(R"({"op":"accounts"})");
+    for (const Json::Value& account : accounts["accounts"])
+        EXPECT_TRUE(account["online"].asBool()) << account["username"].asString();
+    const size_t beatsAfterDrop = Heartbeats();
+    ASSERT_TRUE(Control(R"({"op":"waitRequests","code":"0_2","count":)" +
+                        std::to_string(beatsAfterDrop + 2) + R"(,"timeoutMs":20000})")["ok"]
+                    .asBool());
+
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    EXPECT_EQ(client.Count("wz3: account store saved"), 1) << client.Transcript();
+
+    std::vector<Json::Value> stored = StoredAccounts(data);
+    ASSERT_EQ(stored.size(), 2u);
+    std::vector<std::string> firstLines;
+    for (const Json::Value& document : stored) {
+        int started = 0;
+        for (const Json::Value& line : document["LOGLIST"])
+            started += line.asString().find(kStarted) != std::string::npos;
+        EXPECT_EQ(started, 2) << document["info"]["username"].asString();
+        firstLines.push_back(document["LOGLIST"][0].asString());
+    }
+
+    // A new start loads both accounts with their logs and the kept keys, and
+    // logs them in again, now under their characters' names.
+    ClientProcess again;
+    ASSERT_TRUE(again.Start(ClientArguments({})));
+    ASSERT_TRUE(again.WaitForText("wz3: accounts loaded: 2")) << again.Transcript();
+    const std::vector<std::string> characters = {names["demo1"] + "(s1)", names["demo2"] + "(s1)"};
+    ASSERT_TRUE(WaitForEach(again, characters, kLoggedIn, 1)) << again.Transcript();
+    ASSERT_TRUE(again.Signal(SIGTERM));
+    EXPECT_EQ(again.WaitExit(), 0);
+    stored = StoredAccounts(data);
+    ASSERT_EQ(stored.size(), 2u);
+    for (size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i]["LOGLIST"][0].asString(), firstLines[i]);
+        EXPECT_GT(stored[i]["LOGLIST"].size(), 0u);
+    }
+}
+
+TEST_F(HeadlessLogin, AfterACrashTheRunningAccountsLogInAgainFiveSecondsApart) {
+    ClientProcess client;
+    ASSERT_TRUE(client.Start(
+        ClientArguments({"--save-key", "--import-login", (logins / "demo1.s1.json").string(),
+                         "--import-login", (logins / "demo2.s1.json").string()})));
+    const std::vector<std::string> tabs = {"demo1(s1)", "demo2(s1)"};
+    ASSERT_TRUE(WaitForEach(client, tabs, kStarted, 1)) << client.Transcript();
+    // The automation counts as running once "【开始挂机】" has been written
+    // and the job that wrote it has ended: wait for a later request.
+    const size_t beats = Heartbeats();
+    ASSERT_TRUE(Control(R"({"op":"waitRequests","code":"0_2","count":)" +
+                        std::to_string(beats + 2) + R"(,"timeoutMs":20000})")["ok"]
+                    .asBool());
+
+    ASSERT_TRUE(client.Signal(SIGSEGV));
+    ASSERT_TRUE(client.WaitForText("wz3: accounts loaded: 2")) << client.Transcript();
+    // The restarted copy finds both in err.o and starts their automation again.
+    const std::vector<std::string> characters = {names["demo1"] + "(s1)", names["demo2"] + "(s1)"};
+    ASSERT_TRUE(WaitForEach(client, characters, kStarted, 1)) << client.Transcript();
+    EXPECT_FALSE(std::filesystem::exists(data / "err.o"));
+    // The two role checks of the recovery reached the world about 5 s apart.
+    const Json::Value answer = Control(R"({"op":"requests","code":"10_4"})");
+    const Json::Value& checks = answer["requests"];
+    ASSERT_EQ(checks.size(), 4u);
+    const int64_t apart = checks[3]["serverMs"].asInt64() - checks[2]["serverMs"].asInt64();
+    EXPECT_GE(apart, 4500);
+    EXPECT_LE(apart, 7000);
+
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+}
+
+}  // namespace
