@@ -133,6 +133,14 @@ TEST_F(HeadlessLogin, TwoAccountsRunSurviveADropAndAreSavedAndLoadedWithTheirLog
     ASSERT_TRUE(client.Signal(SIGTERM));
     EXPECT_EQ(client.WaitExit(), 0);
     EXPECT_EQ(client.Count("wz3: account store saved"), 1) << client.Transcript();
+    // The login keys never reach the screen.
+    for (const char* file : {"demo1.s1.json", "demo2.s1.json"}) {
+        std::string text;
+        ASSERT_TRUE(ReadWholeFile(logins / file, text));
+        const std::string key = ParseJson(text)["flag"].asString();
+        ASSERT_GT(key.size(), 29u);
+        EXPECT_EQ(client.Transcript().find(key), std::string::npos) << file;
+    }
 
     std::vector<Json::Value> stored = StoredAccounts(data);
     ASSERT_EQ(stored.size(), 2u);

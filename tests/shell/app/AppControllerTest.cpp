@@ -320,6 +320,25 @@ TEST_F(AppControllerTest, LoggingAllInStartsEveryIdleAccountFiveSecondsApart) {
     EXPECT_FALSE(a.Account(1)->AutoStartPending());
 }
 
+TEST_F(AppControllerTest, LoggingOneAccountInLeavesItsAutomationAlone) {
+    SilentGameServer server;
+    SeedStore({StoredDocument("甲", "s1", server.port())}, 0);
+    AppController& a = Make();
+    a.Start();
+    LoopbackSocket peer = LoopbackSocket::Connect(a.Bridge()->port());
+    ASSERT_TRUE(WaitUntil([&] { return a.Bridge()->peerConnected(); }));
+
+    const int64_t t0 = clock.TickMs();
+    EXPECT_TRUE(a.LogIn(0));
+    std::optional<SENDSTRCT> first = RoleCheck(*a.Account(0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->dueTick, t0);
+    EXPECT_FALSE(a.Account(0)->AutoStartPending());
+    // Logging in again while logging in is not a login.
+    EXPECT_FALSE(a.LogIn(0));
+    EXPECT_FALSE(a.LogIn(1));
+}
+
 TEST_F(AppControllerTest, AfterACrashTheRecordedAccountsLogInAgainFiveSecondsApart) {
     SilentGameServer server;
     SeedStore(
