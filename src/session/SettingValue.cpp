@@ -1,5 +1,7 @@
 #include "session/SettingValue.h"
 
+#include "session/settings/AccountDocument.h"
+
 namespace wz3 {
 
 const Json::Value& MemberOf(const Json::Value& v, const char* key) {
@@ -9,19 +11,6 @@ const Json::Value& MemberOf(const Json::Value& v, const char* key) {
     return member ? *member : kNull;
 }
 
-bool SettingOn(const Json::Value& v) {
-    switch (v.type()) {
-        case Json::booleanValue:
-            return v.asBool();
-        case Json::intValue:
-            return v.asInt64() != 0;
-        case Json::uintValue:
-            return v.asUInt64() != 0;
-        case Json::realValue:
-            return v.asDouble() != 0.0;
-        default:
-            return false;
-    }
-}
+bool SettingOn(const Json::Value& v) { return IsOn(v); }
 
 }  // namespace wz3

@@ -1,17 +1,8 @@
 #include "session/daily/DailyFollowUps.h"
 
+#include "session/HookSlot.h"
+
 namespace wz3 {
-
-namespace {
-
-template <typename F>
-bool RegisterOnce(F& slot, F step) {
-    if (slot || !step) return false;
-    slot = std::move(step);
-    return true;
-}
-
-}  // namespace
 
 bool DailyFollowUps::RegisterTreasureTidyUp(Step step) {
     return RegisterOnce(treasureTidyUp_, std::move(step));

@@ -1,17 +1,8 @@
 #include "session/login/LoginFollowUps.h"
 
+#include "session/HookSlot.h"
+
 namespace wz3 {
-
-namespace {
-
-template <typename F>
-bool RegisterOnce(F& slot, F step) {
-    if (slot || !step) return false;
-    slot = std::move(step);
-    return true;
-}
-
-}  // namespace
 
 bool LoginFollowUps::RegisterFormationChecks(Step step) {
     return RegisterOnce(formationChecks_, std::move(step));
