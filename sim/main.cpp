@@ -5,6 +5,7 @@
 //   wz3-sim [--game-port N] [--control-port N] [--start "YYYY-MM-DD HH:MM:SS"]
 //           [--script FILE] [--threads N] [--exit-with-parent]
 //           [--demo-accounts N] [--write-logins DIR]
+//           [--data-scale X] [--write-game-data DIR]
 //
 // A script file holds one control command per line (see world/Control.h);
 // blank lines and lines starting with "#" are skipped.
@@ -13,16 +14,24 @@
 // server "s1", each with a character and a fresh login key. --write-logins
 // DIR then writes each account's login record to DIR/<username>.<server>.json
 // (the "info" object a client imports) and prints "logins DIR".
+//
+// The world plays by the generated game data set of scale X (default 1, the
+// scale wz3-gamedata-gen makes by default), so its dungeons and tasks are the
+// ones a client loading that data set sees. --write-game-data DIR writes that
+// data set (local.o, localData.kqx) into DIR for the client and prints
+// "game-data DIR".
 
 #include <signal.h>
 #include <sys/prctl.h>
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
 
+#include "gamedata-gen/GameDataGenerator.h"
 #include "protocol/Clock.h"
 #include "protocol/Json.h"
 #include "world/Control.h"
@@ -43,6 +52,8 @@ struct Options {
     bool exitWithParent = false;
     unsigned demoAccounts = 0;
     std::string loginDir;
+    double dataScale = 1.0;
+    std::string gameDataDir;
 };
 
 constexpr unsigned kMostDemoAccounts = 1000;
@@ -51,7 +62,8 @@ int Usage(const char* why) {
     std::fprintf(stderr,
                  "wz3-sim: %s\nusage: wz3-sim [--game-port N] [--control-port N] "
                  "[--start \"YYYY-MM-DD HH:MM:SS\"] [--script FILE] [--threads N] "
-                 "[--exit-with-parent] [--demo-accounts N] [--write-logins DIR]\n",
+                 "[--exit-with-parent] [--demo-accounts N] [--write-logins DIR] "
+                 "[--data-scale X] [--write-game-data DIR]\n",
                  why);
     return 2;
 }
@@ -113,6 +125,14 @@ int main(int argc, char** argv) {
         } else if (arg == "--write-logins" && hasValue) {
             o.loginDir = argv[++i];
             if (o.loginDir.empty()) return Usage("bad --write-logins");
+        } else if (arg == "--data-scale" && hasValue) {
+            char* end = nullptr;
+            o.dataScale = std::strtod(argv[++i], &end);
+            if (!end || *end != '\0' || !(o.dataScale > 0) || o.dataScale > 10)
+                return Usage("bad --data-scale");
+        } else if (arg == "--write-game-data" && hasValue) {
+            o.gameDataDir = argv[++i];
+            if (o.gameDataDir.empty()) return Usage("bad --write-game-data");
         } else {
             return Usage("unknown argument");
         }
@@ -126,7 +146,17 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    wz3::sim::SimWorld world(wz3::SystemClock::Instance());
+    if (!o.gameDataDir.empty()) {
+        wz3::datagen::GameDataOptions data;
+        data.scale = o.dataScale;
+        const std::string error = wz3::datagen::WriteGameDataFiles(
+            o.gameDataDir, wz3::datagen::GenerateGameDataJson(data));
+        if (!error.empty()) {
+            std::fprintf(stderr, "wz3-sim: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    wz3::sim::SimWorld world(wz3::SystemClock::Instance(), {o.dataScale});
     if (!o.start.empty() && !world.clock().SetLocal(o.start)) return Usage("bad --start");
     if (o.demoAccounts > 0) {
         wz3::sim::AddDemoAccounts(world.accounts(), int(o.demoAccounts),
@@ -160,6 +190,7 @@ int main(int argc, char** argv) {
     std::printf("game-port %u\n", unsigned(server.port()));
     if (o.control) std::printf("control-port %u\n", unsigned(control.port()));
     if (!o.loginDir.empty()) std::printf("logins %s\n", o.loginDir.c_str());
+    if (!o.gameDataDir.empty()) std::printf("game-data %s\n", o.gameDataDir.c_str());
     std::printf("ready\n");
     std::fflush(stdout);
 
@@ -167,5 +198,8 @@ int main(int argc, char** argv) {
     sigwait(&stopSignals, &signal);
     control.Stop();
     server.Stop();
-    return 0;
+    // A large game data set may still be in the making; nothing of the world
+    // needs to outlive the servers, so the process ends without waiting for it.
+    std::fflush(stdout);
+    std::_Exit(0);
 }

@@ -99,6 +99,18 @@ bool AccountBook::WithAccount(uint32_t connection, const std::function<void(SimA
     return false;
 }
 
+bool AccountBook::Change(const std::string& accountText,
+                         const std::function<void(SimAccount&)>& use) {
+    std::lock_guard lock(mutex_);
+    for (SimAccount& held : accounts_) {
+        if (held.AccountText() == accountText) {
+            use(held);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AccountBook::IsOnline(const std::string& accountText) const {
     std::lock_guard lock(mutex_);
     return onlineOn_.count(accountText) != 0;

@@ -66,6 +66,9 @@ class AccountBook {
     // The account logged in on `connection`, read or changed under the lock;
     // false when none is.
     bool WithAccount(uint32_t connection, const std::function<void(SimAccount&)>& use);
+    // The account `accountText` read or changed under the lock; false when
+    // there is none.
+    bool Change(const std::string& accountText, const std::function<void(SimAccount&)>& use);
     bool IsOnline(const std::string& accountText) const;
     // "10_8": a name no other character carries and no one reserved.
     NameOutcome SetName(uint32_t connection, const std::string& name);

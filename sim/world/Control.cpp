@@ -96,6 +96,79 @@ Json::Value AddAccount(GameServer& server, const Json::Value& command) {
     return WithRecord(server, account);
 }
 
+Json::Value PaceJson(const WorldPace& pace) {
+    Json::Value v(Json::objectValue);
+    v["fightActions"] = pace.fightActions;
+    v["autoRoundSeconds"] = pace.autoRoundSeconds;
+    return v;
+}
+
+Json::Value SetPace(GameServer& server, const Json::Value& command) {
+    WorldPace pace = server.world().pace();
+    if (command.isMember("fightActions"))
+        pace.fightActions = std::clamp(AsInt(command["fightActions"]), 1, 1000);
+    if (command.isMember("autoRoundSeconds"))
+        pace.autoRoundSeconds = std::clamp(AsInt(command["autoRoundSeconds"]), 1, 86400);
+    server.world().SetPace(pace);
+    Json::Value answer = Done();
+    answer["pace"] = PaceJson(pace);
+    return answer;
+}
+
+Json::Value PlayerJson(const SimPlayer& p) {
+    Json::Value v(Json::objectValue);
+    v["level"] = p.level;
+    v["exp"] = Json::Int64(p.exp);
+    v["stamina"] = p.stamina;
+    v["silver"] = Json::Int64(p.wallet.copper);
+    v["mapId"] = p.mapId;
+    v["items"] = Json::Value(Json::arrayValue);
+    for (const SimItem& item : p.items) {
+        Json::Value i(Json::objectValue);
+        i["id"] = Json::Int64(item.id);
+        i["baseId"] = item.baseId;
+        i["amount"] = item.amount;
+        v["items"].append(i);
+    }
+    v["heroes"] = Json::Value(Json::arrayValue);
+    for (const SimHero& hero : p.heroes) {
+        Json::Value h(Json::objectValue);
+        h["id"] = Json::Int64(hero.id);
+        h["baseId"] = hero.baseId;
+        h["point"] = hero.point;
+        h["skill"] = hero.currentSkill;
+        v["heroes"].append(h);
+    }
+    v["tasks"] = Json::Value(Json::arrayValue);
+    for (const SimTask& task : p.tasks) v["tasks"].append(TaskEntry(task));
+    v["offered"] = Json::Value(Json::arrayValue);
+    for (const std::string& id : p.offeredTasks) v["offered"].append(id);
+    v["cleared"] = Json::Value(Json::arrayValue);
+    for (const std::string& id : p.clearedBattles) v["cleared"].append(id);
+    return v;
+}
+
+Json::Value Player(GameServer& server, const Json::Value& command, bool change) {
+    const std::string account = AccountTextOf(command);
+    Json::Value player;
+    const bool found = server.world().accounts().Change(account, [&](SimAccount& held) {
+        SimPlayer& p = held.player;
+        if (change) {
+            if (command.isMember("stamina")) p.stamina = std::max(0, AsInt(command["stamina"]));
+            if (command.isMember("silver"))
+                p.wallet.copper = std::max<int64_t>(0, AsInt64(command["silver"]));
+            if (command.isMember("level")) p.level = std::clamp(AsInt(command["level"]), 1, 200);
+            if (command.isMember("failPlacements"))
+                p.failPlacements = std::max(0, AsInt(command["failPlacements"]));
+        }
+        player = PlayerJson(p);
+    });
+    if (!found) return Failed("no account \"" + account + "\"");
+    Json::Value answer = Done();
+    answer["player"] = player;
+    return answer;
+}
+
 }  // namespace
 
 Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
@@ -213,6 +286,8 @@ Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
         }
         return answer;
     }
+    if (op == "pace") return SetPace(server, command);
+    if (op == "player" || op == "setPlayer") return Player(server, command, op == "setPlayer");
     return Failed("unknown op \"" + op + "\"");
 }
 

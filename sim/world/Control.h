@@ -28,6 +28,12 @@ namespace wz3::sim {
 //   {"op":"loginRecord","username":"u","server":"s1"}         -> "info"
 //   {"op":"reserveName","name":"..."}               (that character name counts as taken)
 //   {"op":"accounts"}   -> "accounts":[{"username","server","role","name","level","online"}]
+//   {"op":"pace","fightActions":6,"autoRoundSeconds":60}  -> "pace" (members left out keep
+//                                       their value): how fast battles and auto-battles go
+//   {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina",
+//                                       "silver","items","heroes","tasks","offered","cleared"}
+//   {"op":"setPlayer","username":"u","server":"s1","stamina":n,"silver":n,"level":n,
+//    "failPlacements":n}                -> "player" (members left out stay as they are)
 Json::Value ExecuteControl(GameServer& server, const Json::Value& command);
 
 }  // namespace wz3::sim

@@ -33,7 +33,9 @@ Json::Value Named(const char* name, int ordinal) {
     return v;
 }
 
-Json::Value HeroJson(const SimHero& hero) {
+}  // namespace
+
+Json::Value HeroContent(const SimHero& hero) {
     Json::Value h(Json::objectValue);
     h["id"] = Json::Int64(hero.id);
     h["baseId"] = hero.baseId;
@@ -56,6 +58,8 @@ Json::Value HeroJson(const SimHero& hero) {
     return h;
 }
 
+namespace {
+
 Json::Value ItemJson(const SimItem& item, int64_t owner) {
     Json::Value i(Json::objectValue);
     i["id"] = Json::Int64(item.id);
@@ -75,6 +79,27 @@ const SimHero* SimPlayer::MainGeneral() const {
         if (hero.main) return &hero;
     }
     return nullptr;
+}
+
+SimHero* SimPlayer::FindHero(int64_t heroId) {
+    for (SimHero& hero : heroes) {
+        if (hero.id == heroId) return &hero;
+    }
+    return nullptr;
+}
+
+int64_t SimPlayer::NewId() {
+    if (nextItemId == 0) nextItemId = id * 1000 + 500;
+    return ++nextItemId;
+}
+
+Json::Value TaskEntry(const SimTask& task) {
+    Json::Value entry(Json::objectValue);
+    entry["taskId"] = task.id;
+    entry["state"]["name"] = task.complete ? "COMPLETE" : "IN_PROGRESS";
+    entry["state"]["ordinal"] = task.complete ? 1 : 0;
+    entry["content"] = task.content.isNull() ? Json::Value(Json::objectValue) : task.content;
+    return entry;
 }
 
 int64_t SimPlayer::FightPower() const {
@@ -199,7 +224,7 @@ Json::Value PlayerContent(const SimPlayer& p) {
     }
 
     c["heros"] = Json::Value(Json::arrayValue);
-    for (const SimHero& hero : p.heroes) c["heros"].append(HeroJson(hero));
+    for (const SimHero& hero : p.heroes) c["heros"].append(HeroContent(hero));
 
     c["items"] = Json::Value(Json::arrayValue);
     for (const SimItem& item : p.items) c["items"].append(ItemJson(item, 0));
@@ -214,6 +239,13 @@ Json::Value PlayerContent(const SimPlayer& p) {
         worn["enhance"] = 0;
         c["equips"][std::to_string(main->id)]["item_0"] = worn;
     }
+    for (const auto& [heroId, item] : p.worn) {
+        Json::Value& slots = c["equips"][std::to_string(heroId)];
+        Json::Value worn = ItemJson(item, heroId);
+        worn["heroId"] = Json::Int64(heroId);
+        worn["enhance"] = 0;
+        slots["item_" + std::to_string(slots.size())] = worn;
+    }
 
     c["buffs"] = Json::Value(Json::arrayValue);
     c["treasures"] = Json::Value(Json::arrayValue);
@@ -222,6 +254,13 @@ Json::Value PlayerContent(const SimPlayer& p) {
     c["dailyLog"]["accpetsRecord"] = 0;
     c["dailyLog"]["givesRecord"] = 0;
     c["currentInfoVo"]["currents"] = Json::Value(Json::arrayValue);
+    for (const SimTask& task : p.tasks) c["currentInfoVo"]["currents"].append(TaskEntry(task));
+    c["currentInfoVo"]["valids"] = Json::Value(Json::arrayValue);
+    for (const std::string& id : p.offeredTasks) {
+        Json::Value offered(Json::objectValue);
+        offered["taskId"] = id;
+        c["currentInfoVo"]["valids"].append(offered);
+    }
     c["sworn2"]["times"] = 0;
     c["userGuard"]["maxWaves"] = 0;
     c["validGift"]["globals"] = Json::Value(Json::arrayValue);

@@ -3,6 +3,8 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,39 @@ struct SimItem {
     int32_t baseId = 0;
     int32_t amount = 1;
     std::string type;  // "ITEM", "MATERIAL", "SWORD", ...
+};
+
+// A dungeon the player is inside: the points still standing.
+struct SimDungeonRun {
+    std::string battleId;
+    std::vector<std::string> remains;
+    bool cleared = false;            // every point beaten, the clearance not yet handed in
+    std::set<std::string> lostOnce;  // points that have already beaten the player
+};
+
+// The game's own auto-battle: `rounds` clearances of one dungeon, one every
+// round time from `startMs`; `paid` is the stamina taken for them.
+struct SimAutoBattle {
+    std::string battleId;
+    int32_t rounds = 0;
+    int32_t delivered = 0;  // rounds whose chests were handed out
+    int64_t startMs = 0;
+    int32_t paid = 0;
+};
+
+// One accepted task: "content" holds its progress counters.
+struct SimTask {
+    std::string id;
+    bool complete = false;
+    Json::Value content;
+};
+
+// A drink in the tavern: three rounds at most, ended early by a lost round.
+struct SimDrink {
+    bool open = false;
+    int32_t level = 1;
+    int32_t round = 0;
+    int64_t cost = 0;
 };
 
 struct SimWallet {
@@ -61,15 +96,38 @@ struct SimPlayer {
     SimSouls souls;
     int32_t stamina = 100;  // "actionPoint"."single"
     int32_t chop = 10;
-    int32_t vigour = 50;  // "actionPoint"."chakura"
-    int32_t mapId = 1001;
-    std::string corpsName;  // empty: in no corps
+    int32_t vigour = 50;      // "actionPoint"."chakura"
+    int32_t mapId = 1001;     // the home map
+    std::string standingMap;  // another map the player moved to; empty: at home
+    std::string corpsName;    // empty: in no corps
     int64_t corpsId = 0;
     std::vector<SimHero> heroes;
     std::vector<SimItem> items;
     int32_t packLimit = 60;
+    int64_t nextItemId = 0;  // 0: start after the ids the player was made with
+
+    std::optional<SimDungeonRun> dungeon;
+    // Before this server time the next fight is refused: the pause after the
+    // last battle, which outlives the dungeon it was fought in.
+    int64_t nextFightMs = 0;
+    std::optional<SimAutoBattle> autoBattle;
+    std::set<std::string> clearedBattles;
+    // Weapons put on heroes other than the main general: hero id -> item.
+    std::vector<std::pair<int64_t, SimItem>> worn;
+    std::vector<std::string> offeredTasks;  // "valids"
+    std::vector<SimTask> tasks;             // "currents"
+    SimDrink drink;
+    int32_t drinks = 0;        // drinks started so far
+    int32_t tavernRounds = 0;  // rounds drunk so far: decides their luck
+    // Placements ("21_5") still to refuse, for tests of the client's retry.
+    int32_t failPlacements = 0;
+    int32_t spiritVisits = 0;
+    bool tasksStarted = false;  // the first tasks have been offered
 
     const SimHero* MainGeneral() const;
+    SimHero* FindHero(int64_t heroId);
+    // A fresh instance id for an item or hero the player gains.
+    int64_t NewId();
     // The sum over the heroes in the lineup of what their levels give.
     int64_t FightPower() const;
 };
@@ -81,6 +139,11 @@ SimPlayer MakePlayer(int64_t id, std::string name, int32_t level, uint32_t seed)
 // A player who has just created the character: level `level`, only the main
 // general, no name.
 SimPlayer MakeNewcomer(int64_t id, int32_t level);
+
+// A hero as the player data and a hero reward show it.
+Json::Value HeroContent(const SimHero& hero);
+// The task entry as the task lists show it: "taskId", "state", "content".
+Json::Value TaskEntry(const SimTask& task);
 
 // The "content" of the "10_7" reply in the layout the client reads its player
 // state from: "player", "wallet", "actionPoint", "soul", "mapId", "corps",

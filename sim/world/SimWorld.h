@@ -1,11 +1,30 @@
 #pragma once
 
+#include <future>
+#include <memory>
+#include <mutex>
 #include "protocol/Clock.h"
+
 #include "world/AccountBook.h"
+#include "world/GameRules.h"
 #include "world/ModuleTable.h"
 #include "world/SimClock.h"
 
 namespace wz3::sim {
+
+// How fast the world moves, so that a test world can be fast: the actions a
+// battle report holds (the client pauses the game's action time per action
+// after a fight) and the seconds one round of the game's auto-battle takes.
+struct WorldPace {
+    int32_t fightActions = 6;
+    int32_t autoRoundSeconds = 60;
+};
+
+struct SimWorldOptions {
+    // The scale of the generated game data set the world plays by; the
+    // client must load the data set of the same scale.
+    double dataScale = 0.001;
+};
 
 // The simulated game world: its clock and the module handlers that answer
 // requests. Later modules (login, dungeons, tasks...) keep their state here
@@ -13,17 +32,28 @@ namespace wz3::sim {
 // the world needs no locks of its own.
 class SimWorld {
   public:
-    explicit SimWorld(Clock& base);
+    explicit SimWorld(Clock& base, SimWorldOptions options = {});
 
     SimClock& clock() { return clock_; }
     ModuleTable& modules() { return modules_; }
     AccountBook& accounts() { return accounts_; }
+    // The data set is made on a thread of its own, so that a large one does
+    // not hold up the start; the first use waits for it.
+    const GameRules& rules() const { return *rules_.get(); }
+    double dataScale() const { return options_.dataScale; }
+    // Read and set from the control port's thread as well.
+    WorldPace pace() const;
+    void SetPace(WorldPace pace);
 
     // A client connection closed (on the world strand).
     void ConnectionClosed(uint32_t connection) { accounts_.ConnectionClosed(connection); }
 
   private:
+    SimWorldOptions options_;
     SimClock clock_;
+    std::shared_future<std::shared_ptr<const GameRules>> rules_;
+    mutable std::mutex paceMutex_;
+    WorldPace pace_;
     ModuleTable modules_;
     AccountBook accounts_;
 };

@@ -11,6 +11,7 @@
 
 #include "protocol/Json.h"
 #include "world/SimWorld.h"
+#include "world/TaskProgress.h"
 #include "world/modules/Modules.h"
 
 namespace wz3::sim {
@@ -61,6 +62,11 @@ void RegisterLoginModule(SimWorld& world) {
             case kPlayerData: {
                 Json::Value reply;
                 if (accounts.WithAccount(request.connection, [&](SimAccount& account) {
+                        // A character's first look at its data finds the first tasks offered.
+                        if (!account.player.tasksStarted) {
+                            account.player.tasksStarted = true;
+                            OfferFirstTasks(account.player, world.rules());
+                        }
                         reply = PlayerDataReply(account.player);
                     })) {
                     replier.Reply(JsonCompact(reply));

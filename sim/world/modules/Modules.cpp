@@ -14,6 +14,10 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterLadderModule(world);
     RegisterClassicCampaignModule(world);
     RegisterGeneralStarModule(world);
+    RegisterTaskModule(world);
+    RegisterFormationModule(world);
+    RegisterTavernModule(world);
+    RegisterMapModule(world);
 }
 
 }  // namespace wz3::sim

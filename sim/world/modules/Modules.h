@@ -19,5 +19,9 @@ void RegisterEventModule(SimWorld& world);
 void RegisterLadderModule(SimWorld& world);
 void RegisterClassicCampaignModule(SimWorld& world);
 void RegisterGeneralStarModule(SimWorld& world);
+void RegisterTaskModule(SimWorld& world);
+void RegisterFormationModule(SimWorld& world);
+void RegisterTavernModule(SimWorld& world);
+void RegisterMapModule(SimWorld& world);
 
 }  // namespace wz3::sim

@@ -29,6 +29,26 @@ void AnswerPlayer(SimWorld& world, const SimRequest& request, SimReplier& replie
     replier.Reply(answer(account));
 }
 
+void ChangePlayer(SimWorld& world, const SimRequest& request, SimReplier& replier,
+                  const std::function<void(SimAccount&, PlayerChange&)>& change) {
+    PlayerChange out;
+    if (!world.accounts().WithAccount(request.connection,
+                                      [&](SimAccount& held) { change(held, out); }))
+        return;
+    replier.Reply(out.reply, out.code);
+    for (const WireMessage& push : out.pushes) replier.Send(push);
+}
+
+void Refuse(PlayerChange& out, int32_t code) {
+    out.reply = CodeReply(code);
+    out.code = code;
+}
+
+void Answer(PlayerChange& out, const Json::Value& content) {
+    out.reply = ContentReply(content);
+    out.code = 0;
+}
+
 std::vector<SimAccount> ServerRanking(SimWorld& world, const std::string& server) {
     std::vector<SimAccount> ranked = world.accounts().OnServer(server);
     std::erase_if(ranked, [](const SimAccount& a) { return !a.hasRole; });

@@ -24,6 +24,23 @@ std::string ContentReply(const Json::Value& content);
 void AnswerPlayer(SimWorld& world, const SimRequest& request, SimReplier& replier,
                   const std::function<std::string(const SimAccount&)>& answer);
 
+// What a request that changes the player answers: the reply (with its code
+// for the envelope), and pushes sent on the same connection after it.
+struct PlayerChange {
+    std::string reply;
+    int32_t code = 0;
+    std::vector<WireMessage> pushes;
+};
+
+// Changes the account held by the request's connection under the book's
+// lock and sends what `change` filled in; no answer for a connection that has
+// not logged in.
+void ChangePlayer(SimWorld& world, const SimRequest& request, SimReplier& replier,
+                  const std::function<void(SimAccount&, PlayerChange&)>& change);
+// {"code": code} with `code` also as the envelope's code.
+void Refuse(PlayerChange& out, int32_t code);
+void Answer(PlayerChange& out, const Json::Value& content);
+
 // The characters of a server, strongest first (the fight ranking); accounts
 // without a character are left out.
 std::vector<SimAccount> ServerRanking(SimWorld& world, const std::string& server);

@@ -1,0 +1,134 @@
+#include "world/GameRules.h"
+
+#include <algorithm>
+
+#include "gamedata-gen/GameDataGenerator.h"
+#include "protocol/Json.h"
+
+namespace wz3::sim {
+
+namespace {
+
+std::string Text(const Json::Value& row, const char* member) {
+    const Json::Value& v = row[member];
+    if (v.isString()) return v.asString();
+    if (v.isIntegral()) return std::to_string(v.asInt64());
+    return {};
+}
+
+int64_t Number(const Json::Value& row, const char* member) {
+    const Json::Value& v = row[member];
+    if (v.isString()) return std::atoll(v.asCString());
+    return AsInt64(v);
+}
+
+const Json::Value& Table(const Json::Value& data, const char* name) {
+    static const Json::Value kEmpty(Json::arrayValue);
+    const Json::Value& table = data[name];
+    return table.isArray() ? table : kEmpty;
+}
+
+}  // namespace
+
+std::string TaskRule::FirstKey() const {
+    if (!content.isObject() || content.empty()) return {};
+    return content.getMemberNames().front();
+}
+
+GameRules GameRules::Generated(double scale) {
+    datagen::GameDataOptions options;
+    options.scale = scale;
+    return FromJson(datagen::GenerateGameDataJson(options));
+}
+
+GameRules GameRules::FromJson(const std::string& json) {
+    GameRules rules;
+    const Json::Value data = ParseJson(json);
+    if (!data.isObject()) return rules;
+
+    std::map<std::string, std::string> enemyKinds;
+    for (const Json::Value& row : Table(data, "battle.BattleEnemyConfig"))
+        enemyKinds[Text(row, "id")] = Text(row, "type");
+    std::map<std::string, BattlePointRule> points;
+    for (const Json::Value& row : Table(data, "battle.BattlePointConfig")) {
+        BattlePointRule point{Text(row, "id"), Text(row, "type"), {}};
+        if (point.type == "ENEMY") point.enemyKind = enemyKinds[Text(row, "enemy")];
+        points[point.id] = point;
+    }
+    for (const Json::Value& row : Table(data, "battle.BattleInfoConfig")) {
+        BattleRule battle;
+        battle.id = Text(row, "id");
+        battle.mapId = Text(row, "content");
+        battle.level = int32_t(std::max<int64_t>(1, Number(row, "level")));
+        battle.stamina = int32_t(std::max<int64_t>(1, Number(row, "stamina")));
+        for (const Json::Value& id : row["points"]) {
+            auto found = points.find(id.asString());
+            if (found != points.end()) battle.points.push_back(found->second);
+        }
+        for (const Json::Value& card : row["singleBattles"])
+            battle.cards.emplace_back(Text(card, "code"), int32_t(Number(card, "amount")));
+        if (rules.firstBattle_.empty()) rules.firstBattle_ = battle.id;
+        rules.battles_[battle.id] = std::move(battle);
+    }
+    for (const Json::Value& row : Table(data, "task.TaskConfig")) {
+        TaskRule task;
+        task.id = Text(row, "id");
+        if (task.id.empty()) continue;
+        task.eventType = Text(row, "eventType");
+        task.content = row["content"];
+        for (const Json::Value& reward : row["reward"]) {
+            if (Text(reward, "type") == "CURRENCY") task.silver += Number(reward, "amount");
+            if (Text(reward, "type") == "ITEM") task.itemId = Text(reward, "code");
+        }
+        rules.taskOrder_[task.id[0]].push_back(task.id);
+        rules.tasks_[task.id] = std::move(task);
+    }
+    for (auto& [kind, ids] : rules.taskOrder_) std::sort(ids.begin(), ids.end());
+    for (const Json::Value& row : Table(data, "player.LevelConfig"))
+        rules.levelExp_.push_back(Number(row, "exp"));
+    for (const Json::Value& row : Table(data, "pack.ItemConfig"))
+        rules.itemTypes_[Text(row, "id")] = Text(row, "type");
+    for (const Json::Value& row : Table(data, "fight.BuffEffect"))
+        rules.buffIds_.push_back(Text(row, "id"));
+    for (const Json::Value& row : Table(data, "common.ConfigValue")) {
+        if (Text(row, "id") == datagen::known::kActionTimeValue)
+            rules.actionTimeMs_ = int32_t(Number(row, "content"));
+    }
+    return rules;
+}
+
+const BattleRule* GameRules::Battle(const std::string& id) const {
+    auto found = battles_.find(id);
+    return found == battles_.end() ? nullptr : &found->second;
+}
+
+const TaskRule* GameRules::Task(const std::string& id) const {
+    auto found = tasks_.find(id);
+    return found == tasks_.end() ? nullptr : &found->second;
+}
+
+const std::vector<std::string>& GameRules::TasksOfKind(char kind) const {
+    static const std::vector<std::string> kNone;
+    auto found = taskOrder_.find(kind);
+    return found == taskOrder_.end() ? kNone : found->second;
+}
+
+std::string GameRules::NextTask(const std::string& id) const {
+    if (id.empty()) return {};
+    const std::vector<std::string>& ids = TasksOfKind(id[0]);
+    auto at = std::find(ids.begin(), ids.end(), id);
+    if (at == ids.end() || ++at == ids.end()) return {};
+    return *at;
+}
+
+int64_t GameRules::LevelExp(int32_t level) const {
+    if (level < 1 || size_t(level) > levelExp_.size()) return 0;
+    return levelExp_[size_t(level) - 1];
+}
+
+std::string GameRules::ItemType(const std::string& itemId) const {
+    auto found = itemTypes_.find(itemId);
+    return found == itemTypes_.end() ? std::string("ITEM") : found->second;
+}
+
+}  // namespace wz3::sim

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wz3::sim {
+
+// One point of a dungeon: what stands there decides the fight.
+struct BattlePointRule {
+    std::string id;
+    std::string type;       // "ENEMY", "EVENT", "TASK", "BLOCK"
+    std::string enemyKind;  // for enemies: "NORMAL", "ELITE", "RARE", "BOSS"
+    bool Boss() const { return enemyKind == "BOSS"; }
+};
+
+struct BattleRule {
+    std::string id;
+    std::string mapId;  // the battle's "content"
+    int32_t level = 1;
+    int32_t stamina = 5;
+    std::vector<BattlePointRule> points;
+    // What turning the cards after a clearance gives: item id and amount.
+    std::vector<std::pair<std::string, int32_t>> cards;
+};
+
+struct TaskRule {
+    std::string id;
+    std::string eventType;
+    // The task's "content" as the game data has it: the dungeon to clear
+    // (battle id -> 1), the hero to recruit, or the counter and its target.
+    Json::Value content;
+    int64_t silver = 0;
+    std::string itemId;
+    // The first member name of "content" (the dungeon of a dungeon task).
+    std::string FirstKey() const;
+    bool DungeonTask() const { return eventType == "3" || eventType == "30"; }
+};
+
+// The parts of the game data the world plays by: dungeons and their points,
+// tasks, levels, item kinds and the pause per battle action. Made from the
+// same generated data set the client loads, so ids and names agree.
+class GameRules {
+  public:
+    // The data set of gamedata-gen at `scale` with its default seed.
+    static GameRules Generated(double scale);
+    static GameRules FromJson(const std::string& json);
+
+    const BattleRule* Battle(const std::string& id) const;
+    const TaskRule* Task(const std::string& id) const;
+    // Task ids of one kind ('M', 'B', 'E' ...) in their order.
+    const std::vector<std::string>& TasksOfKind(char kind) const;
+    // The task of the same kind after `id`; empty when it is the last.
+    std::string NextTask(const std::string& id) const;
+    // Experience that fills `level` (0 past the last level).
+    int64_t LevelExp(int32_t level) const;
+    std::string ItemType(const std::string& itemId) const;
+    int32_t ActionTimeMs() const { return actionTimeMs_; }
+    const std::vector<std::string>& BuffIds() const { return buffIds_; }
+    const std::string& FirstBattle() const { return firstBattle_; }
+
+  private:
+    std::map<std::string, BattleRule> battles_;
+    std::map<std::string, TaskRule> tasks_;
+    std::map<char, std::vector<std::string>> taskOrder_;
+    std::vector<int64_t> levelExp_;  // index level - 1
+    std::map<std::string, std::string> itemTypes_;
+    std::vector<std::string> buffIds_;
+    std::string firstBattle_;
+    int32_t actionTimeMs_ = 800;
+};
+
+}  // namespace wz3::sim

@@ -1,0 +1,90 @@
+#include "world/PlayerGains.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace wz3::sim {
+
+namespace {
+
+Json::Value Entry(const char* type, int64_t code, int64_t amount) {
+    Json::Value entry(Json::objectValue);
+    entry["type"] = type;
+    entry["code"] = Json::Int64(code);
+    entry["amount"] = Json::Int64(std::llabs(amount));
+    return entry;
+}
+
+}  // namespace
+
+Json::Value ChangeSilver(SimPlayer& player, int64_t delta) {
+    player.wallet.copper = std::max<int64_t>(0, player.wallet.copper + delta);
+    Json::Value entry = Entry("CURRENCY", 0, delta);
+    entry["contents"] = Json::Int64(player.wallet.copper);
+    return entry;
+}
+
+Json::Value ChangeStamina(SimPlayer& player, int32_t delta) {
+    player.stamina = std::max(0, player.stamina + delta);
+    Json::Value entry = Entry("ACTION_POINT", 0, delta);
+    entry["contents"] = player.stamina;
+    return entry;
+}
+
+Json::Value GainExp(SimPlayer& player, const GameRules& rules, int64_t amount) {
+    player.exp += amount;
+    for (;;) {
+        const int64_t need = rules.LevelExp(player.level);
+        if (need <= 0 || player.exp < need || rules.LevelExp(player.level + 1) <= 0) break;
+        player.exp -= need;
+        ++player.level;
+        if (SimHero* main = player.heroes.empty() ? nullptr : &player.heroes.front();
+            main && main->main)
+            main->level = player.level;
+    }
+    Json::Value entry = Entry("EXP", 0, amount);
+    entry["contents"]["level"] = player.level;
+    entry["contents"]["exp"] = Json::Int64(player.exp);
+    return entry;
+}
+
+Json::Value GainItem(SimPlayer& player, const GameRules& rules, const std::string& itemId,
+                     int32_t amount) {
+    const int32_t baseId = std::atoi(itemId.c_str());
+    Json::Value change(Json::objectValue);
+    auto stack = std::find_if(player.items.begin(), player.items.end(),
+                              [&](const SimItem& item) { return item.baseId == baseId; });
+    if (stack != player.items.end()) {
+        stack->amount += amount;
+        change["type"]["name"] = "UPDATE";
+        change["id"] = Json::Int64(stack->id);
+        change["amount"] = stack->amount;
+    } else {
+        SimItem item{player.NewId(), baseId, amount, rules.ItemType(itemId)};
+        player.items.push_back(item);
+        change["type"]["name"] = "ADD";
+        change["id"] = Json::Int64(item.id);
+        change["amount"] = item.amount;
+        change["itemType"] = item.type;
+        change["content"] = Json::Value();
+        change["createTime"] = Json::Value(Json::objectValue);
+    }
+    change["baseId"] = baseId;
+    Json::Value entry = Entry("ITEM", baseId, amount);
+    entry["contents"].append(change);
+    return entry;
+}
+
+Json::Value GainHero(SimPlayer& player, int32_t baseId, const std::string& name) {
+    SimHero hero;
+    hero.id = player.NewId();
+    hero.baseId = baseId;
+    hero.name = name;
+    hero.level = player.level;
+    player.heroes.push_back(hero);
+    Json::Value entry = Entry("HERO", baseId, 1);
+    entry["contents"] = HeroContent(hero);
+    return entry;
+}
+
+}  // namespace wz3::sim

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <string>
+
+#include "world/GameRules.h"
+#include "world/PlayerModel.h"
+
+namespace wz3::sim {
+
+// Changes to a player that the game reports as reward or cost entries. Each
+// changes the model and gives the entry with "contents" holding the new
+// total, so that a client applying the entry ends with the world's value.
+
+// {"type":"CURRENCY","code":0,...}: silver gained (or, with a negative
+// amount, spent; the entry's amount is always the absolute value).
+Json::Value ChangeSilver(SimPlayer& player, int64_t delta);
+// {"type":"ACTION_POINT","code":0,...}: stamina.
+Json::Value ChangeStamina(SimPlayer& player, int32_t delta);
+// {"type":"EXP",...,"contents":{"level","exp"}}: experience, with the level
+// ups it brings (experience counts within the level, as the status line shows
+// it against the level's need).
+Json::Value GainExp(SimPlayer& player, const GameRules& rules, int64_t amount);
+// {"type":"ITEM","code":id,...,"contents":[change]}: a new stack ("ADD") or
+// a bigger one.
+Json::Value GainItem(SimPlayer& player, const GameRules& rules, const std::string& itemId,
+                     int32_t amount);
+// {"type":"HERO","code":baseId,...,"contents":hero}: a recruited hero, not yet
+// deployed.
+Json::Value GainHero(SimPlayer& player, int32_t baseId, const std::string& name);
+
+}  // namespace wz3::sim
