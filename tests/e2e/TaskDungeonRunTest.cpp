@@ -1,0 +1,131 @@
+// A fresh character left to itself: wz3-sim with a fast world (a short pause
+// after each battle) at a server time of the test's choosing, the client
+// `wz3 --headless` with the world's own game data, and the wz3-codec it
+// starts. The character accepts its tasks, recruits the hero its first main
+// task asks for, clears the dungeon of its branch task to the run's end and
+// that of its next main task, finds no stamina for the third, and ends with
+// the world's stamina and silver in its status lines.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "ClientProcess.h"
+#include "session/PlayerState.h"
+#include "support/LoopbackSocket.h"
+
+using namespace wz3;
+using namespace wz3::test;
+
+namespace {
+
+// Accounts added while the client runs are named by their tab caption.
+constexpr const char* kTab = "fresh(s1) ";
+
+class TaskDungeonRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        data = base.path() / "data";
+        // The world's data set, small, written where the client loads it.
+        ASSERT_EQ(sim.Start({BinDir() + "/wz3-sim", "--game-port", "0", "--control-port", "0",
+                             "--start", "2026-03-02 10:00:00", "--data-scale", "0.001",
+                             "--write-game-data", data.string(), "--exit-with-parent"},
+                            true),
+                  "");
+        for (;;) {
+            std::optional<std::string> line = sim.ReadLine(20000);
+            ASSERT_TRUE(line) << "wz3-sim did not get ready";
+            if (line->rfind("control-port ", 0) == 0)
+                controlPort = uint16_t(std::stoi(line->substr(13)));
+            if (*line == "ready") break;
+        }
+        control = LoopbackSocket::Connect(controlPort);
+        ASSERT_TRUE(control.valid());
+    }
+
+    Json::Value Control(const std::string& command) {
+        const std::string line = command + "\n";
+        if (!control.Write({reinterpret_cast<const uint8_t*>(line.data()), line.size()})) return {};
+        std::string answer;
+        uint8_t c;
+        while (control.ReadExact(&c, 1) && c != '\n') answer += char(c);
+        return ParseJson(answer);
+    }
+
+    // The lines of the character's log that contain `text`.
+    int Logged(const ClientProcess& client, const std::string& text) {
+        int n = 0;
+        for (const std::string& line : client.Lines())
+            n += line.rfind(kTab, 0) == 0 && line.find(text) != std::string::npos;
+        return n;
+    }
+
+    TempFolder base;
+    std::filesystem::path data;
+    ChildProcess sim;
+    uint16_t controlPort = 0;
+    LoopbackSocket control;
+};
+
+TEST_F(TaskDungeonRun, AFreshCharacterDoesItsTasksAndADungeonRunAndAgreesWithTheWorld) {
+    const Json::Value added =
+        Control(R"({"op":"addAccount","username":"fresh","server":"s1","name":"新兵","level":1})");
+    ASSERT_TRUE(added["ok"].asBool()) << JsonCompact(added);
+    // Stamina for two dungeon runs; a battle pauses the fights for one action.
+    ASSERT_TRUE(Control(R"({"op":"setPlayer","username":"fresh","server":"s1","stamina":10,)"
+                        R"("silver":5000})")["ok"]
+                    .asBool());
+    ASSERT_TRUE(Control(R"({"op":"pace","fightActions":1})")["ok"].asBool());
+    const std::filesystem::path record = base.path() / "fresh.s1.json";
+    WriteText(record, JsonCompact(added["info"]));
+
+    ClientProcess client;
+    ASSERT_TRUE(client.Start({"--headless", "--data-dir", data.string(), "--bridge-port", "0",
+                              "--login-all", "--import-login", record.string()}));
+    // The first main task wants a hero: recruited, then handed in.
+    ASSERT_TRUE(client.WaitForText("【完成主线任务:", 30000)) << client.Transcript();
+    // The branch task's dungeon is run to its end (a run ends only with
+    // stamina for another); the next main task's run ends without stamina,
+    // and so does the one after it, the last thing the character can do.
+    ASSERT_TRUE(client.WaitForText("【做任务调用执行副本结束】", 45000)) << client.Transcript();
+    ASSERT_TRUE(client.WaitForLine(
+        [&](const std::string&) { return Logged(client, "【没有体力，无法进行副本】") >= 2; },
+        30000))
+        << client.Transcript();
+    // Whatever is still under way settles.
+    client.WaitForLine([](const std::string&) { return false; }, 1500);
+
+    EXPECT_GE(Logged(client, "【接受主线任务:"), 3) << client.Transcript();
+    EXPECT_GE(Logged(client, "【接受支线任务:"), 1);
+    EXPECT_EQ(Logged(client, "【执行主线任务:"), 3);
+    EXPECT_EQ(Logged(client, "【执行支线任务:"), 1);
+    EXPECT_EQ(Logged(client, "【招募:"), 1);
+    EXPECT_EQ(Logged(client, "【完成主线任务:"), 2);
+    EXPECT_EQ(Logged(client, "【完成支线任务:"), 1);
+    EXPECT_EQ(Logged(client, "【进入副本:"), 2);
+    EXPECT_EQ(Logged(client, "【通关得到:"), 2);
+    EXPECT_EQ(Logged(client, "【提交通关】"), 2);
+    EXPECT_EQ(Logged(client, "【做任务调用执行副本结束】"), 1);
+
+    // The world: the recruited hero placed, both dungeons cleared.
+    const Json::Value player =
+        Control(R"({"op":"player","username":"fresh","server":"s1"})")["player"];
+    EXPECT_EQ(player["stamina"], 0);
+    EXPECT_EQ(player["cleared"].size(), 2u);
+    bool placed = false;
+    for (const Json::Value& hero : player["heroes"])
+        placed |= hero["baseId"] == 35 && hero["point"] == "0,0";
+    EXPECT_TRUE(placed) << JsonCompact(player["heroes"]);
+
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    std::vector<Json::Value> stored = StoredAccounts(data);
+    ASSERT_EQ(stored.size(), 1u);
+    const std::array<std::string, kStatusLineCount> lines = StatusLines(stored[0], 3, -1, nullptr);
+    EXPECT_EQ(lines[2], "银两:" + player["silver"].asString()) << JsonCompact(player);
+    EXPECT_NE(lines[4].find("体力:" + player["stamina"].asString()), std::string::npos) << lines[4];
+    const Json::Value& content = stored[0]["data"]["10_7"]["content"];
+    EXPECT_EQ(content["player"]["level"], player["level"]);
+    EXPECT_EQ(content["player"]["exp"], player["exp"]);
+}
+
+}  // namespace
