@@ -1,5 +1,6 @@
 #include "shell/app/AppController.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -185,6 +186,9 @@ void AppController::OnTimer(int id) {
         case kExitTimer:
             FinishExit();
             break;
+        case kRetireTimer:
+            RetireRemovedSessions();
+            break;
         default:
             break;
     }
@@ -270,6 +274,55 @@ void AppController::ShowAccount(int index) {
     if (previous && previous != shown) previous->SetDisplayed(false);
     shown->SetDisplayed(true);
     shown->RefreshStatusBlock();
+}
+
+bool AppController::RemoveAccount(int index) {
+    std::shared_ptr<CMainWz3> removed;
+    {
+        std::lock_guard lock(accountsMutex_);
+        if (index < 0 || index >= int(accounts_.size())) return false;
+        removed = accounts_[size_t(index)];
+        accounts_.erase(accounts_.begin() + index);
+        if (displayed_ == index) {
+            displayed_ = -1;
+        } else if (displayed_ > index) {
+            --displayed_;
+        }
+    }
+    removed->SetDisplayed(false);
+    removed->RemoveSession();
+    retiring_.emplace_back(clock_.TickMs() + kRetireMs, std::move(removed));
+    timers_.Arm(kRetireTimer, kRetireMs);
+    return true;
+}
+
+void AppController::RetireRemovedSessions() {
+    const int64_t now = clock_.TickMs();
+    std::vector<std::shared_ptr<CMainWz3>> done;
+    for (auto it = retiring_.begin(); it != retiring_.end();) {
+        if (it->first <= now) {
+            done.push_back(std::move(it->second));
+            it = retiring_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& session : done) registry_.Remove(session->SessionId());
+    // The sessions end here, their pumps stopped, unless a caller still
+    // holds one.
+    done.clear();
+    if (!retiring_.empty()) timers_.Arm(kRetireTimer, retiring_.front().first - now);
+}
+
+void AppController::MoveAccountToFront(int index) {
+    std::lock_guard lock(accountsMutex_);
+    if (index <= 0 || index >= int(accounts_.size())) return;
+    std::rotate(accounts_.begin(), accounts_.begin() + index, accounts_.begin() + index + 1);
+    if (displayed_ == index) {
+        displayed_ = 0;
+    } else if (displayed_ >= 0 && displayed_ < index) {
+        ++displayed_;
+    }
 }
 
 LoginRecordAdded AppController::AddLoginRecord(const Json::Value& info, bool saveKey) {

@@ -102,6 +102,7 @@ class AppController {
     static constexpr int kStoreSaveTimer = 8;
     static constexpr int kCrashRecoveryTimer = 15;
     static constexpr int kExitTimer = 16;
+    static constexpr int kRetireTimer = 17;
 
     static constexpr int64_t kCodecPeerFirstLoadMs = 1000;
     static constexpr int64_t kCodecPeerReloadMs = 100;
@@ -110,6 +111,9 @@ class AppController {
     static constexpr int64_t kCrashRecoveryDelayMs = 50 + 5000;
     static constexpr int64_t kLoginStaggerMs = 5000;
     static constexpr int64_t kExitWaitMs = 100;
+    // A deleted account's session lives this long after it left the array,
+    // until its disconnect job has closed the connection.
+    static constexpr int64_t kRetireMs = 2000;
 
     explicit AppController(AppControllerConfig config);
     // Ends the codec peer and the sessions; saves nothing (Exit does).
@@ -151,6 +155,14 @@ class AppController {
     // the default settings (and "savekey" on when `saveKey`). Either way it
     // becomes the displayed account. Logging it in is the caller's step.
     LoginRecordAdded AddLoginRecord(const Json::Value& info, bool saveKey);
+    // "删除当前帐号", once confirmed: the account logs out and leaves the
+    // array (the next store save no longer holds it); its session is
+    // destroyed kRetireMs later. The displayed index follows the accounts
+    // that moved up; the removed account, when displayed, leaves none shown.
+    bool RemoveAccount(int index);
+    // The right click on the account tabs: the account moves to the front
+    // of the array (and of the store); the displayed index follows it.
+    void MoveAccountToFront(int index);
     // "登录帐号" on an account that is not logged in: StartLogin(0).
     bool LogIn(int index);
 
@@ -179,6 +191,8 @@ class AppController {
     // Runs `handler` on the application's thread each time the codec peer connects.
     void SetPeerConnectedHandler(std::function<void()> handler);
     const GameConfig& Config() const { return *gameConfig_; }
+    // The debug page's "保存消息": the message trace of every session.
+    std::atomic<bool>& TraceSwitch() { return traceEnabled_; }
 
   private:
     // Hands an account's log lines on, named by the account's display name,
@@ -190,6 +204,7 @@ class AppController {
     void OnTimer(int id);
     void LoadCodecPeer();
     void FinishExit();
+    void RetireRemovedSessions();
     void Notice(std::string_view caption, std::string_view text) const;
     void Report(std::string_view text) const;
     void Wake();
@@ -226,6 +241,8 @@ class AppController {
     // saves and the crash handler.
     mutable std::timed_mutex accountsMutex_;
     std::vector<std::shared_ptr<CMainWz3>> accounts_;
+    // Deleted accounts' sessions, kept until their disconnect job has run.
+    std::vector<std::pair<int64_t, std::shared_ptr<CMainWz3>>> retiring_;
     // One per session ever made; they outlive the sessions.
     std::vector<std::unique_ptr<AccountLogRelay>> logRelays_;
     int displayed_ = -1;

@@ -18,7 +18,7 @@ std::optional<uint16_t> ReadPort(std::string_view text) {
 std::string AppUsage() {
     return "usage: wz3 [--headless] [--data-dir DIR] [--login-all] [--bridge-port N]\n"
            "           [--codec-command CMD] [--import-login FILE]... [--save-key]\n"
-           "           [--character-name NAME]\n"
+           "           [--character-name NAME] [--debug]\n"
            "  --headless            run without a window\n"
            "  --data-dir DIR        folder of the account store, game data and logs\n"
            "                        (default: the folder of the program)\n"
@@ -31,7 +31,8 @@ std::string AppUsage() {
            "  --import-login FILE   add the account of a login record (\"info\" JSON), or\n"
            "                        update the stored account with its username and server\n"
            "  --save-key            keep the login keys of imported accounts in data.o\n"
-           "  --character-name NAME name for a new character that has none yet\n";
+           "  --character-name NAME name for a new character that has none yet\n"
+           "  --debug               show the debug page in the window\n";
 }
 
 std::vector<std::string> RestartArguments(int argc, const char* const* argv) {
@@ -64,6 +65,8 @@ ParsedAppOptions ParseAppOptions(int argc, const char* const* argv) {
             o.loginAll = true;
         } else if (arg == "--save-key") {
             o.saveKey = true;
+        } else if (arg == "--debug") {
+            o.debug = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--data-dir" || arg == "--bridge-port" || arg == "--codec-command" ||

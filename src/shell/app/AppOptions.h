@@ -13,7 +13,7 @@ namespace wz3 {
 //
 //   wz3 [--headless] [--data-dir DIR] [--login-all] [--bridge-port N]
 //       [--codec-command CMD] [--import-login FILE]... [--save-key]
-//       [--character-name NAME]
+//       [--character-name NAME] [--debug]
 struct AppOptions {
     // Run without a window (also the only way when the window is not built).
     bool headless = false;
@@ -34,6 +34,8 @@ struct AppOptions {
     bool saveKey = false;
     // The name given when a new character asks for one.
     std::string characterName;
+    // The window shows the debug page as its last page.
+    bool debug = false;
     bool help = false;
 };
 
