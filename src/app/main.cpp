@@ -1,10 +1,14 @@
-// wz3: the client. `wz3 --headless` runs without a window; so does every run
-// of a build without the window.
+// wz3: the client. It opens its window when there is a display to show it
+// on; `wz3 --headless` runs without one, and so does every run of a build
+// without the window or without a display.
 
 #include <cstdio>
 
 #include "shell/app/AppOptions.h"
 #include "shell/app/HeadlessRun.h"
+#ifdef WZ3_WITH_WINDOW
+#include "gui/window/WindowRun.h"
+#endif
 
 int main(int argc, char** argv) {
     const wz3::ParsedAppOptions parsed = wz3::ParseAppOptions(argc, argv);
@@ -16,5 +20,11 @@ int main(int argc, char** argv) {
         std::fputs(wz3::AppUsage().c_str(), stdout);
         return 0;
     }
+#ifdef WZ3_WITH_WINDOW
+    if (!parsed.options.headless) {
+        if (wz3::WindowAvailable()) return wz3::RunWindow(parsed.options, argc, argv);
+        std::fputs("wz3: no display to show the window on; running headless\n", stderr);
+    }
+#endif
     return wz3::RunHeadless(parsed.options, argc, argv);
 }

@@ -1,0 +1,156 @@
+// wz3-screenshots: renders the main window and every feature page to PNG
+// files without a display, with the accounts of the data folder (and those
+// of --import-login) logged in and their automation running for a while, so
+// that the look can be reviewed from the files.
+//
+//   wz3-screenshots --out DIR [--settle-seconds N] [wz3 options...]
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui/common/MessageBoxes.h"
+#include "gui/pages/CMyDialog.h"
+#include "gui/pages/FeaturePages.h"
+#include "gui/window/Cwz3Dlg.h"
+#include "gui/window/WindowApp.h"
+#include "protocol/Clock.h"
+#include "session/CMainWz3.h"
+#include "shell/app/AppController.h"
+
+namespace {
+
+using namespace wz3;
+
+// No one answers a box here: notices are printed and questions answered yes
+// (the exit at the end asks one).
+class PrintedMessageBoxes final : public MessageBoxes {
+  public:
+    void Show(std::string_view text, std::string_view title) override {
+        std::fprintf(stderr, "wz3-screenshots: box %.*s: %.*s\n", int(title.size()), title.data(),
+                     int(text.size()), text.data());
+    }
+    bool Ask(std::string_view, std::string_view) override { return true; }
+};
+
+constexpr int64_t kLoginTimeoutMs = 90000;
+
+struct ShotOptions {
+    std::string out;
+    int settleSeconds = 20;
+    std::vector<std::string> rest;  // for wz3
+};
+
+bool ParseShotOptions(int argc, char** argv, ShotOptions& shot) {
+    shot.rest.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--out" && i + 1 < argc) {
+            shot.out = argv[++i];
+        } else if (arg == "--settle-seconds" && i + 1 < argc) {
+            const std::string_view value = argv[++i];
+            auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), shot.settleSeconds);
+            if (error != std::errc() || end != value.data() + value.size()) return false;
+        } else {
+            shot.rest.emplace_back(arg);
+        }
+    }
+    return !shot.out.empty();
+}
+
+bool Save(QWidget& window, const QString& file) {
+    QCoreApplication::processEvents();
+    const bool saved = window.grab().save(file);
+    std::fprintf(stderr, "wz3-screenshots: %s %s\n", saved ? "wrote" : "could not write",
+                 file.toUtf8().constData());
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ShotOptions shot;
+    if (!ParseShotOptions(argc, argv, shot)) {
+        std::fputs("usage: wz3-screenshots --out DIR [--settle-seconds N] [wz3 options]\n", stderr);
+        return 2;
+    }
+    std::vector<const char*> wz3Argv;
+    for (const std::string& arg : shot.rest) wz3Argv.push_back(arg.c_str());
+    const ParsedAppOptions parsed = ParseAppOptions(int(wz3Argv.size()), wz3Argv.data());
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "wz3-screenshots: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    AppOptions options = parsed.options;
+    options.debug = true;  // the debug page is rendered too
+    const std::filesystem::path dataDir =
+        options.dataDir.empty() ? std::filesystem::current_path() : options.dataDir;
+
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QDir().mkpath(QString::fromStdString(shot.out));
+
+    PrintedMessageBoxes boxes;
+    WindowApp app(options, dataDir, int(wz3Argv.size()), wz3Argv.data(), &boxes);
+    app.Start();
+    Cwz3Dlg& window = app.Window();
+    window.resize(1440, 900);
+    window.show();
+
+    Clock& clock = SystemClock::Instance();
+    const int64_t started = clock.TickMs();
+    int64_t runningSince = 0;
+    int code = 0;
+    QTimer poll;
+    auto shoot = [&] {
+        poll.stop();
+        const QString dir = QString::fromStdString(shot.out) + "/";
+        FeaturePages* pages = window.Pages();
+        pages->SelectPage(0);
+        if (!Save(window, dir + "00-window.png")) code = 1;
+        for (int i = 0; i < pages->PageCount(); ++i) {
+            pages->SelectPage(i);
+            const QString name = QStringLiteral("%1-%2.png")
+                                     .arg(i + 1, 2, 10, QLatin1Char('0'))
+                                     .arg(pages->Page(i)->objectName());
+            if (!Save(window, dir + name)) code = 1;
+        }
+        window.ConfirmExit();
+    };
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        AppController& controller = app.Controller();
+        std::vector<std::shared_ptr<CMainWz3>> loggedIn;
+        for (const auto& session : controller.Accounts()) {
+            if (session->LoginState() >= 2) loggedIn.push_back(session);
+        }
+        const int64_t now = clock.TickMs();
+        if (loggedIn.empty()) {
+            if (now - started > kLoginTimeoutMs) {
+                std::fputs("wz3-screenshots: no account logged in; rendering as it is\n", stderr);
+                code = 1;
+                shoot();
+            }
+            return;
+        }
+        if (!runningSince) {
+            for (const auto& session : loggedIn) session->StartAutomation(true);
+            window.ShowAccount(controller.DisplayedIndex() >= 0 ? controller.DisplayedIndex() : 0);
+            runningSince = now;
+            return;
+        }
+        if (now - runningSince >= int64_t(shot.settleSeconds) * 1000) shoot();
+    });
+    poll.start(200);
+    application.exec();
+    return code;
+}

@@ -1,0 +1,421 @@
+#include "gui/window/Cwz3Dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSystemTrayIcon>
+#include <QTextBrowser>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "gui/common/MessageBoxes.h"
+#include "gui/common/QtText.h"
+#include "gui/pages/FeaturePages.h"
+#include "gui/window/AccountTabs.h"
+#include "gui/window/AppIcon.h"
+#include "gui/window/NameDialog.h"
+#include "gui/window/ProgramTitle.h"
+#include "protocol/Clock.h"
+#include "session/CMainWz3.h"
+#include "shell/app/AppController.h"
+
+namespace wz3 {
+
+namespace {
+
+QPushButton* Button(const char* caption, QWidget* parent) {
+    return new QPushButton(QString::fromUtf8(caption), parent);
+}
+
+// The longest wait for the application's next timer: a clock that moves by
+// hand (or a wake-up that went missing) is looked at again after this.
+constexpr int64_t kLongestPumpWaitMs = 1000;
+
+}  // namespace
+
+Cwz3Dlg::Cwz3Dlg(AppController& app, WindowServices services, QWidget* parent)
+    : QWidget(parent), app_(app), services_(std::move(services)) {
+    WindowTimers::Handler handler = [this](int timerId) { OnWindowTimer(timerId); };
+    timers_ = services_.timers ? services_.timers(handler) : MakeQtWindowTimers(handler);
+    namePrompt_ = std::make_unique<WindowNamePrompt>(this, *services_.messages);
+
+    pageServices_.config = &app_.Config();
+    pageServices_.messages = services_.messages;
+    pageServices_.timers = services_.timers;
+    pageServices_.traceEnabled = &app_.TraceSwitch();
+    pageServices_.accounts = [this] {
+        std::vector<ShownAccount> accounts;
+        for (const auto& session : accounts_) accounts.push_back(AccountOf(session.get()));
+        return accounts;
+    };
+
+    setWindowTitle(ToQt(WindowTitle()));
+    setWindowIcon(AppIcon());
+    BuildControls();
+
+    pumpTimer_ = new QTimer(this);
+    pumpTimer_->setSingleShot(true);
+    connect(pumpTimer_, &QTimer::timeout, this, [this] { PumpApplication(); });
+    app_.SetWakeHandler([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { PumpApplication(); }, Qt::QueuedConnection);
+    });
+}
+
+Cwz3Dlg::~Cwz3Dlg() {
+    namePrompt_->Close();
+    app_.SetWakeHandler({});
+    // No session writes to this window once it goes.
+    for (const auto& session : accounts_) session->SetView(nullptr);
+}
+
+void Cwz3Dlg::BuildControls() {
+    tabs_ = new AccountTabs(this);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0) ShowAccount(index);
+    });
+    connect(tabs_, &AccountTabs::rightClicked, this, [this] { MoveSelectedAccountToFront(); });
+
+    status_ = new QListWidget(this);
+    status_->setUniformItemSizes(true);
+    status_->setStyleSheet(QStringLiteral("QListWidget::item { height: 25px; }"));
+    status_->setFixedHeight(8 * 25 + 6);
+
+    log_ = new QListWidget(this);
+    log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    log_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(log_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (std::unique_ptr<QMenu> menu = LogMenu(pos)) menu->exec(log_->mapToGlobal(pos));
+    });
+
+    saveKey_ = new QCheckBox(QStringLiteral("保存登录key"), this);
+    saveLog_ = new QCheckBox(QStringLiteral("输出文本日志"), this);
+    RegisterControl(kSaveKeyId, saveKey_);
+    RegisterControl(kSaveLogId, saveLog_);
+    connect(saveKey_, &QCheckBox::clicked, this, [this](bool on) {
+        if (CMainWz3* session = ShownSession()) session->SetSaveKey(on);
+    });
+    connect(saveLog_, &QCheckBox::clicked, this, [this](bool on) {
+        if (CMainWz3* session = ShownSession()) session->SetSaveLog(on);
+    });
+
+    notices_ = new QTextBrowser(this);
+    notices_->setMaximumHeight(90);
+    notices_->setStyleSheet(QStringLiteral("QTextBrowser { color: rgb(180, 0, 0); }"));
+    runTime_ = new QLabel(ToQt(RunTimeText(0)), this);
+
+    QPushButton* loginNew = Button("登录新帐号", this);
+    loginButton_ = Button("登录帐号", this);
+    QPushButton* start = Button("启动挂机", this);
+    QPushButton* loginAll = Button("全部登录挂机", this);
+    QPushButton* remove = Button("删除当前帐号", this);
+    QPushButton* captions = Button("切换显示", this);
+    RegisterControl(kLoginNewId, loginNew);
+    RegisterControl(kLoginId, loginButton_);
+    RegisterControl(kStartId, start);
+    RegisterControl(kLoginAllId, loginAll);
+    RegisterControl(kDeleteId, remove);
+    RegisterControl(kSwitchCaptionsId, captions);
+    connect(loginNew, &QPushButton::clicked, this, [this] { LoginNewAccount(); });
+    connect(loginButton_, &QPushButton::clicked, this, [this] { LogInOrOut(); });
+    connect(start, &QPushButton::clicked, this, [this] { StartAutomation(); });
+    connect(loginAll, &QPushButton::clicked, this, [this] { LogInAll(); });
+    connect(remove, &QPushButton::clicked, this, [this] { DeleteShownAccount(); });
+    connect(captions, &QPushButton::clicked, this, [this] { SwitchCaptions(); });
+
+    pages_ = new FeaturePages(pageServices_, this);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(status_);
+    auto* switches = new QHBoxLayout;
+    switches->addWidget(saveKey_);
+    switches->addWidget(saveLog_);
+    switches->addStretch(1);
+    left->addLayout(switches);
+    left->addWidget(log_, 1);
+    left->addWidget(notices_);
+    left->addWidget(runTime_);
+    auto* leftPanel = new QWidget(this);
+    leftPanel->setLayout(left);
+    leftPanel->setFixedWidth(330);
+    left->setContentsMargins(0, 0, 0, 0);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {loginNew, loginButton_, start, loginAll, remove, captions})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addLayout(buttons);
+    right->addWidget(pages_, 1);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(leftPanel);
+    body->addLayout(right, 1);
+    auto* window = new QVBoxLayout(this);
+    window->addWidget(tabs_);
+    window->addLayout(body, 1);
+    resize(1200, 760);
+}
+
+void Cwz3Dlg::RegisterControl(int controlId, QWidget* control) {
+    controls_[controlId] = control;
+}
+
+QWidget* Cwz3Dlg::Control(int controlId) const {
+    auto found = controls_.find(controlId);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+void Cwz3Dlg::Initialise() {
+    app_.Start();
+    SyncAccounts();
+    pages_->CreatePages(services_.debugPage);
+    pages_->SelectPage(0);
+    const int shown = app_.DisplayedIndex();
+    if (shown >= 0) ShowAccount(shown);
+
+    startTick_ = services_.clock->TickMs();
+    BuildTray();
+    // The hot key works while the program has the keyboard; a hidden window
+    // is also brought back by starting the program again.
+    auto* hotKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), this);
+    hotKey->setContext(Qt::ApplicationShortcut);
+    connect(hotKey, &QShortcut::activated, this, [this] { ToggleShown(); });
+
+    timers_->SetTimer(kLoginCaptionTimer, kLoginCaptionFirstMs);
+    timers_->SetTimer(kRunTimeTimer, kRunTimePeriodMs);
+    PumpApplication();
+}
+
+void Cwz3Dlg::BuildTray() {
+    tray_ = new QSystemTrayIcon(AppIcon(), this);
+    tray_->setToolTip(QStringLiteral("霁峦 - 辅助精灵"));
+    auto* menu = new QMenu(this);
+    menu->setTitle(QStringLiteral("托盘菜单"));
+    connect(menu->addAction(QStringLiteral("显示窗口")), &QAction::triggered, this,
+            [this] { BringForward(); });
+    connect(menu->addAction(QStringLiteral("退出软件")), &QAction::triggered, this,
+            [this] { ConfirmExit(); });
+    tray_->setContextMenu(menu);
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) BringForward();
+            });
+    tray_->show();
+}
+
+// ---- The application loop
+
+void Cwz3Dlg::PumpApplication() {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this] { PumpApplication(); }, Qt::QueuedConnection);
+        return;
+    }
+    const int64_t next = app_.Pump();
+    if (app_.Ended()) {
+        FinishExit();
+        return;
+    }
+    if (next == AppController::kNoTimer) {
+        pumpTimer_->start(int(kLongestPumpWaitMs));
+        return;
+    }
+    const int64_t wait =
+        std::clamp<int64_t>(next - services_.clock->TickMs(), 0, kLongestPumpWaitMs);
+    pumpTimer_->start(int(wait));
+}
+
+void Cwz3Dlg::Notice(std::string_view caption, std::string_view text) {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, c = std::string(caption), t = std::string(text)] { Notice(c, t); },
+            Qt::QueuedConnection);
+        return;
+    }
+    services_.messages->Show(text, caption);
+}
+
+void Cwz3Dlg::Report(std::string_view text) {
+    QMetaObject::invokeMethod(
+        this, [this, line = std::string(text)] { notices_->append(ToQt(line)); },
+        Qt::QueuedConnection);
+}
+
+// ---- Window timers
+
+void Cwz3Dlg::OnWindowTimer(int timerId) {
+    if (timerId == kLoginCaptionTimer) {
+        UpdateLoginCaption();
+        timers_->SetTimer(kLoginCaptionTimer, kLoginCaptionPeriodMs);
+    } else if (timerId == kRunTimeTimer) {
+        runTime_->setText(ToQt(RunTimeText(services_.clock->TickMs() - startTick_)));
+    } else if (timerId > 1000) {
+        timers_->KillTimer(timerId);
+        if (QWidget* control = Control(timerId)) control->setEnabled(true);
+    }
+}
+
+void Cwz3Dlg::UpdateLoginCaption() {
+    CMainWz3* session = ShownSession();
+    const QString caption = session && session->LoginState() > 0 ? QStringLiteral("退出登录")
+                                                                 : QStringLiteral("登录帐号");
+    if (loginButton_->text() != caption) loginButton_->setText(caption);
+}
+
+void Cwz3Dlg::DisableFor(int controlId, int ms) {
+    if (QWidget* control = Control(controlId)) control->setEnabled(false);
+    timers_->SetTimer(controlId, ms);
+}
+
+// ---- What the shown account draws
+
+void Cwz3Dlg::ApplyStatusLine(uint32_t sessionId, int line, const std::string& text) {
+    if (sessionId != shownSessionId_ || line < 0 || line >= status_->count()) return;
+    status_->item(line)->setText(ToQt(text));
+}
+
+void Cwz3Dlg::ApplyStatusBlock(uint32_t sessionId,
+                               const std::array<std::string, kStatusLineCount>& lines) {
+    if (sessionId != shownSessionId_) return;
+    status_->clear();
+    for (const std::string& line : lines) status_->addItem(ToQt(line));
+}
+
+void Cwz3Dlg::ApplyLog(uint32_t sessionId, const std::vector<std::string>& newestFirst) {
+    if (sessionId != shownSessionId_) return;
+    log_->clear();
+    QStringList lines;
+    lines.reserve(qsizetype(newestFirst.size()));
+    for (const std::string& line : newestFirst) lines << ToQt(line);
+    log_->addItems(lines);
+}
+
+void Cwz3Dlg::ApplyLogLine(uint32_t sessionId, const std::string& line) {
+    if (sessionId != shownSessionId_) return;
+    log_->insertItem(0, ToQt(line));
+}
+
+void Cwz3Dlg::ApplyLogSwitches(uint32_t sessionId, bool saveKey, bool saveLog) {
+    if (sessionId != shownSessionId_) return;
+    saveKey_->setChecked(saveKey);
+    saveLog_->setChecked(saveLog);
+}
+
+void Cwz3Dlg::SetRunningMark(uint32_t sessionId, bool running) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, sessionId, running] {
+            if (running) {
+                running_.insert(sessionId);
+            } else {
+                running_.erase(sessionId);
+            }
+            RewriteCaptions();
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- The log list's menu
+
+std::unique_ptr<QMenu> Cwz3Dlg::LogMenu(const QPoint& pos) {
+    if (log_->count() == 0) return nullptr;
+    if (QListWidgetItem* line = log_->itemAt(pos)) log_->setCurrentItem(line);
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setTitle(QStringLiteral("日志右键菜单"));
+    connect(menu->addAction(QStringLiteral("清空日志")), &QAction::triggered, this,
+            [this] { ClearShownLog(); });
+    connect(menu->addAction(QStringLiteral("清空所有帐号的日志")), &QAction::triggered, this,
+            [this] { ClearAllLogs(); });
+    return menu;
+}
+
+void Cwz3Dlg::ClearShownLog() {
+    if (CMainWz3* session = ShownSession()) session->ClearLog();
+}
+
+void Cwz3Dlg::ClearAllLogs() {
+    std::vector<CMainWz3*> sessions;
+    for (const auto& session : accounts_) sessions.push_back(session.get());
+    wz3::ClearAllLogs(sessions);
+}
+
+// ---- Showing, hiding and ending
+
+void Cwz3Dlg::ConfirmExit() {
+    if (exiting_) return;
+    if (!services_.messages->Ask("是否要退出软件？！", WindowTitle())) return;
+    ExitNow();
+}
+
+void Cwz3Dlg::ExitNow() {
+    if (exiting_) return;
+    exiting_ = true;
+    namePrompt_->Close();
+    app_.Exit();
+    PumpApplication();
+}
+
+void Cwz3Dlg::FinishExit() {
+    pumpTimer_->stop();
+    timers_->KillTimer(kLoginCaptionTimer);
+    timers_->KillTimer(kRunTimeTimer);
+    if (tray_) tray_->hide();
+    if (services_.quit) services_.quit();
+}
+
+void Cwz3Dlg::ToggleShown() {
+    if (windowShown_) {
+        windowShown_ = false;
+        if (tray_) tray_->hide();
+        hide();
+    } else {
+        windowShown_ = true;
+        if (tray_) tray_->show();
+        BringForward();
+    }
+}
+
+void Cwz3Dlg::BringForward() {
+    if (isMinimized() || !isVisible()) showMaximized();
+    raise();
+    activateWindow();
+}
+
+void Cwz3Dlg::closeEvent(QCloseEvent* event) {
+    // The window stays until the exit is confirmed and the store is saved.
+    if (app_.Ended()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    ConfirmExit();
+}
+
+void Cwz3Dlg::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        // Minimised: only the tray icon stays.
+        QMetaObject::invokeMethod(
+            this, [this] { hide(); }, Qt::QueuedConnection);
+    }
+}
+
+void Cwz3Dlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace wz3

@@ -1,0 +1,203 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gui/common/WindowTimers.h"
+#include "gui/pages/ShownAccount.h"
+#include "gui/window/SessionViewRelay.h"
+#include "session/login/CharacterNamePrompt.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSystemTrayIcon;
+class QTextBrowser;
+class QTimer;
+
+namespace wz3 {
+
+class AccountTabs;
+class AppController;
+class CMainWz3;
+class Clock;
+class FeaturePages;
+class MessageBoxes;
+class WindowNamePrompt;
+
+// What the main window is given besides the application.
+struct WindowServices {
+    MessageBoxes* messages = nullptr;
+    // The clock of the application (the run-time line, the application's timers).
+    Clock* clock = nullptr;
+    // The window's and the pages' timers; empty: Qt's.
+    WindowTimerFactory timers;
+    // The debug page joins the pages (--debug).
+    bool debugPage = false;
+    // "登录新帐号": the login record file to import, or an empty path.
+    std::function<std::filesystem::path()> chooseLoginFile;
+    // The program ends (the exit has saved the store).
+    std::function<void()> quit;
+};
+
+// The main window: the account tabs, the status block and log of the shown
+// account, the account buttons, the feature pages, the tray icon and the
+// hide/show hot key, over the application that owns the accounts.
+class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks {
+    Q_OBJECT
+
+  public:
+    // Control ids of the window (a button that disables itself arms the
+    // window timer of its id).
+    static constexpr int kLoginNewId = 1030;
+    static constexpr int kLoginId = 1031;
+    static constexpr int kStartId = 1032;
+    static constexpr int kLoginAllId = 1034;
+    static constexpr int kDeleteId = 1035;
+    static constexpr int kSwitchCaptionsId = 1036;
+    static constexpr int kSaveKeyId = 1147;
+    static constexpr int kSaveLogId = 1148;
+    // Window timers.
+    static constexpr int kLoginCaptionTimer = 1;
+    static constexpr int kRunTimeTimer = 3;
+    static constexpr int kLoginCaptionFirstMs = 10;
+    static constexpr int kLoginCaptionPeriodMs = 500;
+    static constexpr int kRunTimePeriodMs = 1000;
+    static constexpr int kLoginButtonsReenableMs = 200;
+    static constexpr int kLoginAllReenableMs = 1000;
+
+    Cwz3Dlg(AppController& app, WindowServices services, QWidget* parent = nullptr);
+    ~Cwz3Dlg() override;
+
+    // Initialisation once the window exists: the application starts (the
+    // store loads), the account tabs, the pages, the tray icon and the hot
+    // key, and the window's timers.
+    void Initialise();
+
+    // ---- The account tabs
+    // Takes the application's account array into the tabs (after accounts
+    // were added elsewhere) and gives every session its view.
+    void SyncAccounts();
+    // The user selects tab `index`.
+    void ShowAccount(int index);
+    // Right click on the tabs: the selected account moves to the front.
+    void MoveSelectedAccountToFront();
+    // "切换显示".
+    void SwitchCaptions();
+
+    // ---- The account buttons
+    void LoginNewAccount();     // "登录新帐号"
+    void LogInOrOut();          // "登录帐号" / "退出登录"
+    void StartAutomation();     // "启动挂机"
+    void LogInAll();            // "全部登录挂机"
+    void DeleteShownAccount();  // "删除当前帐号"
+
+    // ---- The log list's menu
+    void ClearShownLog();  // "清空日志"
+    void ClearAllLogs();   // "清空所有帐号的日志"
+
+    // ---- Showing, hiding and ending
+    void ConfirmExit();
+    // The exit without the question (SIGINT and SIGTERM): every logged-in
+    // account disconnects, the store is saved and the program ends.
+    void ExitNow();
+    // The hot key: hides the window and the tray icon, or brings both back.
+    void ToggleShown();
+    // The tray icon's double click and "显示窗口"; a second start of the program.
+    void BringForward();
+    bool WindowShown() const { return windowShown_; }
+    QSystemTrayIcon* TrayIcon() const { return tray_; }
+
+    // ---- The application
+    // A message box of the application (from any thread).
+    void Notice(std::string_view caption, std::string_view text);
+    // A line of the program's own for the notice box (from any thread).
+    void Report(std::string_view text);
+    // Runs the application's work and timers; from its wake-ups.
+    void PumpApplication();
+
+    void OnWindowTimer(int timerId);
+    WindowTimers& Timers() { return *timers_; }
+    WindowNamePrompt& NamePrompt() { return *namePrompt_; }
+
+    // ---- Parts, for tests
+    QWidget* Control(int controlId) const;
+    AccountTabs* Tabs() const { return tabs_; }
+    QListWidget* StatusList() const { return status_; }
+    QListWidget* LogList() const { return log_; }
+    QLabel* RunTimeLine() const { return runTime_; }
+    QTextBrowser* NoticeBox() const { return notices_; }
+    FeaturePages* Pages() const { return pages_; }
+    // The log list's menu at `pos` (in the list's coordinates); null when the
+    // list has no lines.
+    std::unique_ptr<class QMenu> LogMenu(const QPoint& pos);
+    CMainWz3* ShownSession() const;
+
+    // ---- AccountDisplay
+    void ApplyStatusLine(uint32_t sessionId, int line, const std::string& text) override;
+    void ApplyStatusBlock(uint32_t sessionId,
+                          const std::array<std::string, kStatusLineCount>& lines) override;
+    void ApplyLog(uint32_t sessionId, const std::vector<std::string>& newestFirst) override;
+    void ApplyLogLine(uint32_t sessionId, const std::string& line) override;
+    void ApplyLogSwitches(uint32_t sessionId, bool saveKey, bool saveLog) override;
+
+    // ---- RunningMarks
+    void SetRunningMark(uint32_t sessionId, bool running) override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildTray();
+    void RewriteCaptions();
+    std::string TabCaption(CMainWz3& session) const;
+    int ShownIndex() const;
+    bool PeerReady();
+    void DisableFor(int controlId, int ms);
+    void RegisterControl(int controlId, QWidget* control);
+    void UpdateLoginCaption();
+    void FinishExit();
+
+    AppController& app_;
+    WindowServices services_;
+    PageServices pageServices_;
+    std::unique_ptr<WindowTimers> timers_;
+    std::unique_ptr<WindowNamePrompt> namePrompt_;
+    std::map<int, QWidget*> controls_;
+
+    AccountTabs* tabs_ = nullptr;
+    QListWidget* status_ = nullptr;
+    QListWidget* log_ = nullptr;
+    QCheckBox* saveKey_ = nullptr;
+    QCheckBox* saveLog_ = nullptr;
+    QTextBrowser* notices_ = nullptr;
+    QLabel* runTime_ = nullptr;
+    QPushButton* loginButton_ = nullptr;
+    FeaturePages* pages_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QTimer* pumpTimer_ = nullptr;
+
+    // The application's accounts in tab order, and each one's view.
+    std::vector<std::shared_ptr<CMainWz3>> accounts_;
+    std::map<uint32_t, std::unique_ptr<SessionViewRelay>> views_;
+    std::set<uint32_t> running_;
+    uint32_t shownSessionId_ = 0;
+    bool characterCaptions_ = false;
+    bool windowShown_ = true;
+    bool exiting_ = false;
+    int64_t startTick_ = 0;
+};
+
+}  // namespace wz3

@@ -1,0 +1,198 @@
+// The main window's account tabs and account buttons.
+
+#include <QListWidget>
+#include <QTabBar>
+
+#include "gui/common/MessageBoxes.h"
+#include "gui/common/QtText.h"
+#include "gui/pages/FeaturePages.h"
+#include "gui/window/AccountTabs.h"
+#include "gui/window/Cwz3Dlg.h"
+#include "protocol/net/BridgeServer.h"
+#include "session/CMainWz3.h"
+#include "session/settings/AccountDocument.h"
+#include "shell/app/AccountLogin.h"
+#include "shell/app/AppController.h"
+#include "shell/app/LoginRecordFile.h"
+
+namespace wz3 {
+
+namespace {
+
+constexpr const char* kNoAccountToLogIn =
+    "软件中还没有保存有帐号信息，请按‘登录新帐号’来登录获取新的登录帐号";
+constexpr const char* kDeleteQuestion = "确认要在软件上删除当前角色的设置？";
+constexpr const char* kKeepKeyQuestion =
+    "是否保存该帐号的登录key？\n保存后下次启动软件可以直接登录；不保存则退出软件后要重新登录新帐号"
+    "。";
+
+}  // namespace
+
+// ---- The accounts and their tabs
+
+void Cwz3Dlg::SyncAccounts() {
+    accounts_ = app_.Accounts();
+    for (const auto& session : accounts_) {
+        std::unique_ptr<SessionViewRelay>& view = views_[session->SessionId()];
+        if (!view) {
+            view = std::make_unique<SessionViewRelay>(this, *this, session->SessionId());
+            session->SetView(view.get());
+        }
+    }
+    const QSignalBlocker quiet(tabs_);
+    while (tabs_->count() > int(accounts_.size())) tabs_->removeTab(tabs_->count() - 1);
+    while (tabs_->count() < int(accounts_.size())) tabs_->addTab(QString());
+    RewriteCaptions();
+    const int shown = ShownIndex();
+    if (shown >= 0) tabs_->setCurrentIndex(shown);
+}
+
+std::string Cwz3Dlg::TabCaption(CMainWz3& session) const {
+    std::string caption;
+    session.WithAccountDocument([&](Json::Value& document) {
+        caption = characterCaptions_ ? AccountDisplayName(document) : AccountTabCaption(document);
+    });
+    return caption;
+}
+
+void Cwz3Dlg::RewriteCaptions() {
+    for (int i = 0; i < tabs_->count() && i < int(accounts_.size()); ++i) {
+        CMainWz3& session = *accounts_[size_t(i)];
+        tabs_->setTabText(i, ToQt(TabCaption(session)));
+        // The accounts whose automation runs are marked in their tab.
+        tabs_->setTabTextColor(i,
+                               running_.count(session.SessionId()) ? QColor(0, 128, 0) : QColor());
+    }
+}
+
+int Cwz3Dlg::ShownIndex() const {
+    for (size_t i = 0; i < accounts_.size(); ++i) {
+        if (accounts_[i]->SessionId() == shownSessionId_) return int(i);
+    }
+    return -1;
+}
+
+CMainWz3* Cwz3Dlg::ShownSession() const {
+    const int index = ShownIndex();
+    return index >= 0 ? accounts_[size_t(index)].get() : nullptr;
+}
+
+void Cwz3Dlg::ShowAccount(int index) {
+    if (index < 0 || index >= int(accounts_.size())) return;
+    CMainWz3* session = accounts_[size_t(index)].get();
+    // Changes still on their way from the account shown so far are dropped
+    // from here on.
+    shownSessionId_ = session->SessionId();
+    app_.ShowAccount(index);
+    if (tabs_->currentIndex() != index) {
+        const QSignalBlocker quiet(tabs_);
+        tabs_->setCurrentIndex(index);
+    }
+    pages_->ShowAccount(AccountOf(session));
+    UpdateLoginCaption();
+}
+
+void Cwz3Dlg::MoveSelectedAccountToFront() {
+    const int selected = tabs_->currentIndex();
+    if (selected <= 0) return;
+    app_.MoveAccountToFront(selected);
+    SyncAccounts();
+    ShowAccount(0);
+}
+
+void Cwz3Dlg::SwitchCaptions() {
+    characterCaptions_ = !characterCaptions_;
+    RewriteCaptions();
+}
+
+// ---- The account buttons
+
+bool Cwz3Dlg::PeerReady() {
+    BridgeServer* bridge = app_.Bridge();
+    if (bridge && bridge->peerConnected()) return true;
+    Notice(kNoticeCaption, kCodecPeerNotConnected);
+    return false;
+}
+
+void Cwz3Dlg::LoginNewAccount() {
+    if (!PeerReady() || !services_.chooseLoginFile) return;
+    const std::filesystem::path file = services_.chooseLoginFile();
+    if (file.empty()) return;
+    const LoginRecordRead read = ReadLoginRecordFile(file);
+    if (!read.error.empty()) {
+        services_.messages->Show(read.error, kNoticeCaption);
+        return;
+    }
+    const LoginRecordAdded added = app_.AddLoginRecord(read.info, false);
+    SyncAccounts();
+    ShowAccount(added.index);
+    if (CMainWz3* session = ShownSession(); session && session->LoginState() == 0)
+        session->StartLogin(0);
+    if (added.added && services_.messages->Ask(kKeepKeyQuestion, kNoticeCaption)) {
+        if (CMainWz3* session = ShownSession()) {
+            session->SetSaveKey(true);
+            session->RefreshStatusBlock();
+        }
+    }
+}
+
+void Cwz3Dlg::LogInOrOut() {
+    if (!PeerReady()) return;
+    CMainWz3* session = ShownSession();
+    if (!session) {
+        services_.messages->Show(kNoAccountToLogIn, kNoticeCaption);
+        return;
+    }
+    DisableFor(kLoginId, kLoginButtonsReenableMs);
+    if (session->LoginState() == 0) {
+        app_.LogIn(ShownIndex());
+    } else {
+        session->RequestLogout();
+    }
+}
+
+void Cwz3Dlg::StartAutomation() {
+    if (!PeerReady()) return;
+    CMainWz3* session = ShownSession();
+    if (!session) {
+        services_.messages->Show(kNoAccountsForLoginAll, kNoticeCaption);
+        return;
+    }
+    const int32_t state = session->LoginState();
+    if (state == 0) {
+        // While this login starts, "全部登录挂机" waits.
+        DisableFor(kLoginAllId, kLoginButtonsReenableMs);
+        StartAccountLogin(*session, 0, true);
+        return;
+    }
+    DisableFor(kStartId, kLoginButtonsReenableMs);
+    if (state >= 2) session->StartAutomation(true);
+}
+
+void Cwz3Dlg::LogInAll() {
+    DisableFor(kLoginAllId, kLoginAllReenableMs);
+    app_.LogInAll();
+}
+
+void Cwz3Dlg::DeleteShownAccount() {
+    const int index = ShownIndex();
+    if (index < 0) return;
+    if (!services_.messages->Ask(kDeleteQuestion, "警告")) return;
+    const std::shared_ptr<CMainWz3> removed = accounts_[size_t(index)];
+    app_.RemoveAccount(index);
+    removed->SetView(nullptr);
+    views_.erase(removed->SessionId());
+    running_.erase(removed->SessionId());
+    shownSessionId_ = 0;
+    SyncAccounts();
+    if (accounts_.empty()) {
+        status_->clear();
+        log_->clear();
+        pages_->ShowAccount(ShownAccount{});
+        UpdateLoginCaption();
+        return;
+    }
+    ShowAccount(std::min(index, int(accounts_.size()) - 1));
+}
+
+}  // namespace wz3

@@ -1,0 +1,64 @@
+#pragma once
+
+// The main window over a real application: a data folder with stored
+// accounts, a stepped clock, no codec peer unless a test plays one, message
+// boxes that record what they show, and window timers stepped by hand.
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <QApplication>
+#include <QListWidget>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/GuiFixture.h"
+#include "gui/window/Cwz3Dlg.h"
+#include "protocol/Clock.h"
+#include "shell/app/AppController.h"
+#include "support/LoopbackSocket.h"
+
+namespace wz3::test {
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    MainWindowTest();
+    ~MainWindowTest() override;
+
+    // A stored account: its login record, its character's name and level.
+    static Json::Value StoredAccount(const std::string& user, const std::string& server,
+                                     const std::string& name, int level);
+    // Writes data.o with these accounts (`selected` shown at start), then
+    // makes the application and the window and initialises it.
+    void Open(const std::vector<Json::Value>& accounts, int selected = 0);
+    // A codec peer connects to the bridge (the login buttons need one).
+    void ConnectPeer();
+    // Lets the window take what the sessions queued for it.
+    static void Settle();
+    // Moves the clock and runs the application's due work.
+    void Step(int64_t ms);
+
+    std::vector<std::string> StatusLines() const;
+    std::vector<std::string> LogLines() const;
+    std::vector<std::string> TabCaptions() const;
+    // The "info"."username" of the accounts data.o holds, in order.
+    std::vector<std::string> StoredUsers() const;
+    QWidget* Control(int id) const { return window->Control(id); }
+    CMainWz3& Session(int index) { return *app->Account(size_t(index)); }
+
+    std::filesystem::path dir;
+    ManualClock clock;
+    ManualTimerHub timers;
+    RecordingMessageBoxes boxes;
+    std::unique_ptr<AppController> app;
+    std::unique_ptr<Cwz3Dlg> window;
+    bool quitCalled = false;
+    // What "登录新帐号" is given to import.
+    std::filesystem::path loginFile;
+    LoopbackSocket peer;
+};
+
+}  // namespace wz3::test
