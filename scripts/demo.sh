@@ -6,8 +6,9 @@
 # Sets up and builds, starts wz3-sim with a demo world of N accounts (3 by
 # default; --start sets the world's server clock, so that an evening event can
 # be watched at any hour), imports the accounts' login records into a fresh
-# data folder, starts `wz3 --headless` logging every account in, and shows
-# the log until Ctrl+C, which disconnects, saves and ends everything.
+# data folder, and starts wz3 logging every account in: its window when a
+# display is available, else `wz3 --headless`, which shows the log. Closing
+# the window (or Ctrl+C) disconnects, saves and ends everything.
 # WZ3_BUILD_DIR names the build folder (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --accounts) accounts=${2:?--accounts needs a number}; shift 2 ;;
     --start) start=${2:?--start needs "YYYY-MM-DD HH:MM:SS"}; shift 2 ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo: unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -66,6 +67,13 @@ for record in "$demo"/logins/*.json; do
   imports+=(--import-login "$record")
   records=$((records + 1))
 done
-echo "demo: starting wz3 with $records accounts; Ctrl+C ends it"
+# The window when there is a display to show it on, headless otherwise.
+mode=(--headless)
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  mode=()
+  echo "demo: opening the wz3 window with $records accounts; closing it (or Ctrl+C) ends it"
+else
+  echo "demo: no display; starting wz3 --headless with $records accounts; Ctrl+C ends it"
+fi
 # Ctrl+C reaches every program of the demo; wz3 disconnects and saves first.
-"$bin/wz3" --headless --data-dir "$demo/data" --bridge-port 0 --login-all "${imports[@]}"
+"$bin/wz3" "${mode[@]}" --data-dir "$demo/data" --bridge-port 0 --login-all "${imports[@]}"

@@ -65,6 +65,7 @@ CDlgDuiJiu::CDlgDuiJiu(const PageServices& services, QWidget* parent)
 
     auto* formationBox = new QGroupBox(QStringLiteral("布阵"), this);
     auto* grid = new QGridLayout;
+    for (int column = 1; column <= 3; ++column) grid->setColumnStretch(column, 1);
     grid->addWidget(Caption(QStringLiteral("前军"), formationBox), 0, 0);
     grid->addWidget(Caption(QStringLiteral("后军"), formationBox), 1, 0);
     for (int i = 0; i < 6; ++i) {

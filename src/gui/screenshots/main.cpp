@@ -16,12 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/GameConfig.h"
 #include "gui/common/MessageBoxes.h"
 #include "gui/pages/CMyDialog.h"
 #include "gui/pages/FeaturePages.h"
 #include "gui/window/Cwz3Dlg.h"
 #include "gui/window/WindowApp.h"
 #include "protocol/Clock.h"
+#include "protocol/Json.h"
 #include "session/CMainWz3.h"
 #include "shell/app/AppController.h"
 
@@ -44,7 +46,7 @@ constexpr int64_t kLoginTimeoutMs = 90000;
 
 struct ShotOptions {
     std::string out;
-    int settleSeconds = 20;
+    int settleSeconds = 45;
     std::vector<std::string> rest;  // for wz3
 };
 
@@ -64,6 +66,21 @@ bool ParseShotOptions(int argc, char** argv, ShotOptions& shot) {
         }
     }
     return !shot.out.empty();
+}
+
+// The dungeon driver runs the first dungeon of the game, whatever the
+// stamina, so that the pictures show runs, rewards and costs.
+void RunFirstDungeon(CMainWz3& session, const GameConfig& config) {
+    session.WithAccountDocument([&](Json::Value& document) {
+        const Json::Value dungeons = config.CampaignList(1);
+        if (dungeons.empty()) return;
+        Json::Value& battle = document["set"]["battle"];
+        battle["auto"] = 1;
+        battle["count"] = 0;
+        battle["count2"] = 2;
+        battle["autoList"] = Json::Value(Json::arrayValue);
+        battle["autoList"].append(dungeons[0]["id"]);
+    });
 }
 
 bool Save(QWidget& window, const QString& file) {
@@ -92,6 +109,9 @@ int main(int argc, char** argv) {
     }
     AppOptions options = parsed.options;
     options.debug = true;  // the debug page is rendered too
+    // Every account logs in and starts its automation once logged in, as
+    // "全部登录挂机" does.
+    options.loginAll = true;
     const std::filesystem::path dataDir =
         options.dataDir.empty() ? std::filesystem::current_path() : options.dataDir;
 
@@ -104,6 +124,8 @@ int main(int argc, char** argv) {
     WindowApp app(options, dataDir, int(wz3Argv.size()), wz3Argv.data(), &boxes);
     app.Start();
     Cwz3Dlg& window = app.Window();
+    // The game data loads on a worker thread; the dungeon is chosen once it is there.
+    bool dungeonChosen = false;
     window.resize(1440, 900);
     window.show();
 
@@ -129,22 +151,24 @@ int main(int argc, char** argv) {
     };
     QObject::connect(&poll, &QTimer::timeout, [&] {
         AppController& controller = app.Controller();
-        std::vector<std::shared_ptr<CMainWz3>> loggedIn;
-        for (const auto& session : controller.Accounts()) {
-            if (session->LoginState() >= 2) loggedIn.push_back(session);
+        if (!dungeonChosen && controller.Config().Loaded()) {
+            for (const auto& session : controller.Accounts())
+                RunFirstDungeon(*session, controller.Config());
+            dungeonChosen = true;
         }
+        bool running = false;
+        for (const auto& session : controller.Accounts()) running |= session->LoginState() == 3;
         const int64_t now = clock.TickMs();
-        if (loggedIn.empty()) {
+        if (!running) {
             if (now - started > kLoginTimeoutMs) {
-                std::fputs("wz3-screenshots: no account logged in; rendering as it is\n", stderr);
+                std::fputs("wz3-screenshots: no account runs its automation; rendering as it is\n",
+                           stderr);
                 code = 1;
                 shoot();
             }
             return;
         }
         if (!runningSince) {
-            for (const auto& session : loggedIn) session->StartAutomation(true);
-            window.ShowAccount(controller.DisplayedIndex() >= 0 ? controller.DisplayedIndex() : 0);
             runningSince = now;
             return;
         }

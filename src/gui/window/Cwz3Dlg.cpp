@@ -146,7 +146,7 @@ void Cwz3Dlg::BuildControls() {
     left->addWidget(runTime_);
     auto* leftPanel = new QWidget(this);
     leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(330);
+    leftPanel->setFixedWidth(400);
     left->setContentsMargins(0, 0, 0, 0);
 
     auto* buttons = new QHBoxLayout;
