@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "gui/GuiFixture.h"
+#include "gui/window/GlobalHotKey.h"
 #include "gui/window/NameDialog.h"
 #include "gui/window/ProgramTitle.h"
 #include "gui/window/SingleInstance.h"
@@ -86,6 +87,14 @@ TEST(NameDialogTest, ThePromptAnswersFromAnotherThreadAndStopsWhenClosed) {
 
     prompt.Close();
     EXPECT_EQ(prompt.AskCharacterName(7, "(s1)"), std::nullopt);
+}
+
+TEST(GlobalHotKeyTest, WithoutAnXDisplayTheWindowFallsBackToItsOwnShortcut) {
+    TestApplication();  // the offscreen platform has no key grab
+    GlobalHotKey hotKey;
+    EXPECT_FALSE(hotKey.Register([] {}));
+    EXPECT_FALSE(hotKey.Registered());
+    hotKey.Unregister();
 }
 
 TEST(SingleInstanceTest, ASecondCopyBringsTheFirstForward) {

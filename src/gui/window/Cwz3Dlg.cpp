@@ -22,6 +22,7 @@
 #include "gui/pages/FeaturePages.h"
 #include "gui/window/AccountTabs.h"
 #include "gui/window/AppIcon.h"
+#include "gui/window/GlobalHotKey.h"
 #include "gui/window/NameDialog.h"
 #include "gui/window/ProgramTitle.h"
 #include "protocol/Clock.h"
@@ -185,11 +186,15 @@ void Cwz3Dlg::Initialise() {
 
     startTick_ = services_.clock->TickMs();
     BuildTray();
-    // The hot key works while the program has the keyboard; a hidden window
-    // is also brought back by starting the program again.
-    auto* hotKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), this);
-    hotKey->setContext(Qt::ApplicationShortcut);
-    connect(hotKey, &QShortcut::activated, this, [this] { ToggleShown(); });
+    hotKey_ = std::make_unique<GlobalHotKey>();
+    if (!hotKey_->Register([this] { ToggleShown(); })) {
+        // Without a key grab the hot key works while the program has the
+        // keyboard; a hidden window also comes back when the program is
+        // started again.
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { ToggleShown(); });
+    }
 
     timers_->SetTimer(kLoginCaptionTimer, kLoginCaptionFirstMs);
     timers_->SetTimer(kRunTimeTimer, kRunTimePeriodMs);
@@ -370,6 +375,7 @@ void Cwz3Dlg::FinishExit() {
     timers_->KillTimer(kLoginCaptionTimer);
     timers_->KillTimer(kRunTimeTimer);
     if (tray_) tray_->hide();
+    if (hotKey_) hotKey_->Unregister();
     if (services_.quit) services_.quit();
 }
 

@@ -31,6 +31,7 @@ class AppController;
 class CMainWz3;
 class Clock;
 class FeaturePages;
+class GlobalHotKey;
 class MessageBoxes;
 class WindowNamePrompt;
 
@@ -175,6 +176,7 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     PageServices pageServices_;
     std::unique_ptr<WindowTimers> timers_;
     std::unique_ptr<WindowNamePrompt> namePrompt_;
+    std::unique_ptr<GlobalHotKey> hotKey_;
     std::map<int, QWidget*> controls_;
 
     AccountTabs* tabs_ = nullptr;
