@@ -199,10 +199,19 @@ TEST_F(MainWindow, DeletingAnAccountNeedsAConfirmation) {
     EXPECT_EQ(boxes.asked[0].title, "警告");
     EXPECT_EQ(app->AccountCount(), 2u);
 
+    // A page that showed the account and is not active now lets go of it too.
+    FeaturePages* pages = window->Pages();
+    pages->setCurrentIndex(pages->IndexOfRow(25));
+    pages->setCurrentIndex(pages->IndexOfRow(4));
+    CMainWz3* deleted = &Session(1);
+    EXPECT_EQ(pages->PageOfRow(25)->Account().session, deleted);
+
     boxes.answers = {true};
     window->DeleteShownAccount();
     Settle();
     EXPECT_EQ(app->AccountCount(), 1u);
+    EXPECT_EQ(pages->PageOfRow(25)->Account().session, nullptr);
+    EXPECT_EQ(pages->PageOfRow(4)->Account().session, &Session(0));
     EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"zhang(s1)"}));
     EXPECT_EQ(StatusLines()[0], "角色:张三   级别:30   VIP:0");
 }

@@ -23,6 +23,12 @@ void CMyDialog::ShowSession(const ShownAccount& account) {
     FillPage();
 }
 
+void CMyDialog::ForgetAccount(const CMainWz3* session) {
+    if (account_.session != session) return;
+    account_ = ShownAccount{};
+    timers_->KillTimer(kRefreshTimerId);
+}
+
 void CMyDialog::OnWindowTimer(int timerId) {
     if (timerId == kRefreshTimerId) {
         if (!active_) {

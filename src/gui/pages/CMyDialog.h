@@ -43,6 +43,9 @@ class CMyDialog : public QWidget {
     // the account's cached data, the game configuration and its settings.
     void ShowSession(const ShownAccount& account);
     const ShownAccount& Account() const { return account_; }
+    // The account is being deleted: the page lets go of it without showing
+    // anything else (it shows the next account when it is next selected).
+    void ForgetAccount(const CMainWz3* session);
     // How many times ShowSession ran (the window shows only the active page).
     int ShowSessionCount() const { return showSessionCount_; }
 

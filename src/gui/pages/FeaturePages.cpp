@@ -53,6 +53,11 @@ void FeaturePages::ShowAccount(const ShownAccount& account) {
     }
 }
 
+void FeaturePages::ForgetSession(const CMainWz3* session) {
+    if (shown_.session == session) shown_ = ShownAccount{};
+    for (CMyDialog* page : pages_) page->ForgetAccount(session);
+}
+
 CMyDialog* FeaturePages::Page(int index) const {
     return index >= 0 && index < PageCount() ? pages_[size_t(index)] : nullptr;
 }

@@ -29,6 +29,8 @@ class FeaturePages final : public QTabWidget {
     // The window shows another account: the active page shows it at once,
     // the others when they are next selected.
     void ShowAccount(const ShownAccount& account);
+    // An account is being deleted: no page keeps it.
+    void ForgetSession(const CMainWz3* session);
 
     int PageCount() const { return int(pages_.size()); }
     CMyDialog* Page(int index) const;

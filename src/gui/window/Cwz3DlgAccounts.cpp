@@ -180,6 +180,7 @@ void Cwz3Dlg::DeleteShownAccount() {
     if (!services_.messages->Ask(kDeleteQuestion, "警告")) return;
     const std::shared_ptr<CMainWz3> removed = accounts_[size_t(index)];
     app_.RemoveAccount(index);
+    pages_->ForgetSession(removed.get());
     removed->SetView(nullptr);
     views_.erase(removed->SessionId());
     running_.erase(removed->SessionId());
