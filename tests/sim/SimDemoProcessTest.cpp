@@ -28,8 +28,9 @@ TEST(SimDemoProcess, WritesTheDemoAccountsLoginRecords) {
     std::filesystem::remove_all(dir);
 
     ChildProcess sim;
-    ASSERT_EQ(sim.Start({SimBinary(), "--demo-accounts", "2", "--write-logins",
-                         (dir / "logins").string(), "--exit-with-parent"},
+    // A small data set: the full-size one takes seconds to build under the sanitizers.
+    ASSERT_EQ(sim.Start({SimBinary(), "--demo-accounts", "2", "--data-scale", "0.001",
+                         "--write-logins", (dir / "logins").string(), "--exit-with-parent"},
                         true),
               "");
     auto line = sim.ReadLine(10000);

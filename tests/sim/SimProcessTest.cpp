@@ -113,7 +113,7 @@ TEST(SimProcess, RefusesABadScriptOrStart) {
     };
     for (const auto& c : cases) {
         ChildProcess sim;
-        std::vector<std::string> argv = {BinDir() + "/wz3-sim"};
+        std::vector<std::string> argv = {BinDir() + "/wz3-sim", "--data-scale", "0.001"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         ASSERT_EQ(sim.Start(argv), "");
         EXPECT_EQ(sim.WaitExit(10000), c.status) << c.args[0];
