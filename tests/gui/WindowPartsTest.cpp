@@ -115,8 +115,10 @@ TEST(SingleInstanceTest, ASecondCopyBringsTheFirstForward) {
         }));
     }
     // Once the first has gone, the next copy is the first again.
-    SingleInstance later(dir);
-    EXPECT_EQ(later.Claim(), SingleInstance::Outcome::First);
+    {
+        SingleInstance later(dir);
+        EXPECT_EQ(later.Claim(), SingleInstance::Outcome::First);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
