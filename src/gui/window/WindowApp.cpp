@@ -4,6 +4,7 @@
 #include <QFileDialog>
 
 #include "gui/common/MessageBoxes.h"
+#include "shell/app/ControllerConfig.h"
 #include "gui/window/Cwz3Dlg.h"
 #include "gui/window/NameDialog.h"
 #include "protocol/Clock.h"
@@ -50,16 +51,7 @@ class WindowApp::Relay final : public CharacterNamePrompt, public RunningMarks {
 WindowApp::WindowApp(const AppOptions& options, std::filesystem::path dataDir, int argc,
                      const char* const* argv, MessageBoxes* messages)
     : options_(options), dataDir_(std::move(dataDir)), relay_(std::make_unique<Relay>()) {
-    AppControllerConfig config;
-    config.dataDir = dataDir_;
-    config.clock = &SystemClock::Instance();
-    if (options_.bridgePort) {
-        config.bridge.port = *options_.bridgePort;
-        config.bridge.fallbackPort = *options_.bridgePort;
-    }
-    config.codecCommand = options_.codecCommand
-                              ? CodecPeerLauncher::SplitCommand(*options_.codecCommand)
-                              : CodecPeerLauncher::DefaultCommand();
+    AppControllerConfig config = ControllerConfigFromOptions(options_, dataDir_);
     Relay* relay = relay_.get();
     config.notice = [relay](std::string_view caption, std::string_view text) {
         relay->Notice(caption, text);

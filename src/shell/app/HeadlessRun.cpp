@@ -1,5 +1,7 @@
 #include "shell/app/HeadlessRun.h"
 
+#include "shell/app/ControllerConfig.h"
+
 #include <pthread.h>
 #include <signal.h>
 
@@ -42,16 +44,7 @@ sigset_t StopSignals() {
 AppControllerConfig ControllerConfig(const AppOptions& options,
                                      const std::filesystem::path& dataDir, ConsoleLog& console,
                                      FixedNamePrompt* namePrompt) {
-    AppControllerConfig config;
-    config.dataDir = dataDir;
-    config.clock = &SystemClock::Instance();
-    if (options.bridgePort) {
-        config.bridge.port = *options.bridgePort;
-        config.bridge.fallbackPort = *options.bridgePort;
-    }
-    config.codecCommand = options.codecCommand
-                              ? CodecPeerLauncher::SplitCommand(*options.codecCommand)
-                              : CodecPeerLauncher::DefaultCommand();
+    AppControllerConfig config = ControllerConfigFromOptions(options, dataDir);
     config.logListener = &console;
     config.namePrompt = namePrompt;
     config.notice = [&console](std::string_view caption, std::string_view text) {
