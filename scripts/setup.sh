@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   zlib1g-dev libjsoncpp-dev libsimdjson-dev libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
   qt6-base-dev libgl-dev libxcb1-dev fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev
