@@ -137,9 +137,20 @@ TEST(GameDataSet, KnownRowsAreThereWithChineseNames) {
             if (row["id"].asString() == id) return row[member].asString();
         return std::string("(missing)");
     };
-    EXPECT_EQ(nameOf("pack.ItemConfig", known::kSmallHornItem), "小号角");
+    for (const known::Item& item : known::kItems) {
+        EXPECT_EQ(nameOf("pack.ItemConfig", item.id), item.name);
+        EXPECT_EQ(nameOf("pack.ItemConfig", item.id, "type"), item.type);
+    }
     EXPECT_EQ(nameOf("pack.ItemConfig", known::kLevel10GiftItem), "10级礼包");
-    EXPECT_EQ(nameOf("pack.ItemConfig", known::kLevel20GiftItem), "20级礼包");
+    EXPECT_EQ(nameOf("equip.EquipConfig", known::kSwordItem, "part"), "SWORD");
+    for (const known::Hero& hero :
+         {known::kMainGeneral, known::kStarterHeroes[0], known::kStarterHeroes[1],
+          known::kStarterHeroes[2], known::kStarterHeroes[3]}) {
+        EXPECT_EQ(nameOf("hero.BaseHero", std::to_string(hero.id)), hero.name);
+        EXPECT_EQ(nameOf("hero.BaseHero", std::to_string(hero.id), "profession"), hero.profession);
+    }
+    for (const known::RecruitTask& task : known::kRecruitTasks)
+        EXPECT_EQ(nameOf("task.TaskConfig", task.taskId, "eventType"), "11");
     EXPECT_EQ(nameOf("equip.EquipConfig", known::kSwordItem, "enhanceCostFactor"), "1.5");
     EXPECT_EQ(nameOf("fight.BattleBreak", known::kBattleBreak, "time"), "0");
     EXPECT_EQ(doc["player.LevelConfig"].size(), Json::ArrayIndex(known::kMaxLevel));
@@ -150,6 +161,40 @@ TEST(GameDataSet, KnownRowsAreThereWithChineseNames) {
          {"%player%", "$army$", "$rewards$", "%treasure%", "$guard$", "$number$", "$numbers_0$",
           "$item$", "$boss$", "$country$", "$corps$", "%players_1%"})
         EXPECT_NE(templates.find(placeholder), std::string::npos) << placeholder;
+}
+
+TEST(GameDataSet, ItemKindsAndHeroProfessionsAreTheGamesWords) {
+    const Json::Value& doc = SmallDocument();
+    std::set<std::string> types;
+    for (const Json::Value& item : doc["pack.ItemConfig"]) {
+        const std::string type = item["type"].asString();
+        EXPECT_TRUE(IsItemType(type)) << item["id"].asString() << " " << type;
+        types.insert(type.starts_with("GEM")      ? "GEM"
+                     : type.starts_with("DRAGON") ? "DRAGON"
+                                                  : type);
+    }
+    // Every kind the client tells apart is there to be told apart.
+    EXPECT_EQ(types, (std::set<std::string>{"ITEM", "MATERIAL", "GEM", "DRAGON", "SWORD", "BOW",
+                                            "FAN", "HELMET", "CLOTHES", "BELT", "SHOES", "NECKLACE",
+                                            "PENDANT", "RING"}));
+    for (const Json::Value& equip : doc["equip.EquipConfig"]) {
+        const std::string part = equip["part"].asString();
+        EXPECT_TRUE(IsItemType(part) && part != "ITEM" && part != "MATERIAL") << part;
+    }
+
+    std::set<std::string> roles;
+    for (const Json::Value& hero : doc["hero.BaseHero"]) {
+        const std::string profession = hero["profession"].asString();
+        EXPECT_TRUE(IsHeroProfession(profession)) << hero["id"].asString() << " " << profession;
+        roles.insert(profession.substr(0, profession.find('_')) +
+                     (profession.starts_with("MAJOR_") ? "_" : ""));
+    }
+    EXPECT_EQ(roles, (std::set<std::string>{"MAJOR", "MAJOR_", "ATTACK", "ASSIST", "DEFENSE"}));
+
+    // The vocabulary itself: prefixes need a name after them, and near misses are refused.
+    for (const char* word : {"ATTACK", "ATTACK_", "DEFEND_1", "MAJOR_STRATEGY", "ARMOR", "BOOTS",
+                             "CONSUME", "item", ""})
+        EXPECT_FALSE(IsItemType(word) || IsHeroProfession(word)) << word;
 }
 
 TEST(GameDataSet, FilesAreTheResourceAndWhatThePeerMakesOfIt) {

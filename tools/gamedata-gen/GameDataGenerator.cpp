@@ -75,9 +75,14 @@ const std::vector<std::string>& ProseChars() {
 
 constexpr std::array<std::string_view, 12> kItemPrefixes = {
     "青铜", "精钢", "玄铁", "赤金", "紫晶", "龙鳞", "凤羽", "破军", "天罡", "无双", "寒冰", "烈焰"};
-constexpr std::array<std::string_view, 7> kEquipKinds = {"SWORD",  "BOW",   "FAN", "ARMOR",
-                                                         "HELMET", "BOOTS", "RING"};
-constexpr std::array<std::string_view, 7> kEquipWords = {"剑", "弓", "扇", "甲", "盔", "靴", "戒"};
+// Item kinds in turn, by the row's place: ten equipment slots, then goods,
+// materials and gems.
+constexpr std::array<std::string_view, 16> kItemKinds = {
+    "SWORD",   "BOW",  "FAN",  "HELMET", "CLOTHES",  "BELT",     "SHOES",      "NECKLACE",
+    "PENDANT", "RING", "ITEM", "ITEM",   "MATERIAL", "MATERIAL", "GEM_ATTACK", "DRAGON_EYE"};
+constexpr size_t kEquipSlots = 10;
+constexpr std::array<std::string_view, kEquipSlots> kEquipWords = {"剑", "弓", "扇", "盔", "袍",
+                                                                   "带", "靴", "链", "佩", "戒"};
 constexpr std::array<std::string_view, 8> kGoodsWords = {"丹",   "符",   "卷轴", "宝箱",
                                                          "令牌", "灵石", "药",   "残页"};
 constexpr std::array<std::string_view, 10> kEnemyPlaces = {"黄巾", "山贼", "西凉", "南蛮", "乌桓",
@@ -87,9 +92,12 @@ constexpr std::array<std::string_view, 8> kEnemyRanks = {"兵",   "弓手", "骑
 constexpr std::array<std::string_view, 10> kPlaceNames = {
     "涿郡", "虎牢关", "下邳", "官渡", "长坂坡", "赤壁", "合肥", "汉中", "夷陵", "五丈原"};
 constexpr std::array<std::string_view, 3> kCountries = {"SHU", "WEI", "WU"};
-constexpr std::array<std::string_view, 3> kProfessions = {"MAJOR_ATTACK", "MAJOR_DEFENSE",
-                                                          "MAJOR_STRATEGY"};
+constexpr std::array<std::string_view, 3> kHeroRoles = {"ATTACK", "ASSIST", "DEFENSE"};
+constexpr std::array<std::string_view, 2> kLeaderProfessions = {"MAJOR_ATTACK", "MAJOR_DEFENSE"};
 constexpr std::array<std::string_view, 3> kWeapons = {"SWORD", "BOW", "FAN"};
+// Every this many generated heroes one is a leader the game fields against
+// the player.
+constexpr int kLeaderEvery = 25;
 
 // Chat templates with the placeholders that system announcements fill in.
 constexpr std::array<std::string_view, 12> kChatTemplates = {
@@ -122,7 +130,7 @@ Counts CountsFor(double scale) {
                   .heroes = n(3000, 30),
                   .skills = n(5000, 30),
                   .buffs = n(1500, 12),
-                  .tasks = n(8000, 40),
+                  .tasks = n(8000, 100),  // the recruit tasks reach "M0013"
                   .treasures = n(600, 10),
                   .mounts = n(500, 8),
                   .killStages = n(200, 4),
@@ -159,7 +167,11 @@ std::string Num(int64_t n) {
 class Generator {
   public:
     Generator(const GameDataOptions& options, std::string& out)
-        : rng_(options.seed), counts_(CountsFor(options.scale)), out_(out), w_(out) {}
+        : seed_(options.seed),
+          rng_(options.seed),
+          counts_(CountsFor(options.scale)),
+          out_(out),
+          w_(out) {}
 
     void Run() {
         w_.BeginObject();
@@ -201,8 +213,13 @@ class Generator {
     }
 
   private:
+    // Each table draws from a stream of its own, so that a change to one
+    // table leaves the rows of the others as they were.
     template <typename Rows>
     void Table(std::string_view name, Rows rows) {
+        uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a
+        for (char c : name) hash = (hash ^ uint8_t(c)) * 0x100000001B3ull;
+        rng_ = Rng(seed_ ^ hash);
         w_.Key(name).BeginArray();
         rows();
         w_.EndArray();
@@ -268,52 +285,38 @@ class Generator {
     int BattleCount() const { return counts_.campaigns * kBattlesPerCampaign; }
     int RandomItem() { return int(rng_.Range(0, counts_.items - 1)); }
 
-    // Item kinds: every tenth item of the first seven positions is equipment.
-    static std::string_view ItemKind(int i) {
-        switch (i % 10) {
-            case 0:
-                return "SWORD";
-            case 1:
-                return "BOW";
-            case 2:
-                return "FAN";
-            case 3:
-                return "ARMOR";
-            case 4:
-                return "HELMET";
-            case 5:
-                return "BOOTS";
-            case 6:
-                return "RING";
-            case 7:
-                return "CONSUME";
-            case 8:
-                return "GEM";
-            default:
-                return "MATERIAL";
-        }
+    static const known::Item* KnownItem(std::string_view id) {
+        for (const known::Item& item : known::kItems)
+            if (item.id == id) return &item;
+        return nullptr;
     }
-    static bool IsEquipment(int i) { return i % 10 < 7; }
+    // The kind of item i: a known row's own, else the kind of its place.
+    std::string_view ItemKind(int i) const {
+        if (const known::Item* fixed = KnownItem(ItemId(i))) return fixed->type;
+        return kItemKinds[size_t(i) % kItemKinds.size()];
+    }
+    bool IsEquipment(int i) const {
+        const std::string_view kind = ItemKind(i);
+        return std::find(kItemKinds.begin(), kItemKinds.begin() + kEquipSlots, kind) !=
+               kItemKinds.begin() + kEquipSlots;
+    }
 
     void Items() {
         for (int i = 0; i < counts_.items; ++i) {
             const std::string id = ItemId(i);
             std::string name;
             std::string kind(ItemKind(i));
-            if (id == known::kSmallHornItem) {
-                name = "小号角", kind = "HORN";
-            } else if (id == known::kLevel10GiftItem) {
-                name = "10级礼包", kind = "GIFT";
-            } else if (id == known::kLevel20GiftItem) {
-                name = "20级礼包", kind = "GIFT";
-            } else if (id == known::kSwordItem) {
-                name = "青铜剑", kind = "SWORD";
+            if (const known::Item* fixed = KnownItem(id)) {
+                name = fixed->name, kind = fixed->type;
             } else if (IsEquipment(i)) {
                 name = std::string(rng_.Pick(kItemPrefixes)) +
-                       std::string(kEquipWords[size_t(i % 10)]);
+                       std::string(kEquipWords[size_t(i) % kItemKinds.size()]);
+            } else if (kind.starts_with("GEM") || kind.starts_with("DRAGON")) {
+                name = std::string(rng_.Pick(kItemPrefixes)) + (kind[0] == 'G' ? "宝石" : "龙晶");
             } else {
                 name = std::string(rng_.Pick(kItemPrefixes)) + std::string(rng_.Pick(kGoodsWords));
             }
+            const bool equipment = IsEquipment(i);
             w_.BeginObject()
                 .Text("id", id)
                 .Text("name", name)
@@ -323,7 +326,7 @@ class Generator {
                 .Text("level", Num(rng_.Range(1, known::kMaxLevel)))
                 .Text("image", Path("item", id, "png"))
                 .Int("price", rng_.Range(10, 200000))
-                .Int("maxStack", IsEquipment(i) ? 1 : 999)
+                .Int("maxStack", equipment ? 1 : 999)
                 .Bool("sellable", rng_.Chance(80))
                 .Text("functionDesc", Prose(4, 12))
                 .EndObject();
@@ -472,29 +475,7 @@ class Generator {
             const std::string id = std::string(1, kind) +
                                    std::string(4 - std::min<size_t>(4, digits.size()), '0') +
                                    digits;
-            std::string eventType;
-            if (id == "M0001" || id == "M0005" || id == "M0013") {
-                eventType = "11";
-            } else {
-                switch (rng_.Next() % 6) {
-                    case 0:
-                    case 1:
-                        eventType = "3";
-                        break;
-                    case 2:
-                        eventType = "30";
-                        break;
-                    case 3:
-                        eventType = "1";
-                        break;
-                    case 4:
-                        eventType = "5";
-                        break;
-                    default:
-                        eventType = "9";
-                        break;
-                }
-            }
+            const std::string eventType = TaskEventType(kind, number, id);
             w_.BeginObject()
                 .Text("id", id)
                 .Text("name", std::string(rng_.Pick(kPlaceNames)) + "·" + Prose(2, 4))
@@ -507,7 +488,7 @@ class Generator {
                 // A dungeon task names the battle to run as its first key.
                 w_.Int(BattleId(int(rng_.Range(0, BattleCount() - 1))), 1);
             } else if (eventType == "11") {
-                w_.Int("HERO", 1);
+                w_.Int("HERO", RecruitedHero(id));
             } else {
                 w_.Int("COUNT", 0).Int("TATOL", rng_.Range(1, 20));
             }
@@ -530,25 +511,77 @@ class Generator {
         }
     }
 
+    // What a task asks for, by its event type. The main and branch chains
+    // hold the errands the client does on its own (dungeons, reported
+    // progress, the recruits), so a character left to the client walks
+    // them; the first steps of each chain are fixed. Daily and VIP tasks
+    // hold errands of every kind; pass-the-gates squares ask for drinks in
+    // the tavern, strengthening or a dungeon.
+    std::string TaskEventType(char kind, int number, std::string_view id) {
+        if (RecruitedHero(id) != 0) return "11";
+        switch (kind) {
+            case 'M':
+            case 'B': {
+                if (number <= 4) return "3";
+                const uint64_t roll = rng_.Next() % 6;
+                return roll < 3 ? "3" : roll < 4 ? "30" : "1";
+            }
+            case 'F': {
+                if (number == 1) return "10";
+                const uint64_t roll = rng_.Next() % 3;
+                return roll == 0 ? "10" : roll == 1 ? "7" : "3";
+            }
+            default: {
+                constexpr std::array<std::string_view, 6> kAny = {"3", "30", "1", "5", "9", "10"};
+                return std::string(rng_.Pick(kAny));
+            }
+        }
+    }
+    static int32_t RecruitedHero(std::string_view taskId) {
+        for (const known::RecruitTask& task : known::kRecruitTasks)
+            if (task.taskId == taskId) return task.heroId;
+        return 0;
+    }
+
+    void HeroRow(std::string_view id, std::string_view name, std::string_view profession,
+                 std::string_view weapon, int model, const std::vector<std::string>& skills) {
+        w_.BeginObject()
+            .Text("id", id)
+            .Text("name", name)
+            .Text("profession", profession)
+            .Text("model", "hero" + Num(model))
+            .Text("weapon", weapon)
+            .Text("country", rng_.Pick(kCountries))
+            .Int("quality", rng_.Range(1, 6))
+            .Text("description", Prose(30, 80));
+        Rates("initGrow");
+        Rates("initRates");
+        w_.Key("skills").BeginArray();
+        for (const std::string& skill : skills) w_.Text(skill);
+        w_.EndArray();
+        w_.EndObject();
+    }
+    std::vector<std::string> RandomSkills() {
+        std::vector<std::string> skills;
+        for (int64_t s = 0, n = rng_.Range(1, 3); s < n; ++s)
+            skills.push_back(SkillId(int(rng_.Range(0, counts_.skills - 1))));
+        return skills;
+    }
+
     void Heroes() {
+        const known::Hero& main = known::kMainGeneral;
+        std::vector<std::string> mainSkills;
+        for (int32_t skill : known::kMainGeneralSkills) mainSkills.push_back(Num(skill));
+        HeroRow(Num(main.id), main.name, main.profession, main.weapon, 0, mainSkills);
+        for (const known::Hero& hero : known::kStarterHeroes)
+            HeroRow(Num(hero.id), hero.name, hero.profession, hero.weapon, hero.id, RandomSkills());
         for (int i = 0; i < counts_.heroes; ++i) {
-            const std::string id = HeroId(i);
-            w_.BeginObject()
-                .Text("id", id)
-                .Text("name", PersonName())
-                .Text("profession", rng_.Pick(kProfessions))
-                .Text("model", "hero" + Num(1 + i % 700))
-                .Text("weapon", rng_.Pick(kWeapons))
-                .Text("country", rng_.Pick(kCountries))
-                .Int("quality", rng_.Range(1, 6))
-                .Text("description", Prose(30, 80));
-            Rates("initGrow");
-            Rates("initRates");
-            w_.Key("skills").BeginArray();
-            for (int64_t s = 0, n = rng_.Range(1, 3); s < n; ++s)
-                w_.Text(SkillId(int(rng_.Range(0, counts_.skills - 1))));
-            w_.EndArray();
-            w_.EndObject();
+            const std::string_view weapon = rng_.Pick(kWeapons);
+            const std::string profession =
+                i % kLeaderEvery == kLeaderEvery - 1
+                    ? std::string(rng_.Pick(kLeaderProfessions))
+                    : std::string(rng_.Pick(kHeroRoles)) + "_" + std::string(weapon);
+            HeroRow(HeroId(i), PersonName(), profession, weapon, 1 + i % 700, RandomSkills());
         }
     }
 
@@ -614,11 +647,11 @@ class Generator {
         for (int i = 0; i < counts_.items; ++i) {
             const std::string id = ItemId(i);
             const bool sword = id == known::kSwordItem;
-            if (!sword && (!IsEquipment(i) || made >= counts_.equips)) continue;
+            if (!IsEquipment(i) || (!sword && made >= counts_.equips)) continue;
             ++made;
             w_.BeginObject()
                 .Text("id", id)
-                .Text("part", sword ? "SWORD" : ItemKind(i))
+                .Text("part", ItemKind(i))
                 .Text("enhanceCostFactor",
                       id == known::kSwordItem ? "1.5"
                                               : Num(rng_.Range(1, 4)) + "." + Num(rng_.Range(0, 9)))
@@ -914,6 +947,7 @@ class Generator {
         }
     }
 
+    uint64_t seed_;
     Rng rng_;
     Counts counts_;
     std::string& out_;
@@ -929,6 +963,25 @@ std::string GenerateGameDataJson(const GameDataOptions& options) {
     Generator(options, out).Run();
     out.shrink_to_fit();
     return out;
+}
+
+bool IsItemType(std::string_view type) {
+    if (type.starts_with("GEM") || type.starts_with("DRAGON")) return true;
+    for (std::string_view kind : {"ITEM", "MATERIAL", "SWORD", "BOW", "FAN", "HELMET", "CLOTHES",
+                                  "BELT", "SHOES", "NECKLACE", "PENDANT", "RING"})
+        if (type == kind) return true;
+    return false;
+}
+
+bool IsHeroProfession(std::string_view profession) {
+    if (profession == "MAJOR" || profession == "MAJOR_ATTACK" || profession == "MAJOR_DEFENSE")
+        return true;
+    for (std::string_view role : kHeroRoles) {
+        if (profession.size() > role.size() + 1 && profession.starts_with(role) &&
+            profession[role.size()] == '_')
+            return true;
+    }
+    return false;
 }
 
 GameDataFiles EncodeGameDataFiles(std::string_view json) {

@@ -34,6 +34,16 @@ struct GameDataFiles {
 
 GameDataFiles EncodeGameDataFiles(std::string_view json);
 
+// The words the data set uses for kinds of things, as the client tells them
+// apart. Item "type": goods ("ITEM", "MATERIAL"), gems (starting "GEM" or
+// "DRAGON"), weapons ("SWORD", "BOW", "FAN") and the other equipment slots.
+// Hero "profession": the player's own hero is "MAJOR"; other heroes attack,
+// assist or defend ("ATTACK_...", "ASSIST_...", "DEFENSE_..."), and the
+// leaders the game fields against the player are "MAJOR_ATTACK" or
+// "MAJOR_DEFENSE".
+bool IsItemType(std::string_view type);
+bool IsHeroProfession(std::string_view profession);
+
 // Writes "local.o" and "localData.kqx" into `dir` (created when missing).
 // Gives an empty text on success, else what went wrong.
 std::string WriteGameDataFiles(const std::filesystem::path& dir, std::string_view json);
@@ -52,6 +62,45 @@ inline constexpr std::string_view kActionTimeValue = "BATTLE:ACTION_TIME";
 inline constexpr std::string_view kEnhanceCostsValue = "EQUIP:ENHANCE_COSTS";
 inline constexpr std::string_view kReviveBuff = "G001";
 inline constexpr int kMaxLevel = 150;
+
+struct Item {
+    std::string_view id;
+    std::string_view name;
+    std::string_view type;
+};
+// Items with fixed ids: the level gifts the client opens, the goods it sells
+// by name, and what a new character carries.
+inline constexpr Item kItems[] = {
+    {kSmallHornItem, "小号角", "ITEM"},     {"10011", "神露", "ITEM"},
+    {"10012", "无双碎片", "MATERIAL"},      {"10013", "云精石", "MATERIAL"},
+    {"10014", "装备碎片", "MATERIAL"},      {kLevel10GiftItem, "10级礼包", "ITEM"},
+    {kLevel20GiftItem, "20级礼包", "ITEM"}, {kSwordItem, "青铜剑", "SWORD"},
+};
+
+struct Hero {
+    int32_t id;
+    std::string_view name;
+    std::string_view profession;
+    std::string_view weapon;
+};
+// The player's own hero: every character's main general has this config row.
+inline constexpr Hero kMainGeneral = {1, "主公", "MAJOR", "SWORD"};
+// Its skills, in the order of its skill list.
+inline constexpr int32_t kMainGeneralSkills[] = {20001, 20002, 20003};
+// The starter heroes the early main tasks recruit and the client places.
+inline constexpr Hero kStarterHeroes[] = {
+    {35, "关平", "ATTACK_SWORD", "SWORD"},
+    {36, "周仓", "DEFENSE_SWORD", "SWORD"},
+    {10, "廖化", "ASSIST_BOW", "BOW"},
+    {37, "王平", "DEFENSE_BOW", "BOW"},
+};
+
+struct RecruitTask {
+    std::string_view taskId;
+    int32_t heroId;
+};
+// The main tasks that ask for a starter hero (event type "11").
+inline constexpr RecruitTask kRecruitTasks[] = {{"M0001", 35}, {"M0005", 36}, {"M0013", 10}};
 }  // namespace known
 
 }  // namespace wz3::datagen
