@@ -116,6 +116,12 @@ bool AccountBook::IsOnline(const std::string& accountText) const {
     return onlineOn_.count(accountText) != 0;
 }
 
+uint32_t AccountBook::ConnectionOf(const std::string& accountText) const {
+    std::lock_guard lock(mutex_);
+    auto found = onlineOn_.find(accountText);
+    return found == onlineOn_.end() ? 0 : found->second;
+}
+
 bool AccountBook::NameTakenLocked(const std::string& name, const std::string& exceptAccount) const {
     if (reserved_.count(name)) return true;
     return std::any_of(accounts_.begin(), accounts_.end(), [&](const SimAccount& a) {

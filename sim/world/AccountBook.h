@@ -70,6 +70,8 @@ class AccountBook {
     // there is none.
     bool Change(const std::string& accountText, const std::function<void(SimAccount&)>& use);
     bool IsOnline(const std::string& accountText) const;
+    // The connection the account is logged in on; 0 when it is not.
+    uint32_t ConnectionOf(const std::string& accountText) const;
     // "10_8": a name no other character carries and no one reserved.
     NameOutcome SetName(uint32_t connection, const std::string& name);
     // Makes a name count as taken (names of the game's own characters).

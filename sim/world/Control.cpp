@@ -1,9 +1,12 @@
 #include "world/Control.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "protocol/CommandCode.h"
 #include "protocol/Json.h"
+#include "world/Stamina.h"
+#include "world/TaskProgress.h"
 
 namespace wz3::sim {
 
@@ -121,6 +124,7 @@ Json::Value PlayerJson(const SimPlayer& p) {
     v["exp"] = Json::Int64(p.exp);
     v["stamina"] = p.stamina;
     v["silver"] = Json::Int64(p.wallet.copper);
+    v["gold"] = Json::Int64(p.wallet.gold);
     v["mapId"] = p.mapId;
     v["items"] = Json::Value(Json::arrayValue);
     for (const SimItem& item : p.items) {
@@ -148,24 +152,60 @@ Json::Value PlayerJson(const SimPlayer& p) {
     return v;
 }
 
-Json::Value Player(GameServer& server, const Json::Value& command, bool change) {
+void SetPlayer(SimPlayer& p, const Json::Value& command) {
+    if (command.isMember("stamina")) p.stamina = std::max(0, AsInt(command["stamina"]));
+    if (command.isMember("silver"))
+        p.wallet.copper = std::max<int64_t>(0, AsInt64(command["silver"]));
+    if (command.isMember("gold")) p.wallet.gold = std::max<int64_t>(0, AsInt64(command["gold"]));
+    if (command.isMember("level")) p.level = std::clamp(AsInt(command["level"]), 1, 200);
+    if (command.isMember("failPlacements"))
+        p.failPlacements = std::max(0, AsInt(command["failPlacements"]));
+    if (command.isMember("loseFights")) p.loseFights = std::max(0, AsInt(command["loseFights"]));
+}
+
+// Reads (and with `change` changes) the player an op names, answering with
+// the world's view of it; `change` may refuse with an error text.
+Json::Value Player(GameServer& server, const Json::Value& command,
+                   const std::function<std::string(SimPlayer&)>& change = {}) {
     const std::string account = AccountTextOf(command);
+    SimWorld& world = server.world();
+    const int64_t now = world.clock().NowMs();
     Json::Value player;
-    const bool found = server.world().accounts().Change(account, [&](SimAccount& held) {
-        SimPlayer& p = held.player;
-        if (change) {
-            if (command.isMember("stamina")) p.stamina = std::max(0, AsInt(command["stamina"]));
-            if (command.isMember("silver"))
-                p.wallet.copper = std::max<int64_t>(0, AsInt64(command["silver"]));
-            if (command.isMember("level")) p.level = std::clamp(AsInt(command["level"]), 1, 200);
-            if (command.isMember("failPlacements"))
-                p.failPlacements = std::max(0, AsInt(command["failPlacements"]));
-        }
-        player = PlayerJson(p);
+    std::string refused;
+    const bool found = world.accounts().Change(account, [&](SimAccount& held) {
+        RegainStamina(held.player, now);
+        if (change) refused = change(held.player);
+        player = PlayerJson(held.player);
     });
     if (!found) return Failed("no account \"" + account + "\"");
+    if (!refused.empty()) return Failed(refused);
     Json::Value answer = Done();
     answer["player"] = player;
+    return answer;
+}
+
+Json::Value OfferTask(GameServer& server, const Json::Value& command) {
+    const std::string taskId = Text(command, "taskId");
+    if (!server.world().rules().Task(taskId)) return Failed("no task \"" + taskId + "\"");
+    return Player(server, command, [&](SimPlayer& p) {
+        if (std::find(p.offeredTasks.begin(), p.offeredTasks.end(), taskId) == p.offeredTasks.end())
+            p.offeredTasks.push_back(taskId);
+        return std::string();
+    });
+}
+
+Json::Value CompleteTask(GameServer& server, const Json::Value& command) {
+    const std::string taskId = Text(command, "taskId");
+    std::vector<WireMessage> pushes;
+    Json::Value answer = Player(server, command, [&](SimPlayer& p) {
+        return sim::CompleteTask(p, server.world().rules(), taskId, pushes)
+                   ? std::string()
+                   : "no open task \"" + taskId + "\"";
+    });
+    const uint32_t connection = server.world().accounts().ConnectionOf(AccountTextOf(command));
+    if (connection != 0) {
+        for (const WireMessage& push : pushes) server.Push(connection, push);
+    }
     return answer;
 }
 
@@ -287,7 +327,15 @@ Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
         return answer;
     }
     if (op == "pace") return SetPace(server, command);
-    if (op == "player" || op == "setPlayer") return Player(server, command, op == "setPlayer");
+    if (op == "player") return Player(server, command);
+    if (op == "setPlayer") {
+        return Player(server, command, [&](SimPlayer& p) {
+            SetPlayer(p, command);
+            return std::string();
+        });
+    }
+    if (op == "offerTask") return OfferTask(server, command);
+    if (op == "completeTask") return CompleteTask(server, command);
     return Failed("unknown op \"" + op + "\"");
 }
 

@@ -32,8 +32,13 @@ namespace wz3::sim {
 //                                       their value): how fast battles and auto-battles go
 //   {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina",
 //                                       "silver","items","heroes","tasks","offered","cleared"}
-//   {"op":"setPlayer","username":"u","server":"s1","stamina":n,"silver":n,"level":n,
-//    "failPlacements":n}                -> "player" (members left out stay as they are)
+//   {"op":"setPlayer","username":"u","server":"s1","stamina":n,"silver":n,"gold":n,"level":n,
+//    "failPlacements":n,"loseFights":n} -> "player" (members left out stay as they are;
+//                                       "loseFights": the next n dungeon fights are lost)
+//   {"op":"offerTask","username":"u","server":"s1","taskId":"F0001"}  -> "player" (the task
+//                                       is on offer, for the client to accept)
+//   {"op":"completeTask","username":"u","server":"s1","taskId":"F0001"} -> "player" (an
+//                                       accepted task completes; "9_-1" tells the client)
 Json::Value ExecuteControl(GameServer& server, const Json::Value& command);
 
 }  // namespace wz3::sim

@@ -113,14 +113,6 @@ const std::vector<std::string>& GameRules::TasksOfKind(char kind) const {
     return found == taskOrder_.end() ? kNone : found->second;
 }
 
-std::string GameRules::NextTask(const std::string& id) const {
-    if (id.empty()) return {};
-    const std::vector<std::string>& ids = TasksOfKind(id[0]);
-    auto at = std::find(ids.begin(), ids.end(), id);
-    if (at == ids.end() || ++at == ids.end()) return {};
-    return *at;
-}
-
 int64_t GameRules::LevelExp(int32_t level) const {
     if (level < 1 || size_t(level) > levelExp_.size()) return 0;
     return levelExp_[size_t(level) - 1];

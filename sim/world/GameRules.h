@@ -53,8 +53,6 @@ class GameRules {
     const TaskRule* Task(const std::string& id) const;
     // Task ids of one kind ('M', 'B', 'E' ...) in their order.
     const std::vector<std::string>& TasksOfKind(char kind) const;
-    // The task of the same kind after `id`; empty when it is the last.
-    std::string NextTask(const std::string& id) const;
     // Experience that fills `level` (0 past the last level).
     int64_t LevelExp(int32_t level) const;
     std::string ItemType(const std::string& itemId) const;

@@ -24,6 +24,13 @@ Json::Value ChangeSilver(SimPlayer& player, int64_t delta) {
     return entry;
 }
 
+Json::Value ChangeGold(SimPlayer& player, int64_t delta) {
+    player.wallet.gold = std::max<int64_t>(0, player.wallet.gold + delta);
+    Json::Value entry = Entry("CURRENCY", 1, delta);
+    entry["contents"] = Json::Int64(player.wallet.gold);
+    return entry;
+}
+
 Json::Value ChangeStamina(SimPlayer& player, int32_t delta) {
     player.stamina = std::max(0, player.stamina + delta);
     Json::Value entry = Entry("ACTION_POINT", 0, delta);
@@ -75,11 +82,9 @@ Json::Value GainItem(SimPlayer& player, const GameRules& rules, const std::strin
     return entry;
 }
 
-Json::Value GainHero(SimPlayer& player, int32_t baseId, const std::string& name) {
-    SimHero hero;
+Json::Value GainHero(SimPlayer& player, int32_t baseId) {
+    SimHero hero = StarterHero(baseId);
     hero.id = player.NewId();
-    hero.baseId = baseId;
-    hero.name = name;
     hero.level = player.level;
     player.heroes.push_back(hero);
     Json::Value entry = Entry("HERO", baseId, 1);

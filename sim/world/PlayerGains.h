@@ -17,6 +17,8 @@ namespace wz3::sim {
 // {"type":"CURRENCY","code":0,...}: silver gained (or, with a negative
 // amount, spent; the entry's amount is always the absolute value).
 Json::Value ChangeSilver(SimPlayer& player, int64_t delta);
+// {"type":"CURRENCY","code":1,...}: gold.
+Json::Value ChangeGold(SimPlayer& player, int64_t delta);
 // {"type":"ACTION_POINT","code":0,...}: stamina.
 Json::Value ChangeStamina(SimPlayer& player, int32_t delta);
 // {"type":"EXP",...,"contents":{"level","exp"}}: experience, with the level
@@ -29,6 +31,6 @@ Json::Value GainItem(SimPlayer& player, const GameRules& rules, const std::strin
                      int32_t amount);
 // {"type":"HERO","code":baseId,...,"contents":hero}: a recruited hero, not yet
 // deployed.
-Json::Value GainHero(SimPlayer& player, int32_t baseId, const std::string& name);
+Json::Value GainHero(SimPlayer& player, int32_t baseId);
 
 }  // namespace wz3::sim

@@ -3,28 +3,45 @@
 #include <algorithm>
 #include <iterator>
 #include <random>
+#include <string_view>
+
+#include "gamedata-gen/GameDataGenerator.h"
 
 namespace wz3::sim {
 
 namespace {
 
-// The three starter heroes the game hands out, by config id, with the
-// positions a new player's lineup gives them.
+namespace known = datagen::known;
+
+// The starter heroes a new player's lineup gains as the levels go by, with
+// the positions it gives them.
 struct Starter {
     int32_t baseId;
-    const char* name;
     const char* point;
     int32_t fromLevel;
 };
 constexpr Starter kStarters[] = {
-    {35, "关平", "0,0", 2},
-    {36, "周仓", "2,0", 10},
-    {10, "廖化", "1,1", 20},
+    {35, "0,0", 2},
+    {36, "2,0", 10},
+    {10, "1,1", 20},
 };
 
-constexpr int32_t kMainGeneralBaseId = 1;
-constexpr int32_t kMainSkills[] = {101, 102, 103};
 constexpr const char* kMainPoint = "1,0";
+constexpr int32_t kItemsPerPlayer = 1000;
+
+const known::Hero* KnownHero(int32_t baseId) {
+    if (baseId == known::kMainGeneral.id) return &known::kMainGeneral;
+    for (const known::Hero& hero : known::kStarterHeroes)
+        if (hero.id == baseId) return &hero;
+    return nullptr;
+}
+
+SimItem KnownItem(int64_t id, std::string_view baseId, int32_t amount) {
+    SimItem item{id, std::atoi(std::string(baseId).c_str()), amount, "ITEM"};
+    for (const known::Item& row : known::kItems)
+        if (row.id == baseId) item.type = row.type;
+    return item;
+}
 
 Json::Value Named(const char* name, int ordinal) {
     Json::Value v(Json::objectValue);
@@ -42,7 +59,7 @@ Json::Value HeroContent(const SimHero& hero) {
     h["name"] = hero.name;
     h["level"] = hero.level;
     h["type"] = hero.main ? Named("PLAYER", 0) : Named("HERO", 1);
-    h["profession"] = hero.main ? "MAJOR" : "ATTACK";
+    h["profession"] = std::string(StarterProfession(hero.baseId));
     if (!hero.point.empty()) {
         h["point"] = hero.point;
         h["current"] = "1";
@@ -88,8 +105,20 @@ SimHero* SimPlayer::FindHero(int64_t heroId) {
     return nullptr;
 }
 
+SimHero StarterHero(int32_t baseId) {
+    SimHero hero;
+    hero.baseId = baseId;
+    if (const known::Hero* row = KnownHero(baseId)) hero.name = row->name;
+    return hero;
+}
+
+std::string_view StarterProfession(int32_t baseId) {
+    const known::Hero* row = KnownHero(baseId);
+    return row ? row->profession : std::string_view("ATTACK_SWORD");
+}
+
 int64_t SimPlayer::NewId() {
-    if (nextItemId == 0) nextItemId = id * 1000 + 500;
+    if (nextItemId == 0) nextItemId = id * kItemsPerPlayer + 500;
     return ++nextItemId;
 }
 
@@ -116,17 +145,15 @@ SimPlayer MakeNewcomer(int64_t id, int32_t level) {
     p.level = level;
     p.wallet.copper = 5000;
     p.wallet.gift = 100;
-    SimHero main;
+    SimHero main = StarterHero(known::kMainGeneral.id);
     main.id = id * 100 + 1;
-    main.baseId = kMainGeneralBaseId;
-    main.name = "主公";
     main.level = level;
     main.main = true;
     main.point = kMainPoint;
-    main.skills = {kMainSkills[0]};
-    main.currentSkill = kMainSkills[0];
+    main.skills = {known::kMainGeneralSkills[0]};
+    main.currentSkill = known::kMainGeneralSkills[0];
     p.heroes.push_back(main);
-    p.items.push_back({id * 1000 + 1, 20001, 5, "ITEM"});
+    p.items.push_back(KnownItem(id * kItemsPerPlayer + 1, known::kSmallHornItem, 5));
     return p;
 }
 
@@ -151,19 +178,18 @@ SimPlayer MakePlayer(int64_t id, std::string name, int32_t level, uint32_t seed)
     p.mapId = 1000 + int32_t(std::min(level / 10 + 1, 9));
 
     SimHero& main = p.heroes.front();
-    main.skills.assign(std::begin(kMainSkills), std::end(kMainSkills));
-    main.currentSkill = kMainSkills[level % 3];
+    main.skills.assign(std::begin(known::kMainGeneralSkills), std::end(known::kMainGeneralSkills));
+    main.currentSkill = main.skills[size_t(level) % main.skills.size()];
     for (const Starter& starter : kStarters) {
         if (level < starter.fromLevel) continue;
-        SimHero hero;
+        SimHero hero = StarterHero(starter.baseId);
         hero.id = id * 100 + 2 + int64_t(p.heroes.size());
-        hero.baseId = starter.baseId;
-        hero.name = starter.name;
         hero.level = std::max(1, level - int32_t(between(0, 5)));
         hero.point = starter.point;
         p.heroes.push_back(hero);
     }
-    p.items.push_back({id * 1000 + 2, 30001, int32_t(between(1, 40)), "MATERIAL"});
+    // "云精石", a material.
+    p.items.push_back(KnownItem(id * kItemsPerPlayer + 2, "10013", int32_t(between(1, 40))));
     if (level >= 30) {
         p.corpsId = 500 + id % 3;
         p.corpsName = p.corpsId == 500 ? "虎豹骑" : p.corpsId == 501 ? "白马义从" : "无当飞军";
@@ -233,7 +259,7 @@ Json::Value PlayerContent(const SimPlayer& p) {
     // The main general wears a sword; the other heroes start bare-handed.
     c["equips"] = Json::Value(Json::objectValue);
     if (const SimHero* main = p.MainGeneral()) {
-        SimItem sword{p.id * 1000 + 900, 40001, 1, "SWORD"};
+        const SimItem sword = KnownItem(p.id * kItemsPerPlayer + 900, known::kSwordItem, 1);
         Json::Value worn = ItemJson(sword, main->id);
         worn["heroId"] = Json::Int64(main->id);
         worn["enhance"] = 0;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wz3::sim {
@@ -95,6 +96,8 @@ struct SimPlayer {
     SimWallet wallet;
     SimSouls souls;
     int32_t stamina = 100;  // "actionPoint"."single"
+    // Server time from which stamina comes back (world/Stamina.h); 0: not yet.
+    int64_t staminaSinceMs = 0;
     int32_t chop = 10;
     int32_t vigour = 50;      // "actionPoint"."chakura"
     int32_t mapId = 1001;     // the home map
@@ -121,7 +124,17 @@ struct SimPlayer {
     int32_t tavernRounds = 0;  // rounds drunk so far: decides their luck
     // Placements ("21_5") still to refuse, for tests of the client's retry.
     int32_t failPlacements = 0;
+    // Dungeon fights still to lose, whatever stands at the point: a losing
+    // streak asked for by the control port.
+    int32_t loseFights = 0;
     int32_t spiritVisits = 0;
+    // The pass-the-gates board: the square the player stands on, the rolls
+    // of the day (`gatesDay`, days since 1970 on the server clock) and the
+    // pass-the-gates tasks handed out so far.
+    int32_t gatesPosition = 0;
+    int32_t gatesRolls = 0;
+    int64_t gatesDay = 0;
+    int32_t gatesTasks = 0;
     bool tasksStarted = false;  // the first tasks have been offered
 
     const SimHero* MainGeneral() const;
@@ -139,6 +152,12 @@ SimPlayer MakePlayer(int64_t id, std::string name, int32_t level, uint32_t seed)
 // A player who has just created the character: level `level`, only the main
 // general, no name.
 SimPlayer MakeNewcomer(int64_t id, int32_t level);
+
+// A hero of the config id `baseId` with its name from the game data, not yet
+// anyone's (id 0, level 1, not deployed).
+SimHero StarterHero(int32_t baseId);
+// The "profession" of a hero the world hands out, as the game data has it.
+std::string_view StarterProfession(int32_t baseId);
 
 // A hero as the player data and a hero reward show it.
 Json::Value HeroContent(const SimHero& hero);

@@ -3,8 +3,8 @@
 // `wz3 --headless` with the world's own game data, and the wz3-codec it
 // starts. The character accepts its tasks, recruits the hero its first main
 // task asks for, clears the dungeon of its branch task to the run's end and
-// that of its next main task, finds no stamina for the third, and ends with
-// the world's stamina and silver in its status lines.
+// that of its next main task, finds no stamina for the next branch task's,
+// and ends with the world's stamina and silver in its status lines.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -85,7 +85,7 @@ TEST_F(TaskDungeonRun, AFreshCharacterDoesItsTasksAndADungeonRunAndAgreesWithThe
     ASSERT_TRUE(client.WaitForText("【完成主线任务:", 30000)) << client.Transcript();
     // The branch task's dungeon is run to its end (a run ends only with
     // stamina for another); the next main task's run ends without stamina,
-    // and so does the one after it, the last thing the character can do.
+    // and so does the next branch task's, the last thing the character can do.
     ASSERT_TRUE(client.WaitForText("【做任务调用执行副本结束】", 45000)) << client.Transcript();
     ASSERT_TRUE(client.WaitForLine(
         [&](const std::string&) { return Logged(client, "【没有体力，无法进行副本】") >= 2; },
@@ -96,8 +96,8 @@ TEST_F(TaskDungeonRun, AFreshCharacterDoesItsTasksAndADungeonRunAndAgreesWithThe
 
     EXPECT_GE(Logged(client, "【接受主线任务:"), 3) << client.Transcript();
     EXPECT_GE(Logged(client, "【接受支线任务:"), 1);
-    EXPECT_EQ(Logged(client, "【执行主线任务:"), 3);
-    EXPECT_EQ(Logged(client, "【执行支线任务:"), 1);
+    EXPECT_EQ(Logged(client, "【执行主线任务:"), 2);
+    EXPECT_EQ(Logged(client, "【执行支线任务:"), 2);
     EXPECT_EQ(Logged(client, "【招募:"), 1);
     EXPECT_EQ(Logged(client, "【完成主线任务:"), 2);
     EXPECT_EQ(Logged(client, "【完成支线任务:"), 1);

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "gamedata-gen/GameDataGenerator.h"
 #include "sim/PlayWorldTest.h"
 
 using namespace wz3;
@@ -35,7 +36,7 @@ class HeroesWorldTest : public PlayWorldTest {
     }
 };
 
-TEST_F(HeroesWorldTest, PlacementsMoveHeroesAndATestCanHaveThemRefused) {
+TEST_F(HeroesWorldTest, PlacementsMoveHeroesKeepTheLeaderAndATestCanHaveThemRefused) {
     Enter(30, 50, 5000);  // main general at "1,0", 关平 "0,0", 周仓 "2,0", 廖化 "1,1"
     const int64_t main = HeroId(1), guan = HeroId(35), zhou = HeroId(36);
     ASSERT_NE(guan, 0);
@@ -45,14 +46,14 @@ TEST_F(HeroesWorldTest, PlacementsMoveHeroesAndATestCanHaveThemRefused) {
         std::string answer;
     };
     const Step steps[] = {
-        {Placement(guan, nullptr), "0"},  // taken off
-        {Placement(zhou, "0,0"), "0"},    // to an empty place
-        {Placement(guan, "0,0"), "0"},    // 周仓 steps down
-        {Placement(guan, "1,0"), "-1"},   // the main general does not
-        {Placement(guan, "3,3"), "-1"},   // no such place
-        {Placement(999, "2,1"), "-1"},    // no such hero
-        {Placement(main, nullptr), "0"},  // a new lineup starts empty
-        {Placement(main, "2,0"), "0"},
+        {Placement(guan, nullptr), "0"},   // taken off
+        {Placement(zhou, "0,0"), "0"},     // to an empty place
+        {Placement(guan, "0,0"), "0"},     // 周仓 steps down
+        {Placement(guan, "1,0"), "-1"},    // the main general does not
+        {Placement(guan, "3,3"), "-1"},    // no such place
+        {Placement(999, "2,1"), "-1"},     // no such hero
+        {Placement(main, nullptr), "-6"},  // the lineup keeps its leader
+        {Placement(main, "2,0"), "0"},     // who moves from place to place
     };
     for (const Step& step : steps) {
         EXPECT_EQ(Ask(21, 5, step.body).isNull() ? "" : lastBody, step.answer) << step.body;
@@ -73,8 +74,9 @@ TEST_F(HeroesWorldTest, PlacementsMoveHeroesAndATestCanHaveThemRefused) {
     EXPECT_EQ(Lineup()[zhou], "0,1");
 
     // Skills: only one of the main general's own.
-    EXPECT_EQ(Ask(21, 16, "\"102\"")["code"], 0);
-    EXPECT_EQ(PlayerData()["heros"][0]["skill"]["current"], 102);
+    const int32_t second = datagen::known::kMainGeneralSkills[1];
+    EXPECT_EQ(Ask(21, 16, "\"" + std::to_string(second) + "\"")["code"], 0);
+    EXPECT_EQ(PlayerData()["heros"][0]["skill"]["current"], second);
     EXPECT_EQ(Ask(21, 16, "\"555\"")["code"], -1);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "sim/PlayWorldTest.h"
 
 using namespace wz3;
@@ -81,6 +83,26 @@ TEST_F(TaskWorldTest, ARecruitingMainTaskCompletesWithTheHeroAndOffersTheNextOnH
     EXPECT_EQ(Ask(9, 4, HandInBody("M0001"))["code"], -1);
 }
 
+TEST_F(TaskWorldTest, ACharacterThatHasTheStarterHeroesIsNeverOfferedTheirRecruitTasks) {
+    Enter(30, 50, 5000);  // 关平, 周仓 and 廖化 are in its lineup
+    const Json::Value data = PlayerData();
+    std::vector<std::string> offered;
+    for (const Json::Value& v : data["currentInfoVo"]["valids"])
+        offered.push_back(v["taskId"].asString());
+    EXPECT_EQ(offered, (std::vector<std::string>{"M0002", "B0001", "E0001", "E0002"}));
+
+    // Handing in the task before a recruit task offers the one after it.
+    ASSERT_TRUE(world.accounts().Change(kAccount, [&](SimAccount& account) {
+        account.player.tasks.push_back(SimTask{"M0004", true, Json::Value(Json::objectValue)});
+    }));
+    const Json::Value handed = Ask(9, 4, HandInBody("M0004"));
+    ASSERT_EQ(handed["code"], 0) << lastBody;
+    std::vector<std::string> next;
+    for (const Json::Value& v : handed["content"]["valids"]) next.push_back(v["taskId"].asString());
+    EXPECT_NE(std::find(next.begin(), next.end(), "M0006"), next.end()) << lastBody;
+    EXPECT_EQ(std::find(next.begin(), next.end(), "M0005"), next.end()) << lastBody;
+}
+
 TEST_F(TaskWorldTest, ADungeonTaskCompletesWhenItsDungeonIsClearedAndACountingTaskOnReport) {
     Enter(1, 50, 5000);
     ASSERT_TRUE(Control(R"({"op":"pace","fightActions":1})")["ok"].asBool());
@@ -119,7 +141,8 @@ TEST_F(TaskWorldTest, ADungeonTaskCompletesWhenItsDungeonIsClearedAndACountingTa
     // Both are handed in; the login data no longer lists them.
     EXPECT_EQ(Ask(9, 4, HandInBody(dungeonTask))["code"], 0);
     EXPECT_EQ(Ask(9, 4, HandInBody(countingTask))["code"], 0);
-    for (const Json::Value& task : PlayerData()["currentInfoVo"]["currents"]) {
+    const Json::Value after = PlayerData();
+    for (const Json::Value& task : after["currentInfoVo"]["currents"]) {
         EXPECT_NE(task["taskId"], dungeonTask);
         EXPECT_NE(task["taskId"], countingTask);
     }

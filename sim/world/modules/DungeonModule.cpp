@@ -18,8 +18,9 @@
 //   "22_23" -> stop it: unspent stamina back, {"code":0,"content":{"autoChests",
 //              "rewards":[stamina]}}; -1 when none runs
 // A point that is a rare enemy beats the player the first time; every other
-// fight is won. Each won point gives experience and silver, a cleared dungeon
-// silver and, handed in, its cards; clearing it completes its dungeon tasks.
+// fight is won, unless the control port asked for a losing streak. Each won point gives experience
+// and silver, a cleared dungeon silver and, handed in, its cards; clearing it completes its dungeon
+// tasks.
 
 #include <algorithm>
 
@@ -147,7 +148,11 @@ void Fight(SimWorld& world, SimPlayer& player, const std::string& body, PlayerCh
     Json::Value content(Json::objectValue);
     content["position"] = pointId;
     content["reports"].append(Report(pace.fightActions));
-    const bool won = !(point->enemyKind == "RARE" && run.lostOnce.insert(pointId).second);
+    bool won = !(point->enemyKind == "RARE" && run.lostOnce.insert(pointId).second);
+    if (player.loseFights > 0) {
+        --player.loseFights;
+        won = false;
+    }
     content["success"] = won;
     content["clears"] = Json::Value(Json::arrayValue);
     if (!won) {

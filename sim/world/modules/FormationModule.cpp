@@ -1,7 +1,9 @@
 // Module 21: heroes, lineup and skills. Requests of a logged-in player:
 //   "21_5"  {"heroId":n,"position":"0,0"|null} -> place a hero (a hero already there
 //              steps down, but not the main general) or take it off: "0", a refusal
-//              "-1" (unknown hero, a bad position, or a refusal a test asked for)
+//              "-1" (unknown hero, a bad position, or a refusal a test asked for);
+//              "-6" for taking the main general off: the lineup always has its
+//              leader, who only moves from place to place
 //   "21_3"  {"heroId":n,"itemId":n} -> put a weapon from the bag on a hero:
 //              {"code":0,"content":{"equip":{"equip":worn item},"item":{"id","baseId"}}}
 //   "21_16" "skillId" -> the main general's active skill: {"code":0} or {"code":-1}
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "protocol/Json.h"
 #include "world/PlayerGains.h"
@@ -28,6 +31,7 @@ constexpr int32_t kPlace = 5;
 constexpr int32_t kSkill = 16;
 constexpr int32_t kSpirit = 37;
 constexpr int32_t kRefused = -1;
+constexpr int32_t kMainGeneralStays = -6;
 constexpr int32_t kSpiritLevel = 80;
 constexpr int64_t kVisitSilver = 2000;
 constexpr const char* kPositions[] = {"0,0", "1,0", "2,0", "0,1", "1,1", "2,1"};
@@ -41,9 +45,9 @@ bool IsWeapon(const std::string& type) {
 }
 
 void Place(SimPlayer& player, const Json::Value& body, PlayerChange& out) {
-    auto refuse = [&] {
-        out.reply = "-1";
-        out.code = kRefused;
+    auto refuse = [&](int32_t code = kRefused) {
+        out.reply = std::to_string(code);
+        out.code = code;
     };
     if (player.failPlacements > 0) {
         --player.failPlacements;
@@ -53,7 +57,7 @@ void Place(SimPlayer& player, const Json::Value& body, PlayerChange& out) {
     if (!hero) return refuse();
     const Json::Value& position = body["position"];
     if (position.isNull()) {
-        // The main general too: a new lineup takes every hero off first.
+        if (hero->main) return refuse(kMainGeneralStays);
         hero->point.clear();
     } else {
         const std::string point = position.isString() ? position.asString() : std::string();

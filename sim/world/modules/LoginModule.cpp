@@ -11,6 +11,7 @@
 
 #include "protocol/Json.h"
 #include "world/SimWorld.h"
+#include "world/Stamina.h"
 #include "world/TaskProgress.h"
 #include "world/modules/Modules.h"
 
@@ -31,7 +32,8 @@ std::string Member(const Json::Value& body, const char* name) {
     return v.isString() ? v.asString() : std::string();
 }
 
-void Login(AccountBook& accounts, const SimRequest& request, SimReplier& replier) {
+void Login(SimWorld& world, const SimRequest& request, SimReplier& replier) {
+    AccountBook& accounts = world.accounts();
     const Json::Value body = ParseJson(request.body);
     const LoginResult result =
         accounts.Login(request.connection, Member(body, "account"), Member(body, "key"));
@@ -42,6 +44,9 @@ void Login(AccountBook& accounts, const SimRequest& request, SimReplier& replier
     if (result.replaced != 0) {
         replier.SendTo(result.replaced, WireMessage{0, 0.0, kLoggedInElsewhere, kModule, "{}"});
     }
+    const int64_t now = world.clock().NowMs();
+    accounts.WithAccount(request.connection,
+                         [&](SimAccount& account) { RestartStaminaPeriod(account.player, now); });
     replier.Reply("0");
 }
 
@@ -57,11 +62,13 @@ void RegisterLoginModule(SimWorld& world) {
                 break;
             }
             case kLogin:
-                Login(accounts, request, replier);
+                Login(world, request, replier);
                 break;
             case kPlayerData: {
                 Json::Value reply;
+                const int64_t now = world.clock().NowMs();
                 if (accounts.WithAccount(request.connection, [&](SimAccount& account) {
+                        RegainStamina(account.player, now);
                         // A character's first look at its data finds the first tasks offered.
                         if (!account.player.tasksStarted) {
                             account.player.tasksStarted = true;

@@ -18,6 +18,7 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterFormationModule(world);
     RegisterTavernModule(world);
     RegisterMapModule(world);
+    RegisterGatesModule(world);
 }
 
 }  // namespace wz3::sim

@@ -23,5 +23,6 @@ void RegisterTaskModule(SimWorld& world);
 void RegisterFormationModule(SimWorld& world);
 void RegisterTavernModule(SimWorld& world);
 void RegisterMapModule(SimWorld& world);
+void RegisterGatesModule(SimWorld& world);
 
 }  // namespace wz3::sim

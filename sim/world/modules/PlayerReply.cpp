@@ -4,6 +4,7 @@
 
 #include "protocol/Json.h"
 #include "world/SimWorld.h"
+#include "world/Stamina.h"
 
 namespace wz3::sim {
 
@@ -23,8 +24,11 @@ std::string ContentReply(const Json::Value& content) {
 void AnswerPlayer(SimWorld& world, const SimRequest& request, SimReplier& replier,
                   const std::function<std::string(const SimAccount&)>& answer) {
     SimAccount account;
-    if (!world.accounts().WithAccount(request.connection,
-                                      [&](SimAccount& held) { account = held; }))
+    const int64_t now = world.clock().NowMs();
+    if (!world.accounts().WithAccount(request.connection, [&](SimAccount& held) {
+            RegainStamina(held.player, now);
+            account = held;
+        }))
         return;
     replier.Reply(answer(account));
 }
@@ -32,8 +36,11 @@ void AnswerPlayer(SimWorld& world, const SimRequest& request, SimReplier& replie
 void ChangePlayer(SimWorld& world, const SimRequest& request, SimReplier& replier,
                   const std::function<void(SimAccount&, PlayerChange&)>& change) {
     PlayerChange out;
-    if (!world.accounts().WithAccount(request.connection,
-                                      [&](SimAccount& held) { change(held, out); }))
+    const int64_t now = world.clock().NowMs();
+    if (!world.accounts().WithAccount(request.connection, [&](SimAccount& held) {
+            RegainStamina(held.player, now);
+            change(held, out);
+        }))
         return;
     replier.Reply(out.reply, out.code);
     for (const WireMessage& push : out.pushes) replier.Send(push);

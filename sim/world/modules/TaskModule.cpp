@@ -5,14 +5,15 @@
 //   "9_6" {"contents":{key:n},"taskId"} -> report progress: {"code":0,"content":entry}
 // A refused request is answered {"code":-1}. A task entry is {"taskId","state":{"name":
 // "IN_PROGRESS"|"COMPLETE","ordinal"},"content":{...}}. Handing in a main or branch
-// task offers the next one of its kind; tasks that complete elsewhere (a dungeon
-// cleared, a hero recruited) are pushed as "9_-1" with the changed entries.
+// task offers the next one of its kind that the player has not done yet; tasks that complete
+// elsewhere (a dungeon cleared, a hero recruited) are pushed as "9_-1" with the changed entries.
 
 #include <algorithm>
 
 #include "protocol/Json.h"
 #include "world/PlayerGains.h"
 #include "world/SimWorld.h"
+#include "world/TaskProgress.h"
 #include "world/modules/Modules.h"
 #include "world/modules/PlayerReply.h"
 
@@ -32,22 +33,13 @@ std::string TaskIdOf(const Json::Value& body) {
     return body["taskId"].asString();
 }
 
-// The progress a task starts with: its counters at zero.
-Json::Value StartContent(const TaskRule& rule) {
-    Json::Value content = rule.content.isObject() ? rule.content : Json::Value(Json::objectValue);
-    for (const std::string& key : content.getMemberNames()) {
-        if (key != "TATOL") content[key] = 0;
-    }
-    return content;
-}
-
 void Accept(SimWorld& world, SimPlayer& player, const Json::Value& body, PlayerChange& out) {
     const std::string id = TaskIdOf(body);
     auto offered = std::find(player.offeredTasks.begin(), player.offeredTasks.end(), id);
     const TaskRule* rule = world.rules().Task(id);
     if (offered == player.offeredTasks.end() || !rule) return Refuse(out, kRefused);
     player.offeredTasks.erase(offered);
-    player.tasks.push_back(SimTask{id, false, StartContent(*rule)});
+    player.tasks.push_back(StartedTask(*rule));
     Answer(out, TaskEntry(player.tasks.back()));
 }
 
@@ -66,7 +58,7 @@ void HandIn(SimWorld& world, SimPlayer& player, const Json::Value& body, PlayerC
         if (!rule->itemId.empty()) rewards.append(GainItem(player, world.rules(), rule->itemId, 1));
     }
     if (id.starts_with("M") || id.starts_with("B")) {
-        const std::string next = world.rules().NextTask(id);
+        const std::string next = NextOpenTask(player, world.rules(), id);
         if (!next.empty()) player.offeredTasks.push_back(next);
     }
     content["news"] = Json::Value(Json::arrayValue);

@@ -11,6 +11,7 @@
 //   "41_5" "301"     -> recruit a starter hero (301, 302, 303, 304) for silver:
 //                       {"code":0,"content":{"reward":hero entry,"cost":silver entry}};
 //                       -1 for another id or a hero the player has, -105 without the silver
+// Every drink counts for the drinking tasks ("9_-1" pushes their progress).
 // Rounds are won or lost in a fixed turn: of every four rounds drunk the fourth
 // is lost, so a series of drinks has both.
 
@@ -45,11 +46,9 @@ constexpr int64_t kRecruitSilver = 1000;
 struct Recruit {
     int32_t requestId;
     int32_t baseId;
-    const char* name;
 };
 // The heroes the early tasks ask for, by the id the recruit request names.
-constexpr Recruit kRecruits[] = {
-    {301, 35, "关平"}, {302, 36, "周仓"}, {303, 10, "廖化"}, {304, 37, "王平"}};
+constexpr Recruit kRecruits[] = {{301, 35}, {302, 36}, {303, 10}, {304, 37}};
 
 int32_t LevelOf(const std::string& body) {
     const Json::Value v = ParseJson(body);
@@ -67,13 +66,14 @@ int64_t RoundSilver(int64_t cost, bool won) {
     return won ? cost + cost / 3 : cost / 3;
 }
 
-void Drink(SimPlayer& player, const std::string& body, PlayerChange& out) {
+void Drink(SimWorld& world, SimPlayer& player, const std::string& body, PlayerChange& out) {
     if (player.drink.open) return Refuse(out, kDrinkOpen);
     const int32_t level = LevelOf(body);
     const int64_t cost = DrinkCost(level);
     if (player.wallet.copper < cost) return Refuse(out, kNoSilver);
     player.drink = SimDrink{true, level, 0, cost};
     ++player.drinks;
+    Drank(player, world.rules(), 1, out.pushes);
     Json::Value content(Json::objectValue);
     content["cost"].append(ChangeSilver(player, -cost));
     Answer(out, content);
@@ -96,10 +96,12 @@ void Round(SimPlayer& player, int32_t& roundsDrunk, PlayerChange& out) {
     Answer(out, content);
 }
 
-void OneClick(SimPlayer& player, const std::string& body, int32_t& roundsDrunk, PlayerChange& out) {
+void OneClick(SimWorld& world, SimPlayer& player, const std::string& body, int32_t& roundsDrunk,
+              PlayerChange& out) {
     const int64_t cost = DrinkCost(LevelOf(body)) * kDrinksPerClick;
     if (player.wallet.copper < cost) return Refuse(out, kNoSilver);
     player.drinks += kDrinksPerClick;
+    Drank(player, world.rules(), kDrinksPerClick, out.pushes);
     int64_t gained = 0;
     for (int drink = 0; drink < kDrinksPerClick; ++drink) {
         for (int round = 0; round < kRoundsPerDrink; ++round) {
@@ -127,7 +129,7 @@ void RecruitHero(SimWorld& world, SimPlayer& player, const std::string& body, Pl
     if (player.wallet.copper < kRecruitSilver) return Refuse(out, kNoSilver);
     Json::Value content(Json::objectValue);
     content["cost"] = ChangeSilver(player, -kRecruitSilver);
-    content["reward"] = GainHero(player, recruit->baseId, recruit->name);
+    content["reward"] = GainHero(player, recruit->baseId);
     HeroRecruited(player, world.rules(), out.pushes);
     Answer(out, content);
 }
@@ -147,11 +149,11 @@ void RegisterTavernModule(SimWorld& world) {
                     return Answer(out, content);
                 }
                 case kDrink:
-                    return Drink(player, request.body, out);
+                    return Drink(world, player, request.body, out);
                 case kRound:
                     return Round(player, roundsDrunk, out);
                 case kOneClick:
-                    return OneClick(player, request.body, roundsDrunk, out);
+                    return OneClick(world, player, request.body, roundsDrunk, out);
                 case kRecruit:
                     return RecruitHero(world, player, request.body, out);
                 default:
