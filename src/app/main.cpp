@@ -13,7 +13,8 @@
 int main(int argc, char** argv) {
     const wz3::ParsedAppOptions parsed = wz3::ParseAppOptions(argc, argv);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "wz3: %s\n%s", parsed.error.c_str(), wz3::AppUsage().c_str());
+        std::fprintf(stderr, "wz3: %s\nRun \"wz3 --help\" for the options.\n",
+                     parsed.error.c_str());
         return 2;
     }
     if (parsed.options.help) {

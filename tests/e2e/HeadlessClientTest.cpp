@@ -116,6 +116,23 @@ TEST_F(HeadlessClient, ACrashSavesTheAccountsAndStartsTheProgramAgainInItsPlace)
     EXPECT_EQ(client.WaitExit(), 0);
 }
 
+TEST_F(HeadlessClient, AnAccountWhoseKeyWasNotKeptIsToldHowToLogInAgainWithoutAWindow) {
+    ClientProcess first;
+    ASSERT_TRUE(first.Start(Arguments({"--import-login", Record("甲")})));
+    ASSERT_TRUE(first.WaitForText("imported the new account 甲(s1)")) << first.Transcript();
+    ASSERT_TRUE(first.Signal(SIGTERM));
+    EXPECT_EQ(first.WaitExit(), 0);
+
+    // With its codec peer, so that the logins start.
+    ClientProcess again;
+    ASSERT_TRUE(again.Start(
+        {"--headless", "--data-dir=" + data.path().string(), "--bridge-port=0", "--login-all"}));
+    ASSERT_TRUE(again.WaitForText("甲(s1) has no login key kept")) << again.Transcript();
+    EXPECT_EQ(again.Count("--import-login FILE"), 1) << again.Transcript();
+    ASSERT_TRUE(again.Signal(SIGTERM));
+    EXPECT_EQ(again.WaitExit(), 0);
+}
+
 TEST_F(HeadlessClient, ARefusedCommandLineShowsTheUsage) {
     ClientProcess client;
     ASSERT_TRUE(client.Start({"--bridge-port", "port"}));

@@ -112,8 +112,7 @@ int main(int argc, char** argv) {
     // Every account logs in and starts its automation once logged in, as
     // "全部登录挂机" does.
     options.loginAll = true;
-    const std::filesystem::path dataDir =
-        options.dataDir.empty() ? std::filesystem::current_path() : options.dataDir;
+    const std::filesystem::path dataDir = DataDirOf(options);
 
     int qtArgc = 1;
     QApplication application(qtArgc, argv);

@@ -18,16 +18,6 @@
 
 namespace wz3 {
 
-namespace {
-
-std::filesystem::path ExecutableFolder() {
-    const std::string self = OwnExecutable();
-    if (self.empty()) return std::filesystem::current_path();
-    return std::filesystem::path(self).parent_path();
-}
-
-}  // namespace
-
 bool WindowAvailable() {
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(variable);
@@ -50,8 +40,7 @@ int RunWindow(const AppOptions& options, int argc, char** argv) {
     // Closing the window asks first; the program ends when the exit is done.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const std::filesystem::path dataDir =
-        options.dataDir.empty() ? ExecutableFolder() : options.dataDir;
+    const std::filesystem::path dataDir = DataDirOf(options);
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
     if (error) {
@@ -78,6 +67,8 @@ int RunWindow(const AppOptions& options, int argc, char** argv) {
         return 1;
     }
 
+    std::printf("wz3: data folder %s\n", dataDir.c_str());
+    std::fflush(stdout);
     WindowApp app(options, dataDir, argc, argv);
     instance.Listen([&app] { app.Window().BringForward(); });
 

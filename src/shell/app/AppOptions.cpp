@@ -1,45 +1,106 @@
 #include "shell/app/AppOptions.h"
 
-#include <charconv>
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <memory>
 
 namespace wz3 {
 
 namespace {
 
-std::optional<uint16_t> ReadPort(std::string_view text) {
-    unsigned value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value > 65535) return {};
-    return uint16_t(value);
+constexpr const char* kDescription =
+    "wz3 plays the game for every account of its data folder: it logs the accounts in and\n"
+    "runs their activities by each account's settings. Every option is optional.";
+
+constexpr const char* kFooter =
+    "Without --data-dir the data folder is $XDG_DATA_HOME/wz3 (~/.local/share/wz3 when\n"
+    "XDG_DATA_HOME is not set); the folder in use is printed at start. Put the game data\n"
+    "(local.o, as wz3-gamedata-gen or wz3-sim --write-game-data writes it) into it.\n"
+    "SIGINT and SIGTERM disconnect every account, save the account store and end wz3.";
+
+// An option's value that must not be empty (a folder, a file).
+CLI::Validator NotEmpty(std::string what) {
+    return CLI::Validator(
+        [what](const std::string& value) {
+            return value.empty() ? "needs " + what : std::string();
+        },
+        "", "not empty");
+}
+
+// The options of wz3, one statement each; `o` receives what the command line
+// says. Descriptions break their lines themselves (the formatter indents).
+void DescribeOptions(CLI::App& app, AppOptions& o) {
+    app.add_flag("--headless", o.headless,
+                 "run without a window (also when no display is there\nto show it on)");
+    app.add_option("--data-dir", o.dataDir,
+                   "folder of the account store, game data and logs\n"
+                   "(default below)")
+        ->type_name("DIR")
+        ->check(NotEmpty("a folder"));
+    app.add_flag("--login-all", o.loginAll,
+                 "log every account in and start its automation once\n"
+                 "the codec peer is connected");
+    app.add_option("--import-login", o.importLogins,
+                   "add the account of a login record (the \"info\" JSON\n"
+                   "the game page or wz3-sim --write-logins gives), or\n"
+                   "renew the stored account with its username and\n"
+                   "server, and log it in; may be given more than once")
+        ->type_name("FILE")
+        ->allow_extra_args(false)
+        ->check(NotEmpty("a file"));
+    app.add_flag("--save-key", o.saveKey,
+                 "keep the login keys of imported accounts in data.o,\n"
+                 "so that the next start logs them in without a new\n"
+                 "login record");
+    app.add_option("--bridge-port", o.bridgePort,
+                   "port of the codec peer bridge on 127.0.0.1\n"
+                   "(default 54273, else 5641; 0: any free port)")
+        ->type_name("N");
+    app.add_option("--codec-command", o.codecCommand,
+                   "the codec peer's program and its arguments (default:\n"
+                   "the wz3-codec next to wz3); quote a path with blanks,\n"
+                   "or give the path alone; \"\": an outside peer connects")
+        ->type_name("CMD");
+    app.add_option("--character-name", o.characterName,
+                   "name for a new character that has none yet")
+        ->type_name("NAME");
+    app.add_flag("--debug", o.debug, "show the debug page in the window");
+}
+
+std::unique_ptr<CLI::App> MakeApp(AppOptions& o) {
+    auto app = std::make_unique<CLI::App>(kDescription, "wz3");
+    app->footer(kFooter);
+    app->get_formatter()->column_width(24);
+    DescribeOptions(*app, o);
+    return app;
 }
 
 }  // namespace
 
 std::string AppUsage() {
-    return "usage: wz3 [--headless] [--data-dir DIR] [--login-all] [--bridge-port N]\n"
-           "           [--codec-command CMD] [--import-login FILE]... [--save-key]\n"
-           "           [--character-name NAME] [--debug]\n"
-           "  --headless            run without a window\n"
-           "  --data-dir DIR        folder of the account store, game data and logs\n"
-           "                        (default: the folder of the program)\n"
-           "  --login-all           log every account in and start its automation\n"
-           "                        once the codec peer is connected\n"
-           "  --bridge-port N       port of the codec peer bridge on 127.0.0.1\n"
-           "                        (default 54273, else 5641; 0: any free port)\n"
-           "  --codec-command CMD   command that starts the codec peer (default: the\n"
-           "                        wz3-codec next to wz3; empty: an outside peer connects)\n"
-           "  --import-login FILE   add the account of a login record (\"info\" JSON), or\n"
-           "                        update the stored account with its username and server\n"
-           "  --save-key            keep the login keys of imported accounts in data.o\n"
-           "  --character-name NAME name for a new character that has none yet\n"
-           "  --debug               show the debug page in the window\n";
+    AppOptions unused;
+    return MakeApp(unused)->help();
+}
+
+std::filesystem::path DefaultDataDir() {
+    // A relative XDG_DATA_HOME is to be ignored, as an unset one.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "wz3";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return std::filesystem::path(home) / ".local/share/wz3";
+    return std::filesystem::current_path() / "wz3-data";
+}
+
+std::filesystem::path DataDirOf(const AppOptions& options) {
+    return options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
 }
 
 std::vector<std::string> RestartArguments(int argc, const char* const* argv) {
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (i > 0 && arg == "--login-all") continue;
+        if (i > 0 && (arg == "--login-all" || arg.starts_with("--import-login="))) continue;
         if (i > 0 && arg == "--import-login") {
             ++i;
             continue;
@@ -51,45 +112,13 @@ std::vector<std::string> RestartArguments(int argc, const char* const* argv) {
 
 ParsedAppOptions ParseAppOptions(int argc, const char* const* argv) {
     ParsedAppOptions parsed;
-    AppOptions& o = parsed.options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        auto refuse = [&](std::string why) {
-            parsed.error = std::move(why);
-            return parsed;
-        };
-        if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--login-all") {
-            o.loginAll = true;
-        } else if (arg == "--save-key") {
-            o.saveKey = true;
-        } else if (arg == "--debug") {
-            o.debug = true;
-        } else if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--data-dir" || arg == "--bridge-port" || arg == "--codec-command" ||
-                   arg == "--import-login" || arg == "--character-name") {
-            if (!hasValue) return refuse(std::string(arg) + " needs a value");
-            const std::string_view value = argv[++i];
-            if (arg == "--data-dir") {
-                if (value.empty()) return refuse("--data-dir needs a folder");
-                o.dataDir = std::filesystem::path(value);
-            } else if (arg == "--bridge-port") {
-                o.bridgePort = ReadPort(value);
-                if (!o.bridgePort) return refuse("bad --bridge-port: " + std::string(value));
-            } else if (arg == "--codec-command") {
-                o.codecCommand = std::string(value);
-            } else if (arg == "--import-login") {
-                if (value.empty()) return refuse("--import-login needs a file");
-                o.importLogins.emplace_back(value);
-            } else {
-                o.characterName = std::string(value);
-            }
-        } else {
-            return refuse("unknown argument: " + std::string(arg));
-        }
+    const std::unique_ptr<CLI::App> app = MakeApp(parsed.options);
+    try {
+        app->parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        parsed.options.help = true;
+    } catch (const CLI::ParseError& error) {
+        parsed.error = error.what();
     }
     return parsed;
 }

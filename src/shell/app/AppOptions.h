@@ -9,16 +9,14 @@
 
 namespace wz3 {
 
-// How the program was asked to run, from its command line:
-//
-//   wz3 [--headless] [--data-dir DIR] [--login-all] [--bridge-port N]
-//       [--codec-command CMD] [--import-login FILE]... [--save-key]
-//       [--character-name NAME] [--debug]
+// How the program was asked to run, from its command line (AppUsage() says
+// it all). Every option is one line in AppOptions.cpp; `--option VALUE` and
+// `--option=VALUE` both work.
 struct AppOptions {
     // Run without a window (also the only way when the window is not built).
     bool headless = false;
     // The folder of data.o, ver.o, err.o, local.o and the logs; empty: the
-    // executable's own folder.
+    // user's data folder (DefaultDataDir).
     std::filesystem::path dataDir;
     // "全部登录挂机" once the codec peer is connected.
     bool loginAll = false;
@@ -54,5 +52,11 @@ std::vector<std::string> RestartArguments(int argc, const char* const* argv);
 
 // The usage text printed for --help and after a refused command line.
 std::string AppUsage();
+
+// Where the user's data lives without --data-dir: $XDG_DATA_HOME/wz3, else
+// ~/.local/share/wz3.
+std::filesystem::path DefaultDataDir();
+// The data folder a run uses: --data-dir, else DefaultDataDir().
+std::filesystem::path DataDirOf(const AppOptions& options);
 
 }  // namespace wz3

@@ -1,9 +1,23 @@
 #include "shell/app/ControllerConfig.h"
 
+#include <system_error>
+
 #include "protocol/Clock.h"
 #include "shell/CodecPeerLauncher.h"
 
 namespace wz3 {
+
+namespace {
+
+// A command that names a program file as it stands, blanks and all, is that
+// program alone; anything else is split into program and arguments.
+std::vector<std::string> CodecCommand(const std::string& text) {
+    std::error_code error;
+    if (!text.empty() && std::filesystem::is_regular_file(text, error)) return {text};
+    return CodecPeerLauncher::SplitCommand(text);
+}
+
+}  // namespace
 
 AppControllerConfig ControllerConfigFromOptions(const AppOptions& options,
                                                 const std::filesystem::path& dataDir) {
@@ -14,9 +28,8 @@ AppControllerConfig ControllerConfigFromOptions(const AppOptions& options,
         config.bridge.port = *options.bridgePort;
         config.bridge.fallbackPort = *options.bridgePort;
     }
-    config.codecCommand = options.codecCommand
-                              ? CodecPeerLauncher::SplitCommand(*options.codecCommand)
-                              : CodecPeerLauncher::DefaultCommand();
+    config.codecCommand = options.codecCommand ? CodecCommand(*options.codecCommand)
+                                               : CodecPeerLauncher::DefaultCommand();
     return config;
 }
 

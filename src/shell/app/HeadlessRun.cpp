@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "session/login/LoginRecord.h"
 #include "session/settings/AccountDocument.h"
 #include "shell/app/AppController.h"
 #include "shell/app/ConsoleLog.h"
@@ -24,12 +25,6 @@
 namespace wz3 {
 
 namespace {
-
-std::filesystem::path ExecutableFolder() {
-    const std::string self = OwnExecutable();
-    if (self.empty()) return std::filesystem::current_path();
-    return std::filesystem::path(self).parent_path();
-}
 
 // SIGINT and SIGTERM end the program through the exit; every thread started
 // after this leaves them to the waiting thread.
@@ -75,11 +70,33 @@ std::vector<int> ImportLogins(const AppOptions& options, AppController& controll
     return imported;
 }
 
+// Accounts whose stored record has no usable login key cannot log in: the
+// account log says to log in on the game page and press the window's button;
+// here the way is a fresh login record on the command line.
+void ExplainMissingKeys(AppController& controller, const std::vector<int>& indexes,
+                        ConsoleLog& console) {
+    const auto accounts = controller.Accounts();
+    for (int index : indexes) {
+        if (index < 0 || size_t(index) >= accounts.size()) continue;
+        std::string caption;
+        bool usable = false;
+        accounts[size_t(index)]->WithAccountDocument([&](Json::Value& document) {
+            caption = AccountTabCaption(document);
+            usable = LoginKeyUsable(ReadLoginRecord(document).flag);
+        });
+        if (usable) continue;
+        console.ProgramLine(caption +
+                            " has no login key kept: log in on the game page again and start "
+                            "wz3 with --import-login FILE of the new login record (add "
+                            "--save-key to keep the key for the next start)");
+    }
+}
+
 }  // namespace
 
 int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
     ConsoleLog console;
-    std::filesystem::path dataDir = options.dataDir.empty() ? ExecutableFolder() : options.dataDir;
+    const std::filesystem::path dataDir = DataDirOf(options);
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
     if (error) {
@@ -125,6 +142,12 @@ int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
     controller->SetPeerConnectedHandler([&, app = controller.get()] {
         // Logins wait for the first peer; a reloaded peer carries on with them.
         if (std::exchange(loggedIn, true)) return;
+        std::vector<int> wanted = imported;
+        if (options.loginAll) {
+            wanted.clear();
+            for (int i = 0; i < int(app->Accounts().size()); ++i) wanted.push_back(i);
+        }
+        ExplainMissingKeys(*app, wanted, console);
         if (options.loginAll) {
             app->LogInAll();
         } else {

@@ -1,8 +1,13 @@
 #include "shell/app/AppOptions.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <fstream>
+#include <optional>
 #include <vector>
+
+#include "shell/app/ControllerConfig.h"
 
 using namespace wz3;
 
@@ -31,6 +36,90 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o.characterName, "赵云");
 }
 
+TEST(AppOptions, TakesValuesAfterAnEqualsSignAsWell) {
+    const ParsedAppOptions parsed = Parse(
+        {"--data-dir=/srv/wz3 data", "--bridge-port=0", "--import-login=a.json", "--import-login",
+         "b.json", "--character-name=赵云", "--codec-command=wz3-codec -v"});
+    ASSERT_EQ(parsed.error, "");
+    const AppOptions& o = parsed.options;
+    EXPECT_EQ(o.dataDir, "/srv/wz3 data");
+    EXPECT_EQ(o.bridgePort, uint16_t(0));
+    EXPECT_EQ(o.importLogins, (std::vector<std::filesystem::path>{"a.json", "b.json"}));
+    EXPECT_EQ(o.characterName, "赵云");
+    EXPECT_EQ(o.codecCommand, "wz3-codec -v");
+    EXPECT_FALSE(o.help);
+    EXPECT_TRUE(Parse({"--help"}).options.help);
+    EXPECT_TRUE(Parse({"-h"}).options.help);
+    // The help names every option and says what happens without them.
+    const std::string usage = AppUsage();
+    for (const char* option : {"--headless", "--data-dir", "--login-all", "--import-login",
+                               "--save-key", "--bridge-port", "--codec-command", "--character-name",
+                               "--debug", "XDG_DATA_HOME", "and log it in"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(AppOptions, WithoutADataFolderTheUsersDataFolderIsUsed) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"/xdg/data", "/home/u", "/xdg/data/wz3"},
+        {nullptr, "/home/u", "/home/u/.local/share/wz3"},
+        {"", "/home/u", "/home/u/.local/share/wz3"},
+        {"relative/data", "/home/u", "/home/u/.local/share/wz3"},  // ignored, as unset
+        {nullptr, nullptr, std::filesystem::current_path() / "wz3-data"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(DataDirOf(AppOptions{}), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    }
+    AppOptions given;
+    given.dataDir = "/srv/wz3";
+    EXPECT_EQ(DataDirOf(given), "/srv/wz3");
+}
+
+TEST(AppOptions, ACodecCommandThatIsAProgramPathWithBlanksStaysWhole) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("wz3 options " + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "wz3 codec";
+    std::ofstream(program) << "#!/bin/sh\n";
+
+    struct Case {
+        std::string text;
+        std::vector<std::string> command;
+    };
+    const Case cases[] = {
+        {program.string(), {program.string()}},
+        {"\"" + program.string() + "\" -v", {program.string(), "-v"}},
+        {"wz3-codec -v", {"wz3-codec", "-v"}},
+        {"", {}},  // an outside peer
+    };
+    for (const Case& c : cases) {
+        AppOptions options;
+        options.codecCommand = c.text;
+        EXPECT_EQ(ControllerConfigFromOptions(options, folder).codecCommand, c.command) << c.text;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(AppOptions, DefaultsLeaveTheChoicesToTheProgram) {
     const ParsedAppOptions parsed = Parse({});
     ASSERT_EQ(parsed.error, "");
@@ -53,6 +142,7 @@ TEST(AppOptions, TheRestartAfterACrashLeavesOutTheOneTimeSteps) {
                                            "--save-key",
                                            "--import-login",
                                            "--login-all",
+                                           "--import-login=c.json",
                                            "--bridge-port",
                                            "0"};
     EXPECT_EQ(RestartArguments(int(args.size()), args.data()),
@@ -73,6 +163,8 @@ TEST(AppOptions, RefusesWhatItCannotUse) {
         {"--codec-command"},
         {"--loginall"},
         {"extra"},
+        {"--import-login", "a.json", "b.json"},
+        {"--data-dir="},
     };
     for (const auto& args : refused) {
         const ParsedAppOptions parsed = Parse(args);
