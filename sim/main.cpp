@@ -1,19 +1,15 @@
 // wz3-sim: the simulated game world on loopback. Prints the ports it listens
 // on ("game-port N", "control-port N") and "ready", then runs until SIGINT or
-// SIGTERM.
+// SIGTERM. `wz3-sim --help` lists the options and the control commands.
 //
-//   wz3-sim [--game-port N] [--control-port N] [--start "YYYY-MM-DD HH:MM:SS"]
-//           [--script FILE] [--threads N] [--exit-with-parent]
-//           [--demo-accounts N] [--write-logins DIR]
-//           [--data-scale X] [--write-game-data DIR]
-//
-// A script file holds one control command per line (see world/Control.h);
+// A script file holds one control command per line (world/Control.h);
 // blank lines and lines starting with "#" are skipped.
 //
 // --demo-accounts N fills the world with N accounts "demo1" ... "demoN" on
 // server "s1", each with a character and a fresh login key. --write-logins
 // DIR then writes each account's login record to DIR/<username>.<server>.json
-// (the "info" object a client imports) and prints "logins DIR".
+// (the "info" object a client imports) and prints "logins DIR"; an account
+// whose record is there already keeps that record's key.
 //
 // The world plays by the generated game data set of scale X (default 1, the
 // scale wz3-gamedata-gen makes by default), so its dungeons and tasks are the
@@ -24,10 +20,12 @@
 #include <signal.h>
 #include <sys/prctl.h>
 
-#include <charconv>
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,8 +42,7 @@ namespace {
 
 struct Options {
     uint16_t gamePort = 0;
-    uint16_t controlPort = 0;
-    bool control = false;
+    std::optional<uint16_t> controlPort;
     std::string start;
     std::string script;
     unsigned threads = 2;
@@ -58,19 +55,54 @@ struct Options {
 
 constexpr unsigned kMostDemoAccounts = 1000;
 
-int Usage(const char* why) {
-    std::fprintf(stderr,
-                 "wz3-sim: %s\nusage: wz3-sim [--game-port N] [--control-port N] "
-                 "[--start \"YYYY-MM-DD HH:MM:SS\"] [--script FILE] [--threads N] "
-                 "[--exit-with-parent] [--demo-accounts N] [--write-logins DIR] "
-                 "[--data-scale X] [--write-game-data DIR]\n",
-                 why);
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "wz3-sim: %s\nRun \"wz3-sim --help\" for the options.\n", why.c_str());
     return 2;
 }
 
-bool ReadNumber(std::string_view text, unsigned max, unsigned& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && out <= max;
+CLI::Validator NotEmpty() {
+    return CLI::Validator(
+        [](const std::string& value) { return value.empty() ? "needs a folder" : ""; }, "",
+        "not empty");
+}
+
+// The options of wz3-sim, one statement each.
+void DescribeOptions(CLI::App& app, Options& o) {
+    app.add_option("--game-port", o.gamePort, "game server port on 127.0.0.1 (0: any free one)")
+        ->type_name("N");
+    app.add_option("--control-port", o.controlPort,
+                   "open the control port on 127.0.0.1 (0: any free one);\n"
+                   "it takes the control commands below")
+        ->type_name("N");
+    app.add_option("--start", o.start, "set the server clock, \"YYYY-MM-DD HH:MM:SS\"")
+        ->type_name("TIME");
+    app.add_option("--script", o.script, "run the control commands of FILE, one per line")
+        ->type_name("FILE");
+    app.add_option("--threads", o.threads, "I/O threads of the game server (default 2)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 64u));
+    app.add_flag("--exit-with-parent", o.exitWithParent, "end when the parent process ends");
+    app.add_option("--demo-accounts", o.demoAccounts,
+                   "add the accounts demo1..demoN on server s1, each\n"
+                   "with a character and a fresh login key")
+        ->type_name("N")
+        ->check(CLI::Range(0u, kMostDemoAccounts));
+    app.add_option("--write-logins", o.loginDir,
+                   "write every account's login record to\n"
+                   "DIR/<username>.<server>.json, for wz3 --import-login;\n"
+                   "an account whose record is there keeps its key")
+        ->type_name("DIR")
+        ->check(NotEmpty());
+    app.add_option("--data-scale", o.dataScale,
+                   "scale of the generated game data the world plays by\n"
+                   "(default 1; the client must load the same scale)")
+        ->type_name("X")
+        ->check(CLI::Range(0.000001, 10.0));
+    app.add_option("--write-game-data", o.gameDataDir,
+                   "write that game data (local.o, localData.kqx) into\n"
+                   "DIR, the client's data folder")
+        ->type_name("DIR")
+        ->check(NotEmpty());
 }
 
 bool RunScript(wz3::sim::GameServer& server, const std::string& path) {
@@ -98,44 +130,20 @@ bool RunScript(wz3::sim::GameServer& server, const std::string& path) {
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        unsigned number = 0;
-        if (arg == "--game-port" && hasValue) {
-            if (!ReadNumber(argv[++i], 65535, number)) return Usage("bad --game-port");
-            o.gamePort = uint16_t(number);
-        } else if (arg == "--control-port" && hasValue) {
-            if (!ReadNumber(argv[++i], 65535, number)) return Usage("bad --control-port");
-            o.controlPort = uint16_t(number);
-            o.control = true;
-        } else if (arg == "--start" && hasValue) {
-            o.start = argv[++i];
-        } else if (arg == "--script" && hasValue) {
-            o.script = argv[++i];
-        } else if (arg == "--threads" && hasValue) {
-            if (!ReadNumber(argv[++i], 64, number) || number == 0) return Usage("bad --threads");
-            o.threads = number;
-        } else if (arg == "--exit-with-parent") {
-            o.exitWithParent = true;
-        } else if (arg == "--demo-accounts" && hasValue) {
-            if (!ReadNumber(argv[++i], kMostDemoAccounts, number))
-                return Usage("bad --demo-accounts");
-            o.demoAccounts = number;
-        } else if (arg == "--write-logins" && hasValue) {
-            o.loginDir = argv[++i];
-            if (o.loginDir.empty()) return Usage("bad --write-logins");
-        } else if (arg == "--data-scale" && hasValue) {
-            char* end = nullptr;
-            o.dataScale = std::strtod(argv[++i], &end);
-            if (!end || *end != '\0' || !(o.dataScale > 0) || o.dataScale > 10)
-                return Usage("bad --data-scale");
-        } else if (arg == "--write-game-data" && hasValue) {
-            o.gameDataDir = argv[++i];
-            if (o.gameDataDir.empty()) return Usage("bad --write-game-data");
-        } else {
-            return Usage("unknown argument");
-        }
+    CLI::App app(
+        "wz3-sim: the simulated game world on loopback. It prints \"game-port N\",\n"
+        "\"control-port N\" and \"ready\", then runs until SIGINT or SIGTERM.",
+        "wz3-sim");
+    app.get_formatter()->column_width(26);
+    app.footer(wz3::sim::ControlCommandsHelp());
+    DescribeOptions(app, o);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        return Usage(error.what());
     }
     if (o.exitWithParent) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 
@@ -169,8 +177,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     wz3::sim::ControlServer control(server);
-    if (o.control) {
-        if (std::string error = control.Start(o.controlPort); !error.empty()) {
+    if (o.controlPort) {
+        if (std::string error = control.Start(*o.controlPort); !error.empty()) {
             std::fprintf(stderr, "wz3-sim: %s\n", error.c_str());
             return 1;
         }
@@ -178,6 +186,9 @@ int main(int argc, char** argv) {
     if (!o.script.empty() && !RunScript(server, o.script)) return 1;
     if (!o.loginDir.empty()) {
         // After the script: accounts it added have their records written too.
+        // Records already there keep their keys: a client that saved them
+        // logs in again.
+        wz3::sim::KeepRecordedKeys(world.accounts(), o.loginDir);
         std::string error;
         wz3::sim::WriteLoginRecords(world.accounts(), o.loginDir, "127.0.0.1", server.port(),
                                     error);
@@ -188,7 +199,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("game-port %u\n", unsigned(server.port()));
-    if (o.control) std::printf("control-port %u\n", unsigned(control.port()));
+    if (o.controlPort) std::printf("control-port %u\n", unsigned(control.port()));
     if (!o.loginDir.empty()) std::printf("logins %s\n", o.loginDir.c_str());
     if (!o.gameDataDir.empty()) std::printf("game-data %s\n", o.gameDataDir.c_str());
     std::printf("ready\n");

@@ -211,6 +211,44 @@ Json::Value CompleteTask(GameServer& server, const Json::Value& command) {
 
 }  // namespace
 
+const char* ControlCommandsHelp() {
+    return R"(Control commands, one JSON object per line (control port or --script file);
+every answer has "ok" and, when it is false, "error":
+  {"op":"answer","code":"22_1","body":{...} or "text","result":0,"times":-1}
+        answer requests of that code with this body ("times" -1: for good)
+  {"op":"clearAnswers"}
+  {"op":"push","code":"32_-2","body":...,"result":0,"connection":0}
+        send a message to one connection (0: to every connection)
+  {"op":"pushTime","connection":0}          push the server time
+  {"op":"drop","connection":0}              close a connection (0: every one)
+  {"op":"connections"}                      -> "connections":[ids]
+  {"op":"requests","code":"0_2"}            -> "requests":[{...}] received so far
+  {"op":"waitRequests","code":"0_2","count":1,"timeoutMs":5000}
+  {"op":"setTime","local":"2026-01-01 20:00:00"} or {"op":"setTime","ms":...}
+  {"op":"time"}                             -> "ms"
+  {"op":"addAccount","username":"u","server":"s1","key":"...","time":"...",
+   "role":true,"name":"赵云","level":30}     -> "info", the login record (a key and
+        time are made when not given; without "name" a new character without one)
+  {"op":"setKey","username":"u","server":"s1","key":"..."}   -> "info"; the old key
+        is refused from now on (a key is made when not given)
+  {"op":"loginRecord","username":"u","server":"s1"}          -> "info"
+  {"op":"reserveName","name":"..."}         that character name counts as taken
+  {"op":"accounts"}  -> "accounts":[{"username","server","role","name","level","online"}]
+  {"op":"pace","fightActions":6,"autoRoundSeconds":60}       -> "pace"; how fast
+        battles and auto-battles go (members left out keep their value)
+  {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina",
+        "silver","gold","items","heroes","tasks","offered","cleared"}
+  {"op":"setPlayer","username":"u","server":"s1","stamina":n,"silver":n,"gold":n,
+   "level":n,"failPlacements":n,"loseFights":n}  -> "player"; members left out stay;
+        "failPlacements": the next n lineup placements are refused; "loseFights":
+        the next n dungeon fights are lost (a losing streak)
+  {"op":"offerTask","username":"u","server":"s1","taskId":"F0001"}  -> "player";
+        the task is on offer for the client to accept
+  {"op":"completeTask","username":"u","server":"s1","taskId":"F0001"} -> "player";
+        an accepted task completes and "9_-1" tells the client
+)";
+}
+
 Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
     if (!command.isObject()) return Failed("a command is a JSON object");
     const std::string op = command["op"].isString() ? command["op"].asString() : "";

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "protocol/Json.h"
 
@@ -48,6 +50,25 @@ std::string WriteOwnerOnly(const std::filesystem::path& file, const std::string&
 
 std::string LoginFileName(const SimAccount& account) {
     return Safe(account.username) + "." + Safe(account.server) + ".json";
+}
+
+int KeepRecordedKeys(AccountBook& accounts, const std::filesystem::path& dir) {
+    int kept = 0;
+    for (const SimAccount& account : accounts.All()) {
+        std::ifstream in(dir / LoginFileName(account));
+        if (!in) continue;
+        std::stringstream text;
+        text << in.rdbuf();
+        const Json::Value info = ParseJson(text.str());
+        if (!info.isObject() || info["username"] != account.username ||
+            info["server"] != account.server)
+            continue;
+        const std::string key = info["flag"].isString() ? info["flag"].asString() : "";
+        const std::string time = info["time"].isString() ? info["time"].asString() : "";
+        if (key.size() != AccountBook::kKeyLength || time.empty()) continue;
+        kept += accounts.SetKey(account.AccountText(), key, time);
+    }
+    return kept;
 }
 
 std::vector<std::filesystem::path> WriteLoginRecords(const AccountBook& accounts,

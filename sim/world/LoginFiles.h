@@ -20,6 +20,13 @@ std::vector<std::filesystem::path> WriteLoginRecords(const AccountBook& accounts
                                                      const std::string& host, uint16_t port,
                                                      std::string& error);
 
+// Gives every account whose login record is already in `dir` the key and
+// time of that record again, so that a client that kept the key logs in once
+// more (the demo's data folder, a second start of the same world). Records
+// without a key of the usual length are left alone. Returns how many
+// accounts kept their key.
+int KeepRecordedKeys(AccountBook& accounts, const std::filesystem::path& dir);
+
 // The file name of an account's login record; characters that do not belong
 // in a file name become "_".
 std::string LoginFileName(const SimAccount& account);

@@ -2,39 +2,40 @@
 // the port given on the command line and answers every bridge frame with one
 // frame, until the bridge closes the connection.
 
+#include <CLI/CLI.hpp>
 #include <asio.hpp>
-#include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <string_view>
+#include <optional>
 
 #include "codec/CodecPeer.h"
 
-namespace {
-
-int Usage() {
-    std::fprintf(stderr, "usage: wz3-codec [--port] PORT\n");
-    return 2;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    std::string_view portText;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--port" && i + 1 < argc) {
-            portText = argv[++i];
-        } else if (!arg.empty() && arg[0] != '-') {
-            portText = arg;
-        } else {
-            return Usage();
-        }
+    std::optional<uint16_t> portOption, portArgument;
+    CLI::App app(
+        "wz3-codec: the codec peer. It connects to the bridge of wz3 on 127.0.0.1 and\n"
+        "answers every bridge frame with one frame until the bridge closes. wz3 starts\n"
+        "it by itself; start it by hand for wz3 --codec-command \"\".",
+        "wz3-codec");
+    app.add_option("PORT", portArgument, "the bridge port")->check(CLI::Range(1, 65535));
+    app.add_option("--port", portOption, "the bridge port, as an option")
+        ->type_name("N")
+        ->check(CLI::Range(1, 65535));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        std::fprintf(stderr, "wz3-codec: %s\nRun \"wz3-codec --help\" for the options.\n",
+                     error.what());
+        return 2;
     }
-    unsigned port = 0;
-    auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-    if (ec != std::errc() || end != portText.data() + portText.size() || port == 0 || port > 65535)
-        return Usage();
+    const std::optional<uint16_t> given = portOption ? portOption : portArgument;
+    if (!given) {
+        std::fputs("wz3-codec: the bridge port is missing (wz3-codec PORT)\n", stderr);
+        return 2;
+    }
+    const unsigned port = *given;
 
     using asio::ip::tcp;
     asio::io_context context;

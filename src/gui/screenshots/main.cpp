@@ -3,15 +3,17 @@
 // of --import-login) logged in and their automation running for a while, so
 // that the look can be reviewed from the files.
 //
-//   wz3-screenshots --out DIR [--settle-seconds N] [wz3 options...]
+//   wz3-screenshots --out DIR [--settle-seconds N] [wz3 options...]   (--help says more)
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 
-#include <charconv>
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,22 +52,32 @@ struct ShotOptions {
     std::vector<std::string> rest;  // for wz3
 };
 
-bool ParseShotOptions(int argc, char** argv, ShotOptions& shot) {
-    shot.rest.push_back(argv[0]);
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--out" && i + 1 < argc) {
-            shot.out = argv[++i];
-        } else if (arg == "--settle-seconds" && i + 1 < argc) {
-            const std::string_view value = argv[++i];
-            auto [end, error] =
-                std::from_chars(value.data(), value.data() + value.size(), shot.settleSeconds);
-            if (error != std::errc() || end != value.data() + value.size()) return false;
-        } else {
-            shot.rest.emplace_back(arg);
-        }
+// Reads its own options; every other argument is left for wz3's. Gives the
+// exit code when the program is to end at once (help, a refused line).
+std::optional<int> ParseShotOptions(int argc, char** argv, ShotOptions& shot) {
+    CLI::App app(
+        "wz3-screenshots: renders the main window and every feature page to PNG files\n"
+        "without a display, with the accounts of the data folder and of --import-login\n"
+        "logged in and their automation running for a while.",
+        "wz3-screenshots");
+    app.add_option("--out", shot.out, "folder for the PNG files")->type_name("DIR")->required();
+    app.add_option("--settle-seconds", shot.settleSeconds,
+                   "how long the automation runs before the pictures (default 45)")
+        ->type_name("N");
+    app.allow_extras();
+    app.footer("Any other option is one of wz3's:\n\n" + AppUsage());
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        std::fprintf(stderr, "wz3-screenshots: %s\n", error.what());
+        return 2;
     }
-    return !shot.out.empty();
+    shot.rest = {argv[0]};
+    for (const std::string& arg : app.remaining()) shot.rest.push_back(arg);
+    return std::nullopt;
 }
 
 // The dungeon driver runs the first dungeon of the game, whatever the
@@ -96,10 +108,7 @@ bool Save(QWidget& window, const QString& file) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ShotOptions shot;
-    if (!ParseShotOptions(argc, argv, shot)) {
-        std::fputs("usage: wz3-screenshots --out DIR [--settle-seconds N] [wz3 options]\n", stderr);
-        return 2;
-    }
+    if (const std::optional<int> code = ParseShotOptions(argc, argv, shot)) return *code;
     std::vector<const char*> wz3Argv;
     for (const std::string& arg : shot.rest) wz3Argv.push_back(arg.c_str());
     const ParsedAppOptions parsed = ParseAppOptions(int(wz3Argv.size()), wz3Argv.data());
