@@ -139,8 +139,11 @@ void Tavern::OnRecruit(const RECVSTRCT& message) {
     ActivityHost& host = context_.host;
     const Reply reply = ReadReply(message);
     if (reply.code < 0) {
-        // Nothing was recruited, so there is no new hero to place.
+        // Nothing was recruited, so there is no new hero to place. The game's
+        // code says why; it gets a line of its own after the usual one.
         host.AddLog("【招募武将失败!】");
+        host.AddLog(reply.code == kNoSilver ? Format("【原因:银两不足(code:%d)】", reply.code)
+                                            : Format("【原因:游戏拒绝了招募(code:%d)】", reply.code));
         return;
     }
     const std::string rewards = context_.rewards.FormatRewards(reply.Content("reward"), true);

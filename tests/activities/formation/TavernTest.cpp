@@ -127,7 +127,7 @@ TEST_F(TavernTest, AYoungAccountPutsItsNewStarterHeroIntoTheLineup) {
             R"({"code":0,"content":{"reward":{"type":"HERO","code":35,"contents":{"id":902,"baseId":35}},"cost":[]}})"));
         // The reward put the new hero into the cached heroes, without a position.
         ASSERT_EQ(Content()["heros"].size(), 3u);
-        std::vector<std::string> expected = {"【招募:(武将) 花费:】"};
+        std::vector<std::string> expected = {"【招募:关平(武将) 花费:】"};
         if (level < 25) {
             expected.push_back("【级别小于:25 自动出战武将】");
             ASSERT_EQ(PendingOf("21_5").size(), 1u);
@@ -140,7 +140,11 @@ TEST_F(TavernTest, AYoungAccountPutsItsNewStarterHeroIntoTheLineup) {
     session->Requests().Clear();
     session->SendRequest("41_5", "302", 0, "302", true);
     ASSERT_TRUE(Answer("41_5", R"({"code":-1})"));
-    EXPECT_EQ(NewLog(), (std::vector<std::string>{"【招募武将失败!】"}));
+    EXPECT_EQ(NewLog(),
+              (std::vector<std::string>{"【招募武将失败!】", "【原因:游戏拒绝了招募(code:-1)】"}));
+    session->SendRequest("41_5", "303", 0, "303", true);
+    ASSERT_TRUE(Answer("41_5", R"({"code":-105})"));
+    EXPECT_EQ(NewLog(), (std::vector<std::string>{"【招募武将失败!】", "【原因:银两不足(code:-105)】"}));
 }
 
 }  // namespace

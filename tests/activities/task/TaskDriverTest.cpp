@@ -19,7 +19,7 @@ class TaskDriverTest : public ActivityTest {
 
     // The first task of the game data with this id letter whose event type is one of `types`.
     static std::string FindTask(char letter, std::initializer_list<const char*> types) {
-        for (int n = 1; n <= 8; ++n) {
+        for (int n = 1; n <= 99; ++n) {
             const std::string id = letter + std::string(n < 10 ? "000" : "00") + std::to_string(n);
             const std::string type = SmallGameConfig().TaskNameAndEventType(id).eventType;
             for (const char* wanted : types) {
