@@ -1,64 +1,101 @@
 #!/usr/bin/env bash
 # Runs the demo: the simulated game world and the client playing it.
 #
-#   scripts/demo.sh [--accounts N] [--start "YYYY-MM-DD HH:MM:SS"]
+#   scripts/demo.sh [--accounts N] [--start "YYYY-MM-DD HH:MM:SS"] [--folder DIR]
 #
 # Sets up and builds, starts wz3-sim with a demo world of N accounts (3 by
 # default; --start sets the world's server clock, so that an evening event can
-# be watched at any hour), imports the accounts' login records into a fresh
-# data folder, and starts wz3 logging every account in: its window when a
-# display is available, else `wz3 --headless`, which shows the log. Closing
-# the window (or Ctrl+C) disconnects, saves and ends everything.
+# be watched at any hour), imports the accounts' login records into the
+# demo's data folder with their login keys kept, and starts wz3 logging every
+# account in: its window when a display is available, else `wz3 --headless`,
+# which shows the accounts' logs. Closing the window (or Ctrl+C) disconnects,
+# saves and ends everything. The demo lives in DIR (--folder; a new folder
+# under $TMPDIR by default); run the demo again with the same DIR and the
+# stored accounts log in again with their kept keys.
 # WZ3_BUILD_DIR names the build folder (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 accounts=3
 start=""
+demo=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --accounts) accounts=${2:?--accounts needs a number}; shift 2 ;;
     --start) start=${2:?--start needs "YYYY-MM-DD HH:MM:SS"}; shift 2 ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "demo: unknown argument: $1" >&2; exit 2 ;;
+    --folder) demo=${2:?--folder needs a folder}; shift 2 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "demo: unknown argument: $1 (scripts/demo.sh --help lists them)" >&2; exit 2 ;;
   esac
 done
 
 scripts/setup.sh
 build=${WZ3_BUILD_DIR:-build}
+if [ ! -x "$build/bin/wz3" ]; then
+  # About 160 files to compile; a few seconds each.
+  echo "demo: building wz3, wz3-codec, wz3-sim and wz3-gamedata-gen for the first time;" \
+       "this takes roughly $(( 30 / $(nproc) + 1 )) minutes on $(nproc) cores (later runs" \
+       "rebuild only what changed)"
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target wz3 wz3-codec wz3-sim wz3-gamedata-gen
 bin=$build/bin
 
-demo=$(mktemp -d "${TMPDIR:-/tmp}/wz3-demo.XXXXXX")
-mkdir -p "$demo/data"
+if [ -z "$demo" ]; then
+  demo=$(mktemp -d "${TMPDIR:-/tmp}/wz3-demo.XXXXXX")
+fi
+mkdir -p "$demo/data" "$demo/logins"
+demo=$(cd "$demo" && pwd)
 sim_pid=""
 finish() {
   if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
     kill "$sim_pid" 2>/dev/null || true
     wait "$sim_pid" 2>/dev/null || true
   fi
-  echo "demo: the accounts, logs and world output are kept in $demo"
+  echo "demo: the accounts (with their login keys), logs and world output are kept in $demo;"
+  echo "demo: scripts/demo.sh --folder \"$demo\" runs this demo again"
 }
 trap finish EXIT
 
 # The game data the client would fetch from the game's content server.
-"$bin/wz3-gamedata-gen" "$demo/data" >/dev/null
+if [ ! -f "$demo/data/local.o" ]; then
+  echo "demo: writing the game data into $demo/data"
+  "$bin/wz3-gamedata-gen" "$demo/data" >/dev/null
+fi
 
-sim_args=(--game-port 0 --demo-accounts "$accounts" --write-logins "$demo/logins")
-[ -n "$start" ] && sim_args+=(--start "$start")
-"$bin/wz3-sim" "${sim_args[@]}" >"$demo/sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 100); do
-  grep -qx ready "$demo/sim.out" && break
-  if ! kill -0 "$sim_pid" 2>/dev/null; then
-    cat "$demo/sim.out" >&2
-    echo "demo: wz3-sim did not start" >&2
-    exit 1
+# A demo run again listens where the stored accounts know the world to be,
+# and keeps the keys they stored.
+port=0
+first_record=$(ls "$demo"/logins/*.json 2>/dev/null | head -n 1 || true)
+if [ -n "$first_record" ] && [ -f "$demo/data/data.o" ]; then
+  port=$(sed -n 's/.*"serverPort":"\([0-9]*\)".*/\1/p' "$first_record")
+  port=${port:-0}
+fi
+
+start_sim() {
+  local sim_args=(--game-port "$1" --demo-accounts "$accounts" --write-logins "$demo/logins")
+  [ -n "$start" ] && sim_args+=(--start "$start")
+  "$bin/wz3-sim" "${sim_args[@]}" >"$demo/sim.out" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 100); do
+    grep -qx ready "$demo/sim.out" && return 0
+    kill -0 "$sim_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+if ! start_sim "$port"; then
+  if [ "$port" != 0 ]; then
+    echo "demo: port $port is taken; the world listens elsewhere and the accounts are imported again"
+    port=0
+    start_sim 0 || true
   fi
-  sleep 0.1
-done
-grep -qx ready "$demo/sim.out" || { echo "demo: wz3-sim did not get ready" >&2; exit 1; }
+fi
+if ! grep -qx ready "$demo/sim.out"; then
+  cat "$demo/sim.out" >&2
+  echo "demo: wz3-sim did not start" >&2
+  exit 1
+fi
 echo "demo: wz3-sim runs the game world on 127.0.0.1:$(sed -n 's/^game-port //p' "$demo/sim.out")"
 
 imports=()
@@ -67,13 +104,19 @@ for record in "$demo"/logins/*.json; do
   imports+=(--import-login "$record")
   records=$((records + 1))
 done
+if [ "$port" != 0 ]; then
+  echo "demo: logging the $records stored accounts in again with their kept login keys"
+  imports=()
+fi
 # The window when there is a display to show it on, headless otherwise.
 mode=(--headless)
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   mode=()
   echo "demo: opening the wz3 window with $records accounts; closing it (or Ctrl+C) ends it"
 else
-  echo "demo: no display; starting wz3 --headless with $records accounts; Ctrl+C ends it"
+  echo "demo: no display; starting wz3 --headless with $records accounts; their logs follow," \
+       "each line after its account's name; Ctrl+C ends it"
 fi
 # Ctrl+C reaches every program of the demo; wz3 disconnects and saves first.
-"$bin/wz3" "${mode[@]}" --data-dir "$demo/data" --bridge-port 0 --login-all "${imports[@]}"
+"$bin/wz3" "${mode[@]}" --data-dir "$demo/data" --bridge-port 0 --login-all --save-key \
+  ${imports[@]+"${imports[@]}"}

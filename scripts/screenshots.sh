@@ -10,6 +10,10 @@ build=${WZ3_BUILD_DIR:-build}
 out=$(realpath -m "${1:-$build/screenshots}")
 
 scripts/setup.sh
+if [ ! -x "$build/bin/wz3-screenshots" ]; then
+  echo "screenshots: building the programs for the first time; this takes roughly" \
+       "$(( 30 / $(nproc) + 1 )) minutes on $(nproc) cores"
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target wz3-screenshots wz3-sim wz3-codec wz3-gamedata-gen
 bin=$build/bin
@@ -41,6 +45,7 @@ imports=()
 for record in "$work"/logins/*.json; do imports+=(--import-login "$record"); done
 
 rm -rf "$out"
+# The codec peer's path is given alone, so blanks in the checkout's path stay in it.
 QT_QPA_PLATFORM=offscreen "$bin/wz3-screenshots" --out "$out" \
   --data-dir "$work/data" --bridge-port 0 --codec-command "$(realpath "$bin/wz3-codec")" \
   "${imports[@]}"
