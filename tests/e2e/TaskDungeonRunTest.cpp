@@ -52,11 +52,17 @@ class TaskDungeonRun : public ::testing::Test {
     }
 
     // The lines of the character's log that contain `text`.
-    int Logged(const ClientProcess& client, const std::string& text) {
+    int Logged(const ClientProcess& client, const std::string& text,
+               const std::string& tab = kTab) {
         int n = 0;
         for (const std::string& line : client.Lines())
-            n += line.rfind(kTab, 0) == 0 && line.find(text) != std::string::npos;
+            n += line.rfind(tab, 0) == 0 && line.find(text) != std::string::npos;
         return n;
+    }
+    bool HasTask(const Json::Value& player, const std::string& id) {
+        for (const Json::Value& task : player["tasks"])
+            if (task["taskId"] == id) return true;
+        return false;
     }
 
     TempFolder base;
@@ -126,6 +132,74 @@ TEST_F(TaskDungeonRun, AFreshCharacterDoesItsTasksAndADungeonRunAndAgreesWithThe
     const Json::Value& content = stored[0]["data"]["10_7"]["content"];
     EXPECT_EQ(content["player"]["level"], player["level"]);
     EXPECT_EQ(content["player"]["exp"], player["exp"]);
+}
+
+// A seasoned character in a harder world: its first fights are lost until the
+// client gives the point up ("battle"."maxDefeat", 3 by default) and the run
+// ends without the clearance; a pass-the-gates task it took on completes and
+// the client claims it with "50_3".
+TEST_F(TaskDungeonRun, ALosingStreakGivesAPointUpAndACompletedPassTheGatesTaskIsClaimed) {
+    const Json::Value added =
+        Control(R"({"op":"addAccount","username":"hard","server":"s1","name":"老兵","level":30})");
+    ASSERT_TRUE(added["ok"].asBool()) << JsonCompact(added);
+    // Stamina for one dungeon run, whose first three fights are lost.
+    ASSERT_TRUE(Control(R"({"op":"setPlayer","username":"hard","server":"s1","stamina":5,)"
+                        R"("loseFights":3})")["ok"]
+                    .asBool());
+    ASSERT_TRUE(Control(R"({"op":"pace","fightActions":1})")["ok"].asBool());
+    ASSERT_TRUE(
+        Control(R"({"op":"offerTask","username":"hard","server":"s1","taskId":"F0001"})")["ok"]
+            .asBool());
+    const std::filesystem::path record = base.path() / "hard.s1.json";
+    WriteText(record, JsonCompact(added["info"]));
+
+    ClientProcess client;
+    ASSERT_TRUE(client.Start({"--headless", "--data-dir=" + data.string(), "--bridge-port=0",
+                              "--login-all", "--import-login=" + record.string()}));
+    const std::string tab = "hard(s1) ";
+    ASSERT_TRUE(client.WaitForText("【执行主线任务:", 30000)) << client.Transcript();
+    ASSERT_TRUE(client.WaitForText("【提交通关出错!(code:-1)】", 45000)) << client.Transcript();
+    // The same point three times, then it is given up and the others are
+    // fought (a rare enemy still wins once); the point given up still
+    // stands, so the boss is refused and the world has no clearance to hand in.
+    std::vector<std::string> fights;
+    for (const std::string& line : client.Lines())
+        if (line.rfind(tab, 0) == 0 && line.find("【副本:") != std::string::npos &&
+            line.find("【目标:") != std::string::npos)
+            fights.push_back(line);
+    ASSERT_GE(fights.size(), 4u) << client.Transcript();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(fights[i].find("失败!】"), std::string::npos) << fights[i];
+    EXPECT_NE(fights[2].find("+9】"), std::string::npos) << fights[2];  // given up
+    EXPECT_EQ(Logged(client, "【通关得到:", tab), 0);
+    Json::Value player = Control(R"({"op":"player","username":"hard","server":"s1"})")["player"];
+    EXPECT_TRUE(player["cleared"].empty()) << JsonCompact(player);
+
+    // The client accepted the pass-the-gates task with the others; once it
+    // completes, the client claims the rewards.
+    ASSERT_TRUE(HasTask(player, "F0001")) << JsonCompact(player["tasks"]);
+    const int64_t silver = player["silver"].asInt64();
+    ASSERT_TRUE(
+        Control(R"({"op":"completeTask","username":"hard","server":"s1","taskId":"F0001"})")["ok"]
+            .asBool());
+    const Json::Value claimed =
+        Control(R"({"op":"waitRequests","code":"50_3","count":1,"timeoutMs":20000})");
+    ASSERT_TRUE(claimed["ok"].asBool()) << JsonCompact(claimed) << client.Transcript();
+    const Json::Value requests = Control(R"({"op":"requests","code":"50_3"})")["requests"];
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["body"], R"({"many":false})");
+    player = Control(R"({"op":"player","username":"hard","server":"s1"})")["player"];
+    EXPECT_FALSE(HasTask(player, "F0001"));
+    EXPECT_GT(player["silver"].asInt64(), silver);
+
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    // Nor does the client keep it among its tasks.
+    std::vector<Json::Value> stored = StoredAccounts(data);
+    ASSERT_EQ(stored.size(), 1u);
+    for (const Json::Value& task :
+         stored[0]["data"]["10_7"]["content"]["currentInfoVo"]["currents"])
+        EXPECT_NE(task["taskId"], "F0001");
 }
 
 }  // namespace
