@@ -46,7 +46,8 @@ for record in "$work"/logins/*.json; do imports+=(--import-login "$record"); don
 
 rm -rf "$out"
 # The codec peer's path is given alone, so blanks in the checkout's path stay in it.
+codec="$(cd "$bin" && pwd)/wz3-codec"
 QT_QPA_PLATFORM=offscreen "$bin/wz3-screenshots" --out "$out" \
-  --data-dir "$work/data" --bridge-port 0 --codec-command "$(realpath "$bin/wz3-codec")" \
+  --data-dir "$work/data" --bridge-port 0 --codec-command "$codec" \
   "${imports[@]}"
 echo "screenshots in $out"
