@@ -20,8 +20,6 @@
 #include <signal.h>
 #include <sys/prctl.h>
 
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/CommandLine.h"
 #include "gamedata-gen/GameDataGenerator.h"
 #include "protocol/Clock.h"
 #include "protocol/Json.h"
@@ -60,12 +59,6 @@ int Usage(const std::string& why) {
     return 2;
 }
 
-CLI::Validator NotEmpty() {
-    return CLI::Validator(
-        [](const std::string& value) { return value.empty() ? "needs a folder" : ""; }, "",
-        "not empty");
-}
-
 // The options of wz3-sim, one statement each.
 void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--game-port", o.gamePort, "game server port on 127.0.0.1 (0: any free one)")
@@ -92,7 +85,7 @@ void DescribeOptions(CLI::App& app, Options& o) {
                    "DIR/<username>.<server>.json, for wz3 --import-login;\n"
                    "an account whose record is there keeps its key")
         ->type_name("DIR")
-        ->check(NotEmpty());
+        ->check(wz3::NotEmpty("a folder"));
     app.add_option("--data-scale", o.dataScale,
                    "scale of the generated game data the world plays by\n"
                    "(default 1; the client must load the same scale)")
@@ -102,7 +95,7 @@ void DescribeOptions(CLI::App& app, Options& o) {
                    "write that game data (local.o, localData.kqx) into\n"
                    "DIR, the client's data folder")
         ->type_name("DIR")
-        ->check(NotEmpty());
+        ->check(wz3::NotEmpty("a folder"));
 }
 
 bool RunScript(wz3::sim::GameServer& server, const std::string& path) {
@@ -137,14 +130,7 @@ int main(int argc, char** argv) {
     app.get_formatter()->column_width(26);
     app.footer(wz3::sim::ControlCommandsHelp());
     DescribeOptions(app, o);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::ParseError& error) {
-        return Usage(error.what());
-    }
+    if (const std::optional<int> code = wz3::ParseCommandLine(app, argc, argv)) return *code;
     if (o.exitWithParent) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 
     // Every thread started from here on leaves these signals to sigwait below.

@@ -2,11 +2,11 @@
 // the port given on the command line and answers every bridge frame with one
 // frame, until the bridge closes the connection.
 
-#include <CLI/CLI.hpp>
 #include <asio.hpp>
 #include <cstdio>
 #include <optional>
 
+#include "cli/CommandLine.h"
 #include "codec/CodecPeer.h"
 
 int main(int argc, char** argv) {
@@ -20,16 +20,7 @@ int main(int argc, char** argv) {
     app.add_option("--port", portOption, "the bridge port, as an option")
         ->type_name("N")
         ->check(CLI::Range(1, 65535));
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::ParseError& error) {
-        std::fprintf(stderr, "wz3-codec: %s\nRun \"wz3-codec --help\" for the options.\n",
-                     error.what());
-        return 2;
-    }
+    if (const std::optional<int> code = wz3::ParseCommandLine(app, argc, argv)) return *code;
     const std::optional<uint16_t> given = portOption ? portOption : portArgument;
     if (!given) {
         std::fputs("wz3-codec: the bridge port is missing (wz3-codec PORT)\n", stderr);

@@ -2,12 +2,12 @@
 // loads) and localData.kqx (what the content server hands out).
 //
 //   wz3-gamedata-gen DIR [--scale X] [--seed N] [--json]
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "cli/CommandLine.h"
 #include "gamedata-gen/GameDataGenerator.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     app.get_formatter()->column_width(20);
     app.add_option("DIR", dir, "folder to write the files into (made when missing)")
         ->required()
-        ->check([](const std::string& value) { return value.empty() ? "needs a folder" : ""; });
+        ->check(wz3::NotEmpty("a folder"));
     app.add_option("--scale", options.scale,
                    "size against a real game's (default 1: about 31 MB of\n"
                    "JSON; tests use 0.004)")
@@ -32,17 +32,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.000001, 10.0));
     app.add_option("--seed", options.seed, "another seed gives other rows")->type_name("N");
     app.add_flag("--json", alsoJson, "also write the JSON text as localData.json");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::ParseError& error) {
-        std::fprintf(stderr,
-                     "wz3-gamedata-gen: %s\nRun \"wz3-gamedata-gen --help\" for the options.\n",
-                     error.what());
-        return 2;
-    }
+    if (const std::optional<int> code = wz3::ParseCommandLine(app, argc, argv)) return *code;
     const std::string json = GenerateGameDataJson(options);
     if (std::string error = WriteGameDataFiles(dir, json); !error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());

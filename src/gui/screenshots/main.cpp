@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QTimer>
 
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -18,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "gamedata/GameConfig.h"
 #include "gui/common/MessageBoxes.h"
 #include "gui/pages/CMyDialog.h"
@@ -66,15 +65,7 @@ std::optional<int> ParseShotOptions(int argc, char** argv, ShotOptions& shot) {
         ->type_name("N");
     app.allow_extras();
     app.footer("Any other option is one of wz3's:\n\n" + AppUsage());
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::ParseError& error) {
-        std::fprintf(stderr, "wz3-screenshots: %s\n", error.what());
-        return 2;
-    }
+    if (const std::optional<int> code = ParseCommandLine(app, argc, argv)) return code;
     shot.rest = {argv[0]};
     for (const std::string& arg : app.remaining()) shot.rest.push_back(arg);
     return std::nullopt;

@@ -1,6 +1,6 @@
 #include "shell/app/AppOptions.h"
 
-#include <CLI/CLI.hpp>
+#include "cli/CommandLine.h"
 
 #include <cstdlib>
 #include <memory>
@@ -18,15 +18,6 @@ constexpr const char* kFooter =
     "XDG_DATA_HOME is not set); the folder in use is printed at start. Put the game data\n"
     "(local.o, as wz3-gamedata-gen or wz3-sim --write-game-data writes it) into it.\n"
     "SIGINT and SIGTERM disconnect every account, save the account store and end wz3.";
-
-// An option's value that must not be empty (a folder, a file).
-CLI::Validator NotEmpty(std::string what) {
-    return CLI::Validator(
-        [what](const std::string& value) {
-            return value.empty() ? "needs " + what : std::string();
-        },
-        "", "not empty");
-}
 
 // The options of wz3, one statement each; `o` receives what the command line
 // says. Descriptions break their lines themselves (the formatter indents).
