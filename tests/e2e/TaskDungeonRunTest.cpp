@@ -188,7 +188,12 @@ TEST_F(TaskDungeonRun, ALosingStreakGivesAPointUpAndACompletedPassTheGatesTaskIs
     const Json::Value requests = Control(R"({"op":"requests","code":"50_3"})")["requests"];
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["body"], R"({"many":false})");
-    player = Control(R"({"op":"player","username":"hard","server":"s1"})")["player"];
+    // The request is seen before the world has handled it.
+    for (int look = 0; look < 50; ++look) {
+        player = Control(R"({"op":"player","username":"hard","server":"s1"})")["player"];
+        if (!HasTask(player, "F0001")) break;
+        client.WaitForLine([](const std::string&) { return false; }, 100);
+    }
     EXPECT_FALSE(HasTask(player, "F0001"));
     EXPECT_GT(player["silver"].asInt64(), silver);
 
