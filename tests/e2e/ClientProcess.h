@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "protocol/AtomicFile.h"
 #include "protocol/Json.h"
 #include "shell/ChildProcess.h"
-#include "shell/store/AtomicFile.h"
 #include "shell/store/DataFile.h"
 
 namespace wz3::test {

@@ -4,10 +4,10 @@
 #include <QTabBar>
 
 #include "gui/window/AccountTabs.h"
+#include "protocol/AtomicFile.h"
 #include "protocol/Json.h"
 #include "protocol/net/BridgeServer.h"
 #include "shell/store/AccountStore.h"
-#include "shell/store/AtomicFile.h"
 #include "shell/store/DataFile.h"
 
 namespace wz3::test {

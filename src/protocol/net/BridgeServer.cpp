@@ -6,8 +6,8 @@
 #include <future>
 #include <mutex>
 
+#include "protocol/AtomicFile.h"
 #include "protocol/BridgeFrame.h"
-#include "protocol/net/AtomicFile.h"
 
 namespace wz3 {
 
@@ -287,7 +287,9 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
     void WriteResource(const std::vector<uint8_t>& bytes) {
         ResourceResult result;
         result.file = options.dataDir / kResourceFile;
-        result.error = WriteFileAtomically(result.file, bytes);
+        result.error = WriteFileAtomically(
+            result.file,
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         result.written = result.error.empty();
         Notify(callbacks.resourceDecoded, result);
     }

@@ -1,10 +1,10 @@
 #include "shell/store/AccountStore.h"
 
+#include "protocol/AtomicFile.h"
 #include "protocol/Clock.h"
 #include "protocol/Json.h"
 #include "session/settings/AccountDocument.h"
 #include "session/settings/SettingsDefaults.h"
-#include "shell/store/AtomicFile.h"
 #include "shell/store/CrashRecords.h"
 #include "shell/store/DataFile.h"
 
@@ -139,15 +139,17 @@ StoreSaveResult AccountStore::SaveAccountStore(const StoreVersions& versions,
                                   " did not decompress at start-up and is kept; not saved over");
     } else {
         std::string bytes = EncodeDataFile(versions, texts, selectedIndex);
-        std::string problem = bytes.empty() ? "cannot compress the account store"
-                                            : WriteFileAtomically(dataFile, bytes);
+        std::string problem = bytes.empty()
+                                  ? "cannot compress the account store"
+                                  : WriteFileAtomically(dataFile, bytes, {.ownerOnly = true});
         if (problem.empty())
             result.dataSaved = true;
         else
             result.problems.push_back(problem);
     }
 
-    std::string problem = WriteFileAtomically(VersionFilePath(), EncodeVersionFile(versions));
+    std::string problem =
+        WriteFileAtomically(VersionFilePath(), EncodeVersionFile(versions), {.ownerOnly = true});
     if (problem.empty())
         result.versionsSaved = true;
     else

@@ -1,6 +1,6 @@
 #include "shell/store/CrashRecords.h"
 
-#include "shell/store/AtomicFile.h"
+#include "protocol/AtomicFile.h"
 
 #include <cctype>
 #include <climits>
@@ -40,7 +40,8 @@ std::string FormatCrashRecords(const std::vector<CrashRecord>& accounts) {
 
 std::string WriteCrashRecords(const std::filesystem::path& dataDir,
                               const std::vector<CrashRecord>& accounts) {
-    return WriteFileAtomically(dataDir / "err.o", FormatCrashRecords(accounts));
+    return WriteFileAtomically(dataDir / "err.o", FormatCrashRecords(accounts),
+                               {.ownerOnly = true});
 }
 
 std::optional<CrashRecord> ParseCrashRecord(std::string_view line) {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "protocol/AtomicFile.h"
 #include "protocol/ByteArray.h"
 #include "protocol/Json.h"
 #include "session/TimerJobTable.h"
 #include "session/settings/AccountDocument.h"
-#include "shell/store/AtomicFile.h"
 #include "shell/store/DataFile.h"
 #include "shell/store/StoreTestFolder.h"
 #include "support/LoopbackSocket.h"
