@@ -110,7 +110,8 @@ void AppController::Start() {
     crashRecords_ = std::move(loaded.crashRecords);
     crashRecoveryPending_ = loaded.crashRecoveryPending;
     for (const std::string& problem : loaded.problems) Report(problem);
-    for (int i = 0; i < loaded.failedAccounts; ++i) Notice("", kAccountLoadFailedMessage);
+    for (const FailedAccount& failed : loaded.failedAccounts)
+        Notice("", AccountLoadFailedNotice(failed));
     for (Json::Value& document : loaded.documents)
         AppendAccount(CreateSession(std::move(document)));
     if (loaded.selectedIndex >= 0) ShowAccount(loaded.selectedIndex);

@@ -34,23 +34,37 @@ std::string EncodeDataFile(const StoreVersions& versions,
     return BytesOf(content);
 }
 
-std::optional<DataFileContent> DecodeDataFile(std::string_view bytes) {
-    if (bytes.size() >= size_t(std::numeric_limits<int32_t>::max())) return std::nullopt;
+std::optional<DataFileContent> DecodeDataFile(std::string_view bytes, std::string* problem) {
+    auto refuse = [problem](std::string why) -> std::optional<DataFileContent> {
+        if (problem) *problem = std::move(why);
+        return std::nullopt;
+    };
+    if (bytes.size() >= size_t(std::numeric_limits<int32_t>::max()))
+        return refuse("is too large to be an account store");
     ByteArray content(uint32_t(bytes.size()) + 1);
     content.writeBytes(bytes.data(), uint32_t(bytes.size()));
     content.setLength(int32_t(bytes.size()));
-    if (!content.uncompress(true)) return std::nullopt;
+    if (!content.uncompress(true)) return refuse("does not decompress");
 
     DataFileContent file;
-    if (content.remaining() < 8 + 8 + 4) return std::nullopt;
+    if (content.remaining() < 8 + 8 + 4)
+        return refuse("ends before its account count (" + std::to_string(content.remaining()) +
+                      " bytes of content)");
     file.mainMovieVersion = content.readDouble();
     file.dataVersion = content.readDouble();
-    int32_t count = content.readInt();
-    if (count < 0) return std::nullopt;
+    const int32_t count = content.readInt();
+    // Every account takes at least its 4-byte length.
+    if (count < 0 || uint32_t(count) > content.remaining() / 4)
+        return refuse("gives an impossible account count of " + std::to_string(count) + " (" +
+                      std::to_string(content.remaining()) + " bytes follow)");
     for (int32_t i = 0; i < count; ++i) {
-        if (content.remaining() < 4) return std::nullopt;
-        int32_t size = content.readInt();
-        if (size < 0 || uint32_t(size) > content.remaining()) return std::nullopt;
+        const std::string which =
+            "account " + std::to_string(i + 1) + " of " + std::to_string(count);
+        if (content.remaining() < 4) return refuse("ends before " + which);
+        const int32_t size = content.readInt();
+        if (size < 0 || uint32_t(size) > content.remaining())
+            return refuse("gives " + which + " a length of " + std::to_string(size) +
+                          " bytes where " + std::to_string(content.remaining()) + " are left");
         file.accountTexts.push_back(size == 0 ? std::string() : content.readString(size));
     }
     if (content.remaining() >= 8) {

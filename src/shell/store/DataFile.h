@@ -30,10 +30,13 @@ std::string EncodeDataFile(const StoreVersions& versions,
                            const std::vector<std::string>& accountTexts, int32_t selectedIndex);
 
 // The content of data.o, or nothing when it does not decompress or its
-// structure is cut short (fewer than the two versions and the count, a
-// negative count, an account text that runs past the end). Account texts are
-// not checked here: a text that is not JSON drops only that account.
-std::optional<DataFileContent> DecodeDataFile(std::string_view bytes);
+// structure cannot be (fewer than the two versions and the count, a count
+// that the bytes cannot hold, an account text that runs past the end); then
+// `problem`, when given, says which ("does not decompress", "gives an
+// impossible account count of ...", ...). Account texts are not checked
+// here: a text that is not JSON fails only that account.
+std::optional<DataFileContent> DecodeDataFile(std::string_view bytes,
+                                              std::string* problem = nullptr);
 
 // ver.o: exactly 24 uncompressed bytes: float64 main movie version, float64
 // data version, int32 program version (ignored on reading), int32 codec peer

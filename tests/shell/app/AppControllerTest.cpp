@@ -188,7 +188,7 @@ TEST_F(AppControllerTest, AnAccountThatDoesNotLoadIsReportedOnceAndLeftOut) {
     a.Start();
     ASSERT_EQ(a.AccountCount(), 2u);
     EXPECT_EQ(a.DisplayedIndex(), 0);  // index 2 does not name one of the two
-    EXPECT_EQ(Notices(), std::vector<std::string>{std::string(kAccountLoadFailedMessage)});
+    EXPECT_EQ(Notices(), std::vector<std::string>{"载入信息失败！（第2个帐号）"});
 }
 
 TEST_F(AppControllerTest, ABridgePortInUseIsReportedAndTheProgramGoesOn) {

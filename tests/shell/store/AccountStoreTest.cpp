@@ -77,7 +77,7 @@ TEST_F(AccountStoreTest, SavedAccountsLoadBackInOrderWithTheirSelection) {
     EXPECT_EQ(loaded.documents[0]["set"]["other"]["ReConnect"], Json::Value(true));
     EXPECT_EQ(loaded.documents[0]["data"]["runday"], Json::Value(1));
     EXPECT_EQ(loaded.selectedIndex, 1);
-    EXPECT_EQ(loaded.failedAccounts, 0);
+    EXPECT_TRUE(loaded.failedAccounts.empty());
     EXPECT_EQ(loaded.versions.mainMovieVersion, 3.0);
     EXPECT_EQ(loaded.versions.codecPeerVersion, 2015000000);
     EXPECT_EQ(loaded.versions.programVersion, kProgramVersion);
@@ -97,24 +97,58 @@ TEST_F(AccountStoreTest, StoredTextIsCompactJsonWithUtf8AndALineFeed) {
 
 TEST_F(AccountStoreTest, ThreeAccountsWithTheSecondBroken) {
     StoreVersions versions;
-    Write("data.o", EncodeDataFile(versions,
-                                   {JsonCompact(Account("u1")) + "\n",
-                                    "{\"info\":{\"username\":", JsonCompact(Account("u3")) + "\n"},
-                                   2));
+    const std::string broken = "{\"info\":{\"username\":\"u2\", \"server\":\"s1\",\"flag\":\"k";
+    Write("data.o",
+          EncodeDataFile(
+              versions,
+              {JsonCompact(Account("u1")) + "\n", broken, JsonCompact(Account("u3")) + "\n"}, 2));
     LoadedAccountStore loaded = Load();
     ASSERT_EQ(loaded.documents.size(), 2u);
     EXPECT_EQ(AccountTabCaption(loaded.documents[0]), "u1(s1)");
     EXPECT_EQ(AccountTabCaption(loaded.documents[1]), "u3(s1)");
-    EXPECT_EQ(loaded.failedAccounts, 1);  // one "载入信息失败！" box
-    EXPECT_EQ(kAccountLoadFailedMessage, "载入信息失败！");
     EXPECT_EQ(loaded.selectedIndex, 0);  // 2 names no account of the two
     EXPECT_FALSE(loaded.dataFileBroken);
 
-    // The dropped account is gone from the file with the next save.
+    // One "载入信息失败！" box, naming the account; its text is kept aside,
+    // for its owner's eyes only.
+    ASSERT_EQ(loaded.failedAccounts.size(), 1u);
+    const FailedAccount& failed = loaded.failedAccounts[0];
+    EXPECT_EQ(AccountLoadFailedNotice(failed), "载入信息失败！（第2个帐号：u2(s1)）");
+    EXPECT_EQ(failed.keptAs, "data.o.account-2.broken-20260101-080000");
+    EXPECT_EQ(Read(failed.keptAs), broken);
+    EXPECT_EQ(
+        std::filesystem::status(Path(failed.keptAs)).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_EQ(loaded.problems.size(), 1u);
+    EXPECT_NE(loaded.problems[0].find("account 2 of"), std::string::npos) << loaded.problems[0];
+
+    // The next save leaves it out of data.o; its text stays where it was kept.
     for (auto& document : loaded.documents)
         accounts.push_back(std::make_unique<LockedAccountDocument>(document));
     ASSERT_TRUE(Save(0).dataSaved);
     EXPECT_EQ(DecodeDataFile(Read("data.o"))->accountTexts.size(), 2u);
+    EXPECT_EQ(Read(failed.keptAs), broken);
+}
+
+TEST_F(AccountStoreTest, AnAccountNamesWhatCanBeReadOfIt) {
+    struct Case {
+        std::string text;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"", "载入信息失败！（第1个帐号）"},
+        {"[1,2]", "载入信息失败！（第1个帐号）"},
+        {"{\"info\":{\"username\":", "载入信息失败！（第1个帐号）"},
+        {"{\"info\":{\"username\":\"甲\",\"server\":\"s9\"}",
+         "载入信息失败！（第1个帐号：甲(s9)）"},
+    };
+    for (const Case& c : cases) {
+        Write("data.o", EncodeDataFile({}, {c.text}, 0));
+        LoadedAccountStore loaded = Load();
+        ASSERT_EQ(loaded.failedAccounts.size(), 1u) << c.text;
+        EXPECT_EQ(AccountLoadFailedNotice(loaded.failedAccounts[0]), c.notice) << c.text;
+        EXPECT_EQ(Read(loaded.failedAccounts[0].keptAs), c.text);
+    }
 }
 
 TEST_F(AccountStoreTest, SelectionFallsBackToTheFirstAccount) {
@@ -149,6 +183,18 @@ TEST_F(AccountStoreTest, LoginKeyIsKeptOnlyWhenSavekeyIsOn) {
         EXPECT_EQ(stored["info"]["flag"], Json::Value(expected)) << JsonCompact(c.savekey);
         EXPECT_EQ(stored["info"]["username"], Json::Value("u1"));
     }
+}
+
+TEST_F(AccountStoreTest, TheSaveAfterANewLoginLeavesTheKeyInMemory) {
+    Add(Account("u1"));
+    const Json::Value key = accounts[0]->Snapshot()["info"]["flag"];
+    auto owners = Owners();
+    ASSERT_TRUE(
+        AccountStore(dir).SaveAccountStore({}, owners, 0, UnsavedKeys::KeptInMemory).dataSaved);
+    EXPECT_EQ(accounts[0]->Snapshot()["info"]["flag"], key);
+    const Json::Value stored = ParseJson(DecodeDataFile(Read("data.o"))->accountTexts.at(0));
+    EXPECT_EQ(stored["info"]["flag"], Json::Value(""));
+    EXPECT_EQ(stored["info"]["username"], Json::Value("u1"));
 }
 
 TEST_F(AccountStoreTest, SavingWithNoAccounts) {
@@ -243,6 +289,101 @@ TEST_F(AccountStoreTest, BrokenDataFileIsMovedAsideAndNeverOverwritten) {
     EXPECT_EQ(Load().brokenDataFileMovedTo, "data.o.broken-20260101-080000-2");
     EXPECT_EQ(Read("data.o.broken-20260101-080000"), garbage);
     EXPECT_EQ(Read("data.o.broken-20260101-080000-2"), "still broken");
+}
+
+TEST_F(AccountStoreTest, ADataFileThatIsNoFileIsMovedAsideAndReported) {
+    std::filesystem::create_directories(Path("data.o/inside"));
+    LoadedAccountStore loaded = Load();
+    EXPECT_TRUE(loaded.dataFileBroken);
+    EXPECT_EQ(loaded.brokenDataFileMovedTo, "data.o.broken-20260101-080000");
+    EXPECT_TRUE(std::filesystem::exists(Path("data.o.broken-20260101-080000/inside")));
+    ASSERT_EQ(loaded.problems.size(), 1u);
+    EXPECT_NE(loaded.problems[0].find("is a folder"), std::string::npos) << loaded.problems[0];
+    Add(Account("u1", true));
+    EXPECT_TRUE(Save().dataSaved);
+}
+
+TEST_F(AccountStoreTest, UnusableVersionAndCrashFilesAreSetAsideAndTheAccountsStay) {
+    for (const char* name : {"ver.o", "err.o"}) {
+        SCOPED_TRACE(name);
+        accounts.clear();
+        Add(Account("u1", true));
+        StoreVersions versions;
+        versions.mainMovieVersion = 4.0;
+        ASSERT_TRUE(Save(0, versions).dataSaved);
+        std::filesystem::remove(Path(name));
+        std::filesystem::create_directories(Path(name) / "inside");
+
+        LoadedAccountStore loaded = Load();
+        ASSERT_EQ(loaded.documents.size(), 1u);
+        EXPECT_FALSE(loaded.crashRecoveryPending);
+        // Without a usable ver.o the versions of data.o count.
+        EXPECT_EQ(loaded.versions.mainMovieVersion, 4.0);
+        ASSERT_EQ(loaded.problems.size(), 1u);
+        EXPECT_NE(loaded.problems[0].find("is a folder"), std::string::npos) << loaded.problems[0];
+        EXPECT_FALSE(std::filesystem::exists(Path(name)));
+        std::filesystem::remove_all(Path(std::string(name) + ".broken-20260101-080000"));
+
+        ASSERT_TRUE(Save(0, versions).dataSaved);
+        EXPECT_EQ(Load().documents.size(), 1u);
+    }
+}
+
+TEST_F(AccountStoreTest, ADataFileThatCannotBeReadIsKeptAndNeverSavedOver) {
+    // A link that loops: there, but no one can read it.
+    std::filesystem::create_symlink("data.o", Path("data.o"));
+    LoadedAccountStore loaded = Load();
+    EXPECT_TRUE(loaded.documents.empty());
+    EXPECT_FALSE(loaded.dataFileBroken);
+    ASSERT_EQ(loaded.problems.size(), 1u);
+    EXPECT_NE(loaded.problems[0].find("kept and not saved over"), std::string::npos)
+        << loaded.problems[0];
+
+    // The same store object is the one the program saves with.
+    AccountStore store(dir);
+    store.LoadAccountStore(clock);
+    Add(Account("u1", true));
+    auto owners = Owners();
+    StoreSaveResult saved = store.SaveAccountStore({}, owners, 0);
+    EXPECT_FALSE(saved.dataSaved);
+    EXPECT_TRUE(saved.versionsSaved);
+    ASSERT_EQ(saved.problems.size(), 1u);
+    EXPECT_NE(saved.problems[0].find("not saved"), std::string::npos) << saved.problems[0];
+    EXPECT_EQ(std::filesystem::read_symlink(Path("data.o")), "data.o");
+}
+
+TEST_F(AccountStoreTest, ASymbolicLinkToTheDataFileStaysALink) {
+    std::filesystem::create_directories(Path("elsewhere"));
+    std::filesystem::create_symlink("elsewhere/accounts.o", Path("data.o"));
+    Add(Account("u1", true));
+    ASSERT_TRUE(Save().dataSaved);
+    Add(Account("u2", true));
+    ASSERT_TRUE(Save().dataSaved);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("data.o")));
+    EXPECT_EQ(std::filesystem::status(Path("elsewhere/accounts.o")).permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(Load().documents.size(), 2u);
+    EXPECT_EQ(Files(), (std::set<std::string>{"data.o", "elsewhere", "ver.o"}));
+}
+
+TEST_F(AccountStoreTest, SavesCutShortLeaveNothingBehindAfterTheNextStart) {
+    std::filesystem::create_directories(Path("elsewhere"));
+    std::filesystem::create_symlink("elsewhere/accounts.o", Path("data.o"));
+    Add(Account("u1", true));
+    ASSERT_TRUE(Save().dataSaved);
+    Write("elsewhere/accounts.o.tmp-Ab12Cd", "half a store with a login key");
+    Write("data.o.tmp-Ab12Cd", "half a store");
+    Write("ver.o.tmp-000001", "half");
+    Write("err.o.tmp-zzzzzz", "0:");
+    Write("local.o.tmp-zzzzzz", "not the store's");
+
+    LoadedAccountStore loaded = Load();
+    EXPECT_EQ(loaded.documents.size(), 1u);
+    EXPECT_EQ(loaded.problems.size(), 4u);
+    EXPECT_EQ(Files(),
+              (std::set<std::string>{"data.o", "elsewhere", "local.o.tmp-zzzzzz", "ver.o"}));
+    EXPECT_FALSE(std::filesystem::exists(Path("elsewhere/accounts.o.tmp-Ab12Cd")));
 }
 
 TEST_F(AccountStoreTest, FailedSaveLeavesTheOldFilesIntact) {

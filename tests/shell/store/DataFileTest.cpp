@@ -112,23 +112,39 @@ TEST(DataFile, DecodesTheFieldsAndTheOptionalTail) {
     }
 }
 
-TEST(DataFile, BrokenFilesDoNotDecode) {
+TEST(DataFile, BrokenFilesDoNotDecodeAndSayWhy) {
     struct Case {
         const char* name;
         std::string file;
+        const char* problem;
     };
     const Case cases[] = {
-        {"empty file", ""},
-        {"not zlib", Bytes().Int(40).out + "this is not a zlib stream at all"},
-        {"size header too small", Bytes().Int(3).out + Compressed(std::string(40, 'x')).substr(4)},
-        {"cut before the count", Compressed(Bytes().Double(1).Double(2).out)},
-        {"negative count", Compressed(Bytes().Double(1).Double(2).Int(-1).out)},
+        {"empty file", "", "does not decompress"},
+        {"not zlib", Bytes().Int(40).out + "this is not a zlib stream at all",
+         "does not decompress"},
+        {"size header too small", Bytes().Int(3).out + Compressed(std::string(40, 'x')).substr(4),
+         "does not decompress"},
+        {"cut before the count", Compressed(Bytes().Double(1).Double(2).out),
+         "ends before its account count (16 bytes of content)"},
+        {"negative count", Compressed(Bytes().Double(1).Double(2).Int(-1).out),
+         "gives an impossible account count of -1 (0 bytes follow)"},
+        {"a count the bytes cannot hold",
+         Compressed(Bytes().Double(1).Double(2).Int(100000000).Int(2).Int(3).out),
+         "gives an impossible account count of 100000000 (8 bytes follow)"},
         {"text runs past the end",
-         Compressed(Bytes().Double(1).Double(2).Int(1).Int(50).out + "{}")},
-        {"fewer texts than counted", Compressed(Bytes().Double(1).Double(2).Int(2).Text("{}").out)},
-        {"negative text length", Compressed(Bytes().Double(1).Double(2).Int(1).Int(-4).out)},
+         Compressed(Bytes().Double(1).Double(2).Int(1).Int(50).out + "{}"),
+         "gives account 1 of 1 a length of 50 bytes where 2 are left"},
+        {"fewer texts than counted",
+         Compressed(Bytes().Double(1).Double(2).Int(2).Text("{}").out + "xy"),
+         "ends before account 2 of 2"},
+        {"negative text length", Compressed(Bytes().Double(1).Double(2).Int(1).Int(-4).out),
+         "gives account 1 of 1 a length of -4 bytes where 0 are left"},
     };
-    for (const Case& c : cases) EXPECT_FALSE(DecodeDataFile(c.file)) << c.name;
+    for (const Case& c : cases) {
+        std::string problem;
+        EXPECT_FALSE(DecodeDataFile(c.file, &problem)) << c.name;
+        EXPECT_EQ(problem, c.problem) << c.name;
+    }
 }
 
 TEST(VersionFile, IsTwentyFourPlainBytes) {
