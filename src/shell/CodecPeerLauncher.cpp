@@ -93,6 +93,18 @@ int CodecPeerLauncher::starts() const {
     return starts_;
 }
 
+std::optional<int> CodecPeerLauncher::ExitStatus() {
+    std::lock_guard lock(mutex_);
+    if (starts_ == 0) return std::nullopt;
+    return child_.WaitExit(0);
+}
+
+std::string CodecPeerLauncher::CommandLine() const {
+    std::string line;
+    for (const std::string& part : command_) line += (line.empty() ? "" : " ") + part;
+    return line;
+}
+
 std::string CodecPeerLauncher::StartLocked() {
     std::vector<std::string> argv = command_;
     argv.push_back(std::to_string(port_));

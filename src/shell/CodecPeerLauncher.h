@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,11 @@ class CodecPeerLauncher {
     pid_t pid() const;
     // How many times a peer process was started.
     int starts() const;
+    // How the last peer process ended (its exit status, 128 + the signal that
+    // ended it); nothing while it runs or before the first start.
+    std::optional<int> ExitStatus();
+    // The command as one line, for messages.
+    std::string CommandLine() const;
 
   private:
     std::string StartLocked();

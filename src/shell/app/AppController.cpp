@@ -6,6 +6,7 @@
 
 #include "activities/AutomationActivities.h"
 #include "gamedata/GameConfig.h"
+#include "protocol/AtomicFile.h"
 #include "session/settings/AccountDocument.h"
 #include "session/settings/SettingsDefaults.h"
 #include "shell/app/AccountLogin.h"
@@ -93,6 +94,9 @@ void AppController::Start() {
         std::error_code ignored;
         std::filesystem::remove(config_.dataDir / name, ignored);
     }
+    for (const auto& removed :
+         RemoveInterruptedSaves(config_.dataDir / BridgeServer::kResourceFile))
+        Report("removed " + removed.string() + ", left by a save that was cut short");
 
     configLoader_ = std::thread([this] {
         if (gameConfig_->LoadGameConfig()) Post([this] { Report("game data loaded"); });
@@ -102,7 +106,7 @@ void AppController::Start() {
     if (bridgeListening_) {
         Report("bridge listening on 127.0.0.1:" + std::to_string(bridge_->port()));
     } else {
-        Notice("", kBridgeListenFailed);
+        ReportBridgeListenFailure();
     }
 
     LoadedAccountStore loaded = store_.LoadAccountStore(clock_);
@@ -115,6 +119,7 @@ void AppController::Start() {
     for (Json::Value& document : loaded.documents)
         AppendAccount(CreateSession(std::move(document)));
     if (loaded.selectedIndex >= 0) ShowAccount(loaded.selectedIndex);
+    storeLoaded_ = true;
     Report("accounts loaded: " + std::to_string(AccountCount()));
 
     timers_.Arm(kCodecPeerTimer, kCodecPeerFirstLoadMs);
@@ -190,6 +195,9 @@ void AppController::OnTimer(int id) {
         case kRetireTimer:
             RetireRemovedSessions();
             break;
+        case kCodecPeerCheckTimer:
+            CheckCodecPeer();
+            break;
         default:
             break;
     }
@@ -209,6 +217,28 @@ void AppController::LoadCodecPeer() {
     }
     Report(peerLoaded_ ? "codec peer restarted" : "codec peer started");
     peerLoaded_ = true;
+    timers_.Arm(kCodecPeerCheckTimer, kCodecPeerCheckMs);
+}
+
+void AppController::CheckCodecPeer() {
+    if (exiting_ || bridge_->peerConnected()) return;
+    const std::optional<int> status = launcher_.ExitStatus();
+    if (!status) return;
+    // Nothing restarts it: only a peer that was connected is reloaded when lost.
+    Report("the codec peer command \"" + launcher_.CommandLine() + "\" ended at once with status " +
+           std::to_string(*status) +
+           " without connecting; no account can log in until a codec peer connects");
+}
+
+void AppController::ReportBridgeListenFailure() {
+    const uint16_t port = config_.bridge.port;
+    const uint16_t fallback = config_.bridge.fallbackPort;
+    std::string ports = std::to_string(port);
+    if (fallback != port) ports += "、" + std::to_string(fallback);
+    Notice("", std::string(kBridgeListenFailed) + "（端口 " + ports + "）");
+    Report("the bridge cannot listen on 127.0.0.1 port " + std::to_string(port) +
+           (fallback != port ? " nor " + std::to_string(fallback) : std::string()) +
+           ": the port is taken or not allowed");
 }
 
 // ---- The accounts
@@ -351,6 +381,8 @@ LoginRecordAdded AppController::AddLoginRecord(const Json::Value& info, bool sav
         result.added = true;
     }
     ShowAccount(result.index);
+    // A kill or a crash from here on must not lose the new login.
+    SaveStore(UnsavedKeys::KeptInMemory);
     return result;
 }
 
@@ -399,7 +431,7 @@ void AppController::RecoverAfterCrash() {
 
 // ---- Saving and ending
 
-StoreSaveResult AppController::SaveStore() {
+StoreSaveResult AppController::SaveStore(UnsavedKeys unsavedKeys) {
     std::vector<std::shared_ptr<CMainWz3>> accounts;
     int selected = -1;
     {
@@ -409,7 +441,7 @@ StoreSaveResult AppController::SaveStore() {
     }
     std::vector<AccountDocumentOwner*> owners;
     for (const auto& session : accounts) owners.push_back(session.get());
-    StoreSaveResult result = store_.SaveAccountStore(versions_, owners, selected);
+    StoreSaveResult result = store_.SaveAccountStore(versions_, owners, selected, unsavedKeys);
     for (const std::string& problem : result.problems) Report(problem);
     return result;
 }
@@ -425,13 +457,19 @@ void AppController::Exit() {
 
 void AppController::FinishExit() {
     const StoreSaveResult saved = SaveStore();
-    if (saved.dataSaved) Report("account store saved");
+    if (saved.dataSaved && saved.versionsSaved) {
+        Report("account store saved");
+    } else {
+        exitStatus_ = 1;
+        Report("the account store was not saved at exit (see above); ending with status 1");
+    }
     launcher_.Stop();
     ended_ = true;
     Wake();
 }
 
 void AppController::SaveForCrash() {
+    if (!storeLoaded_) return;
     std::vector<std::shared_ptr<CMainWz3>> accounts;
     int selected = -1;
     {

@@ -103,9 +103,13 @@ class AppController {
     static constexpr int kCrashRecoveryTimer = 15;
     static constexpr int kExitTimer = 16;
     static constexpr int kRetireTimer = 17;
+    static constexpr int kCodecPeerCheckTimer = 18;
 
     static constexpr int64_t kCodecPeerFirstLoadMs = 1000;
     static constexpr int64_t kCodecPeerReloadMs = 100;
+    // A started codec peer process that has ended within this time, without
+    // ever connecting, is reported: its command does not run as a peer.
+    static constexpr int64_t kCodecPeerCheckMs = 1000;
     static constexpr int64_t kStoreSavePeriodMs = 900000;
     // 50 ms after start-up, timer 15 is armed after 5000 ms.
     static constexpr int64_t kCrashRecoveryDelayMs = 50 + 5000;
@@ -153,7 +157,9 @@ class AppController {
     // the stored account with the same "username" and "server" gets the
     // record as its "info", otherwise a new account is made around it with
     // the default settings (and "savekey" on when `saveKey`). Either way it
-    // becomes the displayed account. Logging it in is the caller's step.
+    // becomes the displayed account and the store is saved at once (keeping
+    // the login key in memory for the login to come). Logging it in is the
+    // caller's step.
     LoginRecordAdded AddLoginRecord(const Json::Value& info, bool saveKey);
     // "删除当前帐号", once confirmed: the account logs out and leaves the
     // array (the next store save no longer holds it); its session is
@@ -174,14 +180,19 @@ class AppController {
     void RecoverAfterCrash();
 
     // ---- Saving and ending
-    StoreSaveResult SaveStore();
-    // The exit once confirmed (the window asks kExitQuestion first; SIGINT
-    // and SIGTERM come here without asking): every logged-in account
+    StoreSaveResult SaveStore(UnsavedKeys unsavedKeys = UnsavedKeys::DroppedFromMemory);
+    // The exit once confirmed (the window asks kExitQuestion first; SIGINT,
+    // SIGTERM and SIGHUP come here without asking): every logged-in account
     // disconnects, 100 ms later the store is saved and Ended() turns true.
     void Exit();
+    // Once Ended(): 0 when the exit's save wrote the store, 1 when it did
+    // not (the reasons were reported).
+    int ExitStatus() const { return exitStatus_; }
     // The crash handler's part: saves the store and writes err.o with the
     // accounts that were logged in. Best effort from any thread; a lock held
-    // by the crashed thread is waited for no longer than a moment.
+    // by the crashed thread is waited for no longer than a moment. Before
+    // the store has been loaded whole it saves nothing: the accounts in
+    // memory are not yet the stored ones.
     void SaveForCrash();
 
     // ---- Parts, for the window and tests
@@ -203,6 +214,8 @@ class AppController {
     void AppendAccount(std::shared_ptr<CMainWz3> session);
     void OnTimer(int id);
     void LoadCodecPeer();
+    void CheckCodecPeer();
+    void ReportBridgeListenFailure();
     void FinishExit();
     void RetireRemovedSessions();
     void Notice(std::string_view caption, std::string_view text) const;
@@ -248,8 +261,12 @@ class AppController {
     int displayed_ = -1;
     uint32_t nextSessionId_ = 1;
 
+    // Set once every stored account has its session: from then on the
+    // accounts in memory are the store.
+    std::atomic<bool> storeLoaded_{false};
     std::atomic<bool> exiting_{false};
     std::atomic<bool> ended_{false};
+    std::atomic<int> exitStatus_{0};
 };
 
 }  // namespace wz3

@@ -212,7 +212,10 @@ TEST_F(AppControllerTest, ABridgePortInUseIsReportedAndTheProgramGoesOn) {
     SeedStore({StoredDocument("甲", "s1")}, 0);
     app->Start();
     ::close(holder);
-    EXPECT_EQ(Notices(), std::vector<std::string>{std::string(kBridgeListenFailed)});
+    // The box names the port that was taken.
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    EXPECT_EQ(Notices(),
+              std::vector<std::string>{std::string(kBridgeListenFailed) + "（端口 " + port + "）"});
     EXPECT_EQ(app->AccountCount(), 1u);
 }
 
@@ -254,12 +257,33 @@ TEST_F(AppControllerTest, AddingALoginRecordMakesOrUpdatesTheAccountWithThatUser
     EXPECT_FALSE(SettingOn(a.Account(0)->Document(), "", "savekey"));
 }
 
+TEST_F(AppControllerTest, ANewLoginIsSavedAtOnceWithoutLosingItsKey) {
+    AppController& a = Make();
+    a.Start();
+    a.AddLoginRecord(LoginRecord("甲", "s1"), false);
+    std::vector<Json::Value> stored = StoredAccounts(dir);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["info"]["username"], "甲");
+    // Not kept on disk, but the account still logs in with it.
+    EXPECT_EQ(stored[0]["info"]["flag"], "");
+    EXPECT_EQ(a.Account(0)->Document()["info"]["flag"], kKey);
+
+    // A new record for the stored account is saved at once too.
+    a.AddLoginRecord(LoginRecord("甲", "s1", "n0123456789012345678901234567890"), false);
+    a.Account(0)->SetSaveKey(true);
+    a.AddLoginRecord(LoginRecord("甲", "s1", "m0123456789012345678901234567890"), false);
+    stored = StoredAccounts(dir);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["info"]["flag"], "m0123456789012345678901234567890");
+}
+
 TEST_F(AppControllerTest, TheStoreIsSavedEveryFifteenMinutesDroppingUnsavedKeys) {
     AppController& a = Make();
     a.Start();
     a.AddLoginRecord(LoginRecord("甲", "s1"), false);
     a.AddLoginRecord(LoginRecord("乙", "s1"), true);
     a.ShowAccount(0);
+    std::filesystem::remove(Path("data.o"));
 
     Step(AppController::kStoreSavePeriodMs - 1);
     EXPECT_FALSE(std::filesystem::exists(Path("data.o")));
@@ -378,11 +402,45 @@ TEST_F(AppControllerTest, ExitDisconnectsTheLoggedInAccountsThenSaves) {
     EXPECT_FALSE(std::filesystem::exists(Path("data.o")));
     Step(1);
     EXPECT_TRUE(a.Ended());
+    EXPECT_EQ(a.ExitStatus(), 0);
     int selected = -1;
     EXPECT_EQ(StoredAccounts(dir, &selected).size(), 2u);
     EXPECT_EQ(selected, 1);
     // Nothing more happens once the program has ended.
     Step(AppController::kStoreSavePeriodMs);
+}
+
+TEST_F(AppControllerTest, AnExitWhoseSaveFailsEndsWithStatusOneAndSaysWhy) {
+    SeedStore({StoredDocument("甲", "s1")}, 0);
+    AppController& a = Make();
+    a.Start();
+    // Something took the place of data.o that no save can replace.
+    std::filesystem::remove(Path("data.o"));
+    std::filesystem::create_directories(Path("data.o/inside"));
+    a.Exit();
+    Step(AppController::kExitWaitMs);
+    ASSERT_TRUE(a.Ended());
+    EXPECT_EQ(a.ExitStatus(), 1);
+    std::lock_guard lock(mutex);
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_NE(reports[reports.size() - 2].find("data.o"), std::string::npos)
+        << reports[reports.size() - 2];
+    EXPECT_NE(reports.back().find("not saved"), std::string::npos) << reports.back();
+}
+
+TEST_F(AppControllerTest, ACrashBeforeTheStoreIsLoadedSavesNothing) {
+    SeedStore({StoredDocument("甲", "s1"), StoredDocument("乙", "s1")}, 1);
+    const std::string before = Read("data.o");
+    AppController& a = Make();
+    // The crash handler is armed before the load: the empty account array
+    // it would see is not the store.
+    a.SaveForCrash();
+    EXPECT_EQ(Read("data.o"), before);
+    EXPECT_FALSE(std::filesystem::exists(Path("err.o")));
+
+    a.Start();
+    a.SaveForCrash();
+    EXPECT_EQ(StoredAccounts(dir).size(), 2u);
 }
 
 TEST_F(AppControllerTest, ACrashRecordsTheLoggedInAccountsForTheNextStart) {
@@ -437,6 +495,20 @@ TEST_F(AppControllerTest, TheCodecPeerStartsAfterASecondAndAgainWhenTheBridgeLos
         app->Pump();
         return connected == 2;
     }));
+}
+
+TEST_F(AppControllerTest, ACodecPeerCommandThatEndsAtOnceIsReported) {
+    AppController& a = Make({"/bin/sh", "-c", "exit 3"});
+    a.Start();
+    Step(AppController::kCodecPeerFirstLoadMs);
+    ASSERT_EQ(a.Launcher().starts(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return a.Launcher().ExitStatus().has_value(); }));
+    Step(AppController::kCodecPeerCheckMs);
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(),
+              "the codec peer command \"/bin/sh -c exit 3\" ended at once with status 3 without "
+              "connecting; no account can log in until a codec peer connects");
 }
 
 }  // namespace
