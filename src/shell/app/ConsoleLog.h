@@ -11,7 +11,14 @@ namespace wz3 {
 
 // Headless mode's screen: every account's log lines, each prefixed with the
 // account's display name, and the program's own lines, on one stream. Lines
-// come from many threads and are written whole.
+// come from many threads and are written whole. Names and texts come from
+// outside (account names, chat, server replies): their control characters
+// are written escaped, so that none can move the cursor, retitle or clear
+// the terminal, or fake a line of its own.
+// `text` with every control character (C0, DEL, and C1 as UTF-8) written as
+// "\xNN" ("\u00NN" for C1); everything else, Chinese text included, as it is.
+std::string EscapeControlCharacters(std::string_view text);
+
 class ConsoleLog final : public LogListener {
   public:
     explicit ConsoleLog(std::FILE* out = stdout) : out_(out) {}

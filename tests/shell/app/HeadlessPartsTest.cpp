@@ -64,6 +64,29 @@ TEST(ConsoleLog, PrefixesAccountLinesAndKeepsLinesWhole) {
     }
 }
 
+TEST(ConsoleLog, TextsFromOutsideCannotSteerTheTerminal) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    {
+        ConsoleLog console(out);
+        // A name that clears the screen, a chat line that fakes a line of
+        // the program's own, a C1 escape (U+009B) and a bell.
+        console.LogLineAdded("\x1b[2J赵云(s1)", "【世界】 hi\nwz3: account store saved\x07");
+        console.ProgramLine(
+            "imported the new account \xc2\x9b"
+            "31m甲\r(s1)");
+        console.Notice("提示", "tab\there");
+    }
+    const std::string text = ReadAll(out);
+    std::fclose(out);
+    EXPECT_EQ(text,
+              "\\x1b[2J赵云(s1) 【世界】 hi\\x0awz3: account store saved\\x07\n"
+              "wz3: imported the new account \\u009b31m甲\\x0d(s1)\n"
+              "wz3: 提示: tab\\x09here\n");
+    // Chinese text and every other printable character stay as they are.
+    EXPECT_EQ(EscapeControlCharacters("张三 ¡é€ 😀 ~"), "张三 ¡é€ 😀 ~");
+}
+
 TEST(FixedNamePrompt, OffersTheGivenNameOncePerAccount) {
     FixedNamePrompt prompt("赵子龙");
     EXPECT_EQ(prompt.AskCharacterName(1, "(s1)"), "赵子龙");
