@@ -1,9 +1,11 @@
 #include "gui/window/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSysInfo>
 
 namespace wz3 {
 
@@ -34,7 +36,7 @@ QString SingleInstance::ServerName(const std::filesystem::path& dataDir) {
 }
 
 SingleInstance::Outcome SingleInstance::Claim() {
-    if (lock_->tryLock(0)) return Outcome::First;
+    if (lock_->tryLock(0) || TakeOverOwnLock()) return Outcome::First;
     QLocalSocket socket;
     socket.connectToServer(serverName_);
     if (!socket.waitForConnected(kForwardWaitMs)) return Outcome::Failed;
@@ -42,6 +44,18 @@ SingleInstance::Outcome SingleInstance::Claim() {
     socket.waitForBytesWritten(kForwardWaitMs);
     socket.disconnectFromServer();
     return Outcome::Forwarded;
+}
+
+bool SingleInstance::TakeOverOwnLock() {
+    // The restart after a crash runs in the crashed copy's process, with its
+    // process id: the lock it left names this very process, so no other copy
+    // can hold it.
+    qint64 pid = 0;
+    QString host, application;
+    if (!lock_->getLockInfo(&pid, &host, &application)) return false;
+    if (pid != QCoreApplication::applicationPid()) return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return false;
+    return lock_->removeStaleLockFile() && lock_->tryLock(0);
 }
 
 bool SingleInstance::Listen(std::function<void()> show) {

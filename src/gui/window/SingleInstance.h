@@ -14,7 +14,8 @@ namespace wz3 {
 // One window per data folder: the first copy holds a lock file in the folder
 // and listens on a local socket named after the folder; a second copy finds
 // the lock taken, asks the first (through the socket) to bring its window
-// forward, and ends without a message.
+// forward, and ends without a message. A copy started again in place after a
+// crash knows the lock it finds for its own and takes it over.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
@@ -35,6 +36,8 @@ class SingleInstance final : public QObject {
     static QString ServerName(const std::filesystem::path& dataDir);
 
   private:
+    bool TakeOverOwnLock();
+
     QString serverName_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
