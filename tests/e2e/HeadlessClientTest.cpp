@@ -93,7 +93,8 @@ TEST_F(HeadlessClient, ACrashSavesTheAccountsAndStartsTheProgramAgainInItsPlace)
     ClientProcess client;
     ASSERT_TRUE(client.Start(Arguments({"--save-key", "--import-login", Record("甲")})));
     ASSERT_TRUE(client.WaitForText("imported the new account 甲(s1)")) << client.Transcript();
-    EXPECT_FALSE(std::filesystem::exists(data.path() / "data.o"));
+    // The import was saved at once; what the next start loads is the crash's save.
+    ASSERT_TRUE(std::filesystem::remove(data.path() / "data.o"));
 
     const pid_t pid = client.process().pid();
     ASSERT_TRUE(client.Signal(SIGSEGV));

@@ -4,14 +4,14 @@
 #include <QFileDialog>
 
 #include "gui/common/MessageBoxes.h"
-#include "shell/app/ControllerConfig.h"
 #include "gui/window/Cwz3Dlg.h"
 #include "gui/window/NameDialog.h"
 #include "protocol/Clock.h"
 #include "shell/app/AppController.h"
 #include "shell/app/ConsoleLog.h"
+#include "shell/app/ControllerConfig.h"
 #include "shell/app/CrashRestart.h"
-#include "shell/app/LoginRecordFile.h"
+#include "shell/app/StartupLogins.h"
 
 namespace wz3 {
 
@@ -79,8 +79,9 @@ WindowApp::WindowApp(const AppOptions& options, std::filesystem::path dataDir, i
     services.clock = &SystemClock::Instance();
     services.debugPage = options_.debug;
     // exit() and not quit(): quit() first asks the windows to close, and this
-    // one answers a close with the exit question.
-    services.quit = [] { QCoreApplication::exit(0); };
+    // one answers a close with the exit question. The status says whether
+    // the exit's save wrote the store.
+    services.quit = [this] { QCoreApplication::exit(controller_->ExitStatus()); };
     // "登录新帐号" takes a login record file until logins are captured from
     // the browser.
     services.chooseLoginFile = [this] {
@@ -104,25 +105,11 @@ WindowApp::~WindowApp() {
 
 void WindowApp::Start() {
     window_->Initialise();
-    for (const std::filesystem::path& file : options_.importLogins) {
-        const LoginRecordRead read = ReadLoginRecordFile(file);
-        if (!read.error.empty()) {
-            relay_->Report("no login record imported: " + read.error);
-            continue;
-        }
-        imported_.push_back(controller_->AddLoginRecord(read.info, options_.saveKey).index);
-    }
+    imported_ =
+        BeginStartupLogins(*controller_, options_,
+                           [relay = relay_.get()](std::string_view text) { relay->Report(text); });
     window_->SyncAccounts();
     if (!imported_.empty()) window_->ShowAccount(imported_.back());
-    controller_->SetPeerConnectedHandler([this] {
-        // Logins wait for the first peer; a reloaded peer carries on with them.
-        if (std::exchange(loggedIn_, true)) return;
-        if (options_.loginAll) {
-            controller_->LogInAll();
-        } else {
-            for (int index : imported_) controller_->LogIn(index);
-        }
-    });
 }
 
 }  // namespace wz3

@@ -44,7 +44,6 @@ class WindowApp {
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<Cwz3Dlg> window_;
     std::vector<int> imported_;
-    bool loggedIn_ = false;
 };
 
 }  // namespace wz3

@@ -15,6 +15,7 @@
 #include "gui/window/WindowApp.h"
 #include "shell/app/CrashRestart.h"
 #include "shell/app/InstanceLock.h"
+#include "shell/app/StopSignals.h"
 
 namespace wz3 {
 
@@ -27,13 +28,12 @@ bool WindowAvailable() {
 }
 
 int RunWindow(const AppOptions& options, int argc, char** argv) {
-    // SIGINT and SIGTERM end the program as a confirmed exit does; every
-    // thread started after this leaves them to the waiting thread.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    if (!WaitOutRepeatedCrashes([](std::string_view text) {
+            std::fprintf(stderr, "wz3: %.*s\n", int(text.size()), text.data());
+        }))
+        return 1;
+    // They end the program as a confirmed exit does.
+    const sigset_t stopSignals = BlockStopSignals();
 
     int qtArgc = argc;
     QApplication application(qtArgc, argv);

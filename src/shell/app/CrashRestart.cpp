@@ -2,13 +2,21 @@
 
 #include <signal.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <thread>
+
+extern char** environ;
 
 namespace wz3 {
 
@@ -21,6 +29,14 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct InstalledPlan {
     CrashRestartPlan plan;
     std::vector<char*> argv;
+    // The environment of the new copy: ours without kRestartsVariable, then
+    // that variable (filled in at the crash), then the end.
+    std::vector<std::string> environment;
+    std::vector<char*> envp;
+    // "WZ3_CRASH_RESTARTS=<the restarts of the window so far>"; the crash
+    // adds its own time behind it.
+    std::string restartsPrefix;
+    char restartsEntry[512] = {};
     std::atomic<bool> saveArmed{true};
 };
 
@@ -32,6 +48,27 @@ std::atomic<long> g_handlingThread{0};
 void WriteError(const char* text) {
     const ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
     (void)ignored;
+}
+
+int64_t MonotonicMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Signal-safe: "<prefix><now>" into the plan's entry.
+char* RestartsEntry(InstalledPlan& plan) {
+    char* out = plan.restartsEntry;
+    const size_t room = sizeof plan.restartsEntry - 1;
+    size_t length = std::min(plan.restartsPrefix.size(), room);
+    std::memcpy(out, plan.restartsPrefix.data(), length);
+    char digits[24];
+    size_t count = 0;
+    for (int64_t now = MonotonicMs(); count == 0 || now > 0; now /= 10)
+        digits[count++] = char('0' + now % 10);
+    while (count > 0 && length < room) out[length++] = digits[--count];
+    out[length] = '\0';
+    return out;
 }
 
 [[noreturn]] void StartAgain() {
@@ -46,7 +83,8 @@ void WriteError(const char* text) {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (g_plan && !g_plan->argv.empty()) {
-        ::execv(g_plan->plan.executable.c_str(), g_plan->argv.data());
+        g_plan->envp[g_plan->envp.size() - 2] = RestartsEntry(*g_plan);
+        ::execve(g_plan->plan.executable.c_str(), g_plan->argv.data(), g_plan->envp.data());
     }
     WriteError("wz3: the program could not be started again\n");
     ::_exit(1);
@@ -106,6 +144,43 @@ void OnFatalSignal(int signal) {
     HandleCrash("unhandled exception");
 }
 
+// The restarts of `history` that fall within the window before `nowMs`.
+std::vector<int64_t> RecentRestarts(std::string_view history, int64_t nowMs) {
+    std::vector<int64_t> recent;
+    while (!history.empty()) {
+        const size_t comma = history.find(',');
+        const std::string_view part = history.substr(0, comma);
+        int64_t at = 0;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), at);
+        if (error == std::errc() && end == part.data() + part.size() && at <= nowMs &&
+            nowMs - at <= kRestartWindowMs)
+            recent.push_back(at);
+        if (comma == std::string_view::npos) break;
+        history.remove_prefix(comma + 1);
+    }
+    return recent;
+}
+
+std::string_view RestartHistory() {
+    const char* history = std::getenv(kRestartsVariable);
+    return history ? history : "";
+}
+
+void PrepareEnvironment(InstalledPlan& installed) {
+    const std::string name = std::string(kRestartsVariable) + "=";
+    for (char** variable = environ; variable && *variable; ++variable) {
+        if (std::strncmp(*variable, name.c_str(), name.size()) != 0)
+            installed.environment.emplace_back(*variable);
+    }
+    for (std::string& variable : installed.environment) installed.envp.push_back(variable.data());
+    installed.envp.push_back(nullptr);  // kRestartsVariable, at the crash
+    installed.envp.push_back(nullptr);
+
+    installed.restartsPrefix = name;
+    for (int64_t at : RecentRestarts(RestartHistory(), MonotonicMs()))
+        installed.restartsPrefix += std::to_string(at) + ",";
+}
+
 }  // namespace
 
 std::string OwnExecutable() {
@@ -114,12 +189,41 @@ std::string OwnExecutable() {
     return error ? std::string() : self.string();
 }
 
+RestartPace PaceRestarts(std::string_view history, int64_t nowMs) {
+    RestartPace pace;
+    pace.restarts = int(RecentRestarts(history, nowMs).size());
+    if (pace.restarts > kMostRestarts) {
+        pace.stop = true;
+    } else if (pace.restarts >= 2) {
+        pace.waitMs = int64_t(1000) << (pace.restarts - 2);
+    }
+    return pace;
+}
+
+bool WaitOutRepeatedCrashes(const std::function<void(std::string_view)>& report) {
+    const RestartPace pace = PaceRestarts(RestartHistory(), MonotonicMs());
+    const std::string minutes = std::to_string(kRestartWindowMs / 60000);
+    if (pace.stop) {
+        report("the program crashed " + std::to_string(pace.restarts) + " times within " + minutes +
+               " minutes and is not started again; the accounts were saved at each crash, "
+               "and the next start logs in again those that were logged in");
+        return false;
+    }
+    if (pace.waitMs > 0) {
+        report("crash number " + std::to_string(pace.restarts) + " within " + minutes +
+               " minutes: starting again in " + std::to_string(pace.waitMs / 1000) + " s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(pace.waitMs));
+    }
+    return true;
+}
+
 void InstallCrashRestart(CrashRestartPlan plan) {
     auto installed = std::make_unique<InstalledPlan>();
     installed->plan = std::move(plan);
     for (std::string& argument : installed->plan.arguments)
         installed->argv.push_back(argument.data());
     installed->argv.push_back(nullptr);
+    PrepareEnvironment(*installed);
     g_plan = installed.release();  // kept for the life of the process
 
     // The main thread's handler gets a stack of its own, so that running out

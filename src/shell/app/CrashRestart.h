@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wz3 {
@@ -31,5 +33,32 @@ void DisarmCrashSave();
 
 // The running program's own file, for CrashRestartPlan::executable.
 std::string OwnExecutable();
+
+// A crash that repeats at start-up must not restart the program for ever.
+// The restart passes the times of the restarts so far to the new copy in
+// this environment variable (milliseconds of the system's monotonic clock,
+// which runs on across the restart in place, separated by commas); the new
+// copy counts those of the last kRestartWindowMs, waits longer after each,
+// and ends after kMostRestarts of them.
+inline constexpr const char* kRestartsVariable = "WZ3_CRASH_RESTARTS";
+inline constexpr int64_t kRestartWindowMs = 10 * 60 * 1000;
+inline constexpr int kMostRestarts = 3;
+
+struct RestartPace {
+    // Restarts within the window, the one that started this copy included.
+    int restarts = 0;
+    // Wait this long before starting (1 s after the second restart, then 2 s).
+    int64_t waitMs = 0;
+    // Too many restarts: end instead of starting.
+    bool stop = false;
+};
+
+// The pace for a start whose kRestartsVariable reads `history` at `nowMs`.
+RestartPace PaceRestarts(std::string_view history, int64_t nowMs);
+
+// First thing at start-up: waits as PaceRestarts asks after crashes, saying
+// so through `report`. False when the program must end instead (the reason
+// was reported).
+bool WaitOutRepeatedCrashes(const std::function<void(std::string_view)>& report);
 
 }  // namespace wz3

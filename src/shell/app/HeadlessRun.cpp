@@ -20,20 +20,13 @@
 #include "shell/app/CrashRestart.h"
 #include "shell/app/FixedNamePrompt.h"
 #include "shell/app/InstanceLock.h"
-#include "shell/app/LoginRecordFile.h"
+#include "shell/app/StartupLogins.h"
+#include "shell/app/StopSignals.h"
 
 namespace wz3 {
 
 namespace {
 
-// SIGINT and SIGTERM end the program through the exit; every thread started
-// after this leaves them to the waiting thread.
-sigset_t StopSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    return signals;
 }
 
 AppControllerConfig ControllerConfig(const AppOptions& options,
@@ -47,27 +40,6 @@ AppControllerConfig ControllerConfig(const AppOptions& options,
     };
     config.report = [&console](std::string_view text) { console.ProgramLine(text); };
     return config;
-}
-
-// The imported accounts, by their place in the account array.
-std::vector<int> ImportLogins(const AppOptions& options, AppController& controller,
-                              ConsoleLog& console) {
-    std::vector<int> imported;
-    for (const std::filesystem::path& file : options.importLogins) {
-        const LoginRecordRead read = ReadLoginRecordFile(file);
-        if (!read.error.empty()) {
-            console.ProgramLine("no login record imported: " + read.error);
-            continue;
-        }
-        const LoginRecordAdded added = controller.AddLoginRecord(read.info, options.saveKey);
-        Json::Value document;
-        document["info"] = read.info;
-        console.ProgramLine(
-            std::string(added.added ? "imported the new account " : "updated the login of ") +
-            AccountTabCaption(document));
-        imported.push_back(added.index);
-    }
-    return imported;
 }
 
 // Accounts whose stored record has no usable login key cannot log in: the
@@ -96,6 +68,8 @@ void ExplainMissingKeys(AppController& controller, const std::vector<int>& index
 
 int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
     ConsoleLog console;
+    if (!WaitOutRepeatedCrashes([&console](std::string_view text) { console.ProgramLine(text); }))
+        return 1;
     const std::filesystem::path dataDir = DataDirOf(options);
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
@@ -111,8 +85,7 @@ int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
         return 1;
     }
 
-    const sigset_t stopSignals = StopSignals();
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = BlockStopSignals();
 
     std::mutex loopMutex;
     std::condition_variable loopWake;
@@ -136,24 +109,14 @@ int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
     });
     console.ProgramLine("data folder " + dataDir.string());
     controller->Start();
-    const std::vector<int> imported = ImportLogins(options, *controller, console);
-
-    bool loggedIn = false;
-    controller->SetPeerConnectedHandler([&, app = controller.get()] {
-        // Logins wait for the first peer; a reloaded peer carries on with them.
-        if (std::exchange(loggedIn, true)) return;
-        std::vector<int> wanted = imported;
-        if (options.loginAll) {
-            wanted.clear();
-            for (int i = 0; i < int(app->Accounts().size()); ++i) wanted.push_back(i);
-        }
-        ExplainMissingKeys(*app, wanted, console);
-        if (options.loginAll) {
-            app->LogInAll();
-        } else {
-            for (int index : imported) app->LogIn(index);
-        }
-    });
+    const std::vector<int> imported = BeginStartupLogins(
+        *controller, options, [&console](std::string_view text) { console.ProgramLine(text); });
+    std::vector<int> wanted = imported;
+    if (options.loginAll) {
+        wanted.clear();
+        for (int i = 0; i < int(controller->Accounts().size()); ++i) wanted.push_back(i);
+    }
+    ExplainMissingKeys(*controller, wanted, console);
 
     std::atomic<bool> ending{false};
     std::thread signalWaiter([&, app = controller.get()] {
@@ -161,7 +124,7 @@ int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
         sigwait(&stopSignals, &signal);
         if (ending) return;
         app->Post([&console, app, signal] {
-            console.ProgramLine(std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") +
+            console.ProgramLine(std::string(StopSignalName(signal)) +
                                 ": disconnecting, saving and ending");
             app->Exit();
         });
@@ -189,9 +152,10 @@ int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
     ending = true;
     pthread_kill(signalWaiter.native_handle(), SIGTERM);
     signalWaiter.join();
+    const int status = controller->ExitStatus();
     controller.reset();
     console.ProgramLine("ended");
-    return 0;
+    return status;
 }
 
 }  // namespace wz3
