@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/AtomicFile.h"
+#include "protocol/FileRead.h"
 #include "protocol/Json.h"
 #include "shell/ChildProcess.h"
 #include "shell/store/DataFile.h"

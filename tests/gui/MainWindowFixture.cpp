@@ -4,7 +4,7 @@
 #include <QTabBar>
 
 #include "gui/window/AccountTabs.h"
-#include "protocol/AtomicFile.h"
+#include "protocol/FileRead.h"
 #include "protocol/Json.h"
 #include "protocol/net/BridgeServer.h"
 #include "shell/store/AccountStore.h"

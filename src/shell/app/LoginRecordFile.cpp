@@ -1,8 +1,6 @@
 #include "shell/app/LoginRecordFile.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "protocol/FileRead.h"
 #include "protocol/Json.h"
 
 namespace wz3 {
@@ -10,7 +8,7 @@ namespace wz3 {
 namespace {
 
 // A login record file is a few hundred bytes; anything far larger is not one.
-constexpr std::streamoff kMaxFileBytes = 1 << 20;
+constexpr size_t kMaxFileBytes = 1 << 20;
 
 bool NonEmptyText(const Json::Value& record, const char* member) {
     const Json::Value& value = record[member];
@@ -36,13 +34,10 @@ LoginRecordRead ParseLoginRecord(const std::string& text) {
 }
 
 LoginRecordRead ReadLoginRecordFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {{}, "cannot read " + file.string()};
-    in.seekg(0, std::ios::end);
-    if (in.tellg() > kMaxFileBytes) return {{}, file.string() + " is too large"};
-    in.seekg(0);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LoginRecordRead read = ParseLoginRecord(text);
+    // Says what is wrong with the path itself: missing, a folder, too large.
+    FileRead bytes = ReadRegularFile(file, kMaxFileBytes);
+    if (bytes.outcome != FileReadOutcome::Read) return {{}, bytes.error};
+    LoginRecordRead read = ParseLoginRecord(bytes.bytes);
     if (!read.error.empty()) read.error = file.string() + ": " + read.error;
     return read;
 }

@@ -2,6 +2,7 @@
 
 #include "protocol/AtomicFile.h"
 #include "protocol/Clock.h"
+#include "protocol/FileRead.h"
 #include "protocol/Json.h"
 #include "session/settings/AccountDocument.h"
 #include "session/settings/SettingsDefaults.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol/AtomicFile.h"
 #include "protocol/ByteArray.h"
+#include "protocol/FileRead.h"
 #include "protocol/Json.h"
 #include "session/TimerJobTable.h"
 #include "session/settings/AccountDocument.h"

@@ -43,4 +43,12 @@ TEST_F(LoginRecordFileRead, NamesTheFileThatFailed) {
     EXPECT_NE(ReadLoginRecordFile(Path("bad.json")).error.find("bad.json"), std::string::npos);
 }
 
+TEST_F(LoginRecordFileRead, AFolderIsCalledAFolder) {
+    std::filesystem::create_directories(Path("logins"));
+    EXPECT_EQ(ReadLoginRecordFile(Path("logins")).error,
+              Path("logins").string() + " is a folder, not a file");
+    Write("big.json", std::string((1 << 20) + 1, ' '));
+    EXPECT_NE(ReadLoginRecordFile(Path("big.json")).error.find("is too large"), std::string::npos);
+}
+
 }  // namespace
