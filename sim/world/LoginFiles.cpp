@@ -1,13 +1,9 @@
 #include "world/LoginFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "protocol/AtomicFile.h"
 #include "protocol/Json.h"
 
 namespace wz3::sim {
@@ -22,28 +18,6 @@ std::string Safe(const std::string& text) {
         safe += plain ? char(c) : '_';
     }
     return safe;
-}
-
-std::string WriteOwnerOnly(const std::filesystem::path& file, const std::string& text) {
-    const std::filesystem::path temp = file.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return "cannot create " + temp.string() + ": " + std::strerror(errno);
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    const bool written = done == text.size() && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!written || std::rename(temp.c_str(), file.c_str()) != 0) {
-        const std::string why = std::strerror(written ? errno : savedErrno);
-        ::unlink(temp.c_str());
-        return "cannot write " + file.string() + ": " + why;
-    }
-    return {};
 }
 
 }  // namespace
@@ -85,7 +59,9 @@ std::vector<std::filesystem::path> WriteLoginRecords(const AccountBook& accounts
     for (const SimAccount& account : accounts.All()) {
         if (!account.hasRole) continue;
         const std::filesystem::path file = dir / LoginFileName(account);
-        error = WriteOwnerOnly(file, JsonCompact(LoginRecord(account, host, port)) + "\n");
+        // A login record holds a login key: for its owner's eyes only.
+        error = WriteFileAtomically(file, JsonCompact(LoginRecord(account, host, port)) + "\n",
+                                    {.ownerOnly = true});
         if (!error.empty()) return {};
         written.push_back(file);
     }
