@@ -205,8 +205,8 @@ bool WaitOutRepeatedCrashes(const std::function<void(std::string_view)>& report)
     const std::string minutes = std::to_string(kRestartWindowMs / 60000);
     if (pace.stop) {
         report("the program crashed " + std::to_string(pace.restarts) + " times within " + minutes +
-               " minutes and is not started again; the accounts were saved at each crash, "
-               "and the next start logs in again those that were logged in");
+               " minutes and is not started again; the stored accounts are kept, and the next "
+               "start logs in again those that were logged in");
         return false;
     }
     if (pace.waitMs > 0) {
