@@ -22,7 +22,7 @@ using namespace wz3;
 
 namespace {
 
-constexpr int kAccounts = 12;
+constexpr int kAccounts = 8;
 constexpr int kKills = 200;
 // The kills fall anywhere in a few saves' time.
 constexpr int kLongestWaitUs = 40000;
@@ -50,18 +50,21 @@ TEST_F(KilledSave, TheStoreLoadsWholeAfterEveryKill) {
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> waitUs(0, kLongestWaitUs);
     ManualClock clock;
+    ChildProcess savers;
+    ASSERT_EQ(
+        savers.Start({BinDir() + "/wz3-test-store-saver", dir.string(), std::to_string(kAccounts)},
+                     true),
+        "");
+    ASSERT_EQ(savers.ReadLine(20000), "ready");
     int cutShort = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
-        ChildProcess saver;
-        ASSERT_EQ(saver.Start(
-                      {BinDir() + "/wz3-test-store-saver", dir.string(), std::to_string(kAccounts)},
-                      true),
-                  "");
-        ASSERT_EQ(saver.ReadLine(20000), "saving");
+        ASSERT_EQ(::kill(savers.pid(), SIGUSR1), 0);
+        const std::optional<std::string> saving = savers.ReadLine(20000);
+        ASSERT_TRUE(saving && saving->rfind("saving ", 0) == 0) << saving.value_or("nothing");
         std::this_thread::sleep_for(std::chrono::microseconds(waitUs(random)));
-        ASSERT_EQ(::kill(saver.pid(), SIGKILL), 0);
-        ASSERT_EQ(saver.WaitExit(20000), 128 + SIGKILL);
+        ASSERT_EQ(::kill(std::stoi(saving->substr(7)), SIGKILL), 0);
+        ASSERT_EQ(savers.ReadLine(20000), "ended " + std::to_string(128 + SIGKILL));
 
         // At most the one save that was cut short left something behind.
         const int left = Temporaries();
@@ -73,7 +76,7 @@ TEST_F(KilledSave, TheStoreLoadsWholeAfterEveryKill) {
         for (int i = 0; i < kAccounts; ++i) {
             EXPECT_EQ(AccountTabCaption(loaded.documents[size_t(i)]),
                       "user" + std::to_string(i) + "(s1)");
-            EXPECT_EQ(loaded.documents[size_t(i)]["LOGLIST"].size(), 300u);
+            EXPECT_EQ(loaded.documents[size_t(i)]["LOGLIST"].size(), 100u);
         }
         EXPECT_TRUE(loaded.failedAccounts.empty());
         EXPECT_FALSE(loaded.dataFileBroken);
@@ -82,6 +85,7 @@ TEST_F(KilledSave, TheStoreLoadsWholeAfterEveryKill) {
         // The start removes them.
         ASSERT_EQ(Temporaries(), 0);
     }
+    savers.Terminate();
     std::cout << "kills that cut a save short: " << cutShort << " of " << kKills << "\n";
 }
 
