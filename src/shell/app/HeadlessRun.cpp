@@ -27,8 +27,6 @@ namespace wz3 {
 
 namespace {
 
-}
-
 AppControllerConfig ControllerConfig(const AppOptions& options,
                                      const std::filesystem::path& dataDir, ConsoleLog& console,
                                      FixedNamePrompt* namePrompt) {
