@@ -1,22 +1,9 @@
 #include "activities/ActivityFixture.h"
 
-#include "gamedata-gen/GameDataGenerator.h"
 #include "protocol/CommandCode.h"
 #include "session/settings/SettingsDefaults.h"
 
 namespace wz3::test {
-
-const GameConfig& SmallGameConfig() {
-    static const std::unique_ptr<GameConfig> config = [] {
-        TempDir dir;
-        const std::string json = datagen::GenerateGameDataJson({.scale = 0.004});
-        EXPECT_EQ(datagen::WriteGameDataFiles(dir.path(), json), "");
-        auto loaded = std::make_unique<GameConfig>(dir.path());
-        EXPECT_TRUE(loaded->LoadGameConfig());
-        return loaded;
-    }();
-    return *config;
-}
 
 ActivityTest::ActivityTest() {
     session = MakeSession();

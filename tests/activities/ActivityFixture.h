@@ -17,11 +17,9 @@
 #include "gamedata/GameConfig.h"
 #include "protocol/Json.h"
 #include "session/SessionFixture.h"
+#include "support/SmallGameConfig.h"
 
 namespace wz3::test {
-
-// The small game data set, generated and loaded once per test program.
-const GameConfig& SmallGameConfig();
 
 class ActivityTest : public SessionTest {
   protected:
@@ -35,6 +33,11 @@ class ActivityTest : public SessionTest {
     // The day statistics of `name`, "Rewards" or "Costs".
     int64_t DayTotal(const std::string& name, const char* kind) {
         return AsInt64(session->Document()["total"][session->DayKey()][name][kind]);
+    }
+
+    // Delay until an armed timer is due; empty when it is not armed.
+    std::optional<int64_t> TimerDelay(int32_t id) const {
+        return test::TimerDelay(session->Timers(), clock, id);
     }
 
     // The requests still queued, in queue order.

@@ -18,7 +18,11 @@
 #include "protocol/net/NetTestDoubles.h"
 #include "shell/ChildProcess.h"
 #include "shell/CodecPeerLauncher.h"
+#include "support/BuiltPrograms.h"
 #include "support/LoopbackSocket.h"
+#include "support/SimProcess.h"
+#include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 
 using namespace wz3;
 using namespace wz3::test;
@@ -27,34 +31,10 @@ namespace {
 
 constexpr uint32_t kSessionId = 0x5E55104E;
 
-std::string BinDir() {
-    if (const char* dir = std::getenv("WZ3_BIN_DIR")) return dir;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
-
-uint16_t PortLine(ChildProcess& process, const std::string& name) {
-    auto line = process.ReadLine(10000);
-    if (!line || line->rfind(name + " ", 0) != 0) return 0;
-    return uint16_t(std::stoi(line->substr(name.size() + 1)));
-}
-
 class EndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("wz3-e2e-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dataDir);
-
-        ASSERT_EQ(sim.Start({BinDir() + "/wz3-sim", "--game-port", "0", "--control-port", "0",
-                             "--start", "2026-03-01 20:00:00", "--exit-with-parent"},
-                            true),
-                  "");
-        gamePort = PortLine(sim, "game-port");
-        controlPort = PortLine(sim, "control-port");
-        ASSERT_NE(gamePort, 0);
-        ASSERT_EQ(sim.ReadLine(10000), "ready");
-        control = LoopbackSocket::Connect(controlPort);
+        ASSERT_TRUE(sim.Start({"--start", "2026-03-01 20:00:00"}));
 
         BridgeOptions options;
         options.port = 0;
@@ -77,7 +57,7 @@ class EndToEnd : public ::testing::Test {
             GameConnectionContext{pool, *bridge, pushFilter, trace}, link, kSessionId);
         link.connection = connection.get();
         sessions.Add(kSessionId, link);
-        ASSERT_TRUE(connection->Connect("127.0.0.1", gamePort));
+        ASSERT_TRUE(connection->Connect("127.0.0.1", sim.gamePort()));
         link.online = true;
         // The server has taken the connection (pushes have somewhere to go).
         ASSERT_TRUE(WaitUntil(
@@ -88,17 +68,9 @@ class EndToEnd : public ::testing::Test {
         if (connection) connection->Shutdown();
         launcher.Stop();
         bridge.reset();
-        std::filesystem::remove_all(dataDir);
     }
 
-    Json::Value Control(const std::string& command) {
-        const std::string line = command + "\n";
-        if (!control.Write({reinterpret_cast<const uint8_t*>(line.data()), line.size()})) return {};
-        std::string answer;
-        uint8_t c;
-        while (control.ReadExact(&c, 1) && c != '\n') answer += char(c);
-        return ParseJson(answer);
-    }
+    Json::Value Control(const std::string& command) { return sim.Control(command); }
 
     // Queues a request record the way the session's send pass does and waits
     // for the message that answers it.
@@ -115,17 +87,16 @@ class EndToEnd : public ::testing::Test {
         return int64_t(SystemClock::Instance().FromLocalTime(local)) * 1000;
     }
 
-    std::filesystem::path dataDir;
-    ChildProcess sim;
-    uint16_t gamePort = 0, controlPort = 0;
-    LoopbackSocket control;
+    TempFolder dataFolder{"wz3-e2e"};
+    std::filesystem::path dataDir = dataFolder.path();
+    SimProcess sim;
 
     IoPool pool;
     MapDirectory sessions;
     RecordingLink link;
     PushFilter pushFilter;
     std::atomic<bool> trace{false};
-    CodecPeerLauncher launcher{{BinDir() + "/wz3-codec"}};
+    CodecPeerLauncher launcher{{BuiltProgram("wz3-codec")}};
     std::unique_ptr<BridgeServer> bridge;
     std::unique_ptr<GameConnection> connection;
     std::mutex mutex;

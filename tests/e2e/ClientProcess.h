@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,36 +17,16 @@
 #include "protocol/Json.h"
 #include "shell/ChildProcess.h"
 #include "shell/store/DataFile.h"
+#include "support/BuiltPrograms.h"
+#include "support/TempFolder.h"
 
 namespace wz3::test {
-
-inline std::string BinDir() {
-    if (const char* dir = std::getenv("WZ3_BIN_DIR")) return dir;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
-
-// A fresh folder, removed afterwards.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wz3-e2e-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 class ClientProcess {
   public:
     // Starts wz3 with `arguments`; its lines are kept as they are read.
     ::testing::AssertionResult Start(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv = {BinDir() + "/wz3"};
+        std::vector<std::string> argv = {BuiltProgram("wz3")};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         lines_.clear();
         const std::string error = process_.Start(argv, true);

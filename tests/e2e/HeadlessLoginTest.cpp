@@ -10,7 +10,7 @@
 #include <set>
 
 #include "ClientProcess.h"
-#include "support/LoopbackSocket.h"
+#include "support/SimProcess.h"
 
 using namespace wz3;
 using namespace wz3::test;
@@ -26,35 +26,14 @@ class HeadlessLogin : public ::testing::Test {
     void SetUp() override {
         logins = base.path() / "logins";
         data = base.path() / "data";
-        ASSERT_EQ(sim.Start({BinDir() + "/wz3-sim", "--game-port", "0", "--control-port", "0",
-                             "--demo-accounts", "2", "--write-logins", logins.string(),
-                             "--exit-with-parent"},
-                            true),
-                  "");
-        for (;;) {
-            std::optional<std::string> line = sim.ReadLine(10000);
-            ASSERT_TRUE(line) << "wz3-sim did not get ready";
-            if (line->rfind("control-port ", 0) == 0)
-                controlPort = uint16_t(std::stoi(line->substr(13)));
-            if (*line == "ready") break;
-        }
-        ASSERT_NE(controlPort, 0);
-        control = LoopbackSocket::Connect(controlPort);
-        ASSERT_TRUE(control.valid());
+        ASSERT_TRUE(sim.Start({"--demo-accounts", "2", "--write-logins", logins.string()}));
         const Json::Value accounts = Control(R"({"op":"accounts"})");
         for (const Json::Value& account : accounts["accounts"])
             names[account["username"].asString()] = account["name"].asString();
         ASSERT_EQ(names.size(), 2u);
     }
 
-    Json::Value Control(const std::string& command) {
-        const std::string line = command + "\n";
-        if (!control.Write({reinterpret_cast<const uint8_t*>(line.data()), line.size()})) return {};
-        std::string answer;
-        uint8_t c;
-        while (control.ReadExact(&c, 1) && c != '\n') answer += char(c);
-        return ParseJson(answer);
-    }
+    Json::Value Control(const std::string& command) { return sim.Control(command); }
 
     std::vector<std::string> ClientArguments(std::vector<std::string> more) {
         std::vector<std::string> arguments = {"--headless",    "--data-dir", data.string(),
@@ -92,43 +71,49 @@ class HeadlessLogin : public ::testing::Test {
         return connections;
     }
     size_t Heartbeats() { return Control(R"({"op":"requests","code":"0_2"})")["requests"].size(); }
+    // Waits until the world has `more` heartbeats than `since`.
+    bool MoreHeartbeats(size_t since, size_t more) {
+        return Control(R"({"op":"waitRequests","code":"0_2","count":)" +
+                       std::to_string(since + more) + R"(,"timeoutMs":20000})")["ok"]
+            .asBool();
+    }
 
-    TempFolder base;
+    // Starts the client with both demo accounts' login records imported and
+    // waits until both run.
+    void StartWithBothImported(ClientProcess& client) {
+        ASSERT_TRUE(client.Start(
+            ClientArguments({"--save-key", "--import-login", (logins / "demo1.s1.json").string(),
+                             "--import-login", (logins / "demo2.s1.json").string()})));
+        ASSERT_TRUE(WaitForEach(client, importedTabs, kStarted, 1)) << client.Transcript();
+    }
+
+    // Accounts added since start are named by their tab caption.
+    const std::vector<std::string> importedTabs = {"demo1(s1)", "demo2(s1)"};
+
+    TempFolder base{"wz3-e2e"};
     std::filesystem::path logins, data;
-    ChildProcess sim;
-    uint16_t controlPort = 0;
-    LoopbackSocket control;
+    SimProcess sim;
     std::map<std::string, std::string> names;  // username -> character name
 };
 
 TEST_F(HeadlessLogin, TwoAccountsRunSurviveADropAndAreSavedAndLoadedWithTheirLogs) {
     ClientProcess client;
-    ASSERT_TRUE(client.Start(
-        ClientArguments({"--save-key", "--import-login", (logins / "demo1.s1.json").string(),
-                         "--import-login", (logins / "demo2.s1.json").string()})));
-    // Accounts added since start are named by their tab caption.
-    const std::vector<std::string> tabs = {"demo1(s1)", "demo2(s1)"};
-    ASSERT_TRUE(WaitForEach(client, tabs, kStarted, 1)) << client.Transcript();
+    ASSERT_NO_FATAL_FAILURE(StartWithBothImported(client));
 
     // The heartbeat: every 5 s for each of the two connections.
     const size_t beats = Heartbeats();
-    ASSERT_TRUE(Control(R"({"op":"waitRequests","code":"0_2","count":)" +
-                        std::to_string(beats + 4) + R"(,"timeoutMs":20000})")["ok"]
-                    .asBool());
+    ASSERT_TRUE(MoreHeartbeats(beats, 4));
     EXPECT_EQ(HeartbeatConnections(beats).size(), 2u);
 
     // The world drops both connections; with "ReConnect" on both log in again
     // and start their automation again.
     ASSERT_TRUE(Control(R"({"op":"drop","connection":0})")["ok"].asBool());
-    ASSERT_TRUE(WaitForEach(client, tabs, kDropped, 1)) << client.Transcript();
-    ASSERT_TRUE(WaitForEach(client, tabs, kStarted, 2)) << client.Transcript();
+    ASSERT_TRUE(WaitForEach(client, importedTabs, kDropped, 1)) << client.Transcript();
+    ASSERT_TRUE(WaitForEach(client, importedTabs, kStarted, 2)) << client.Transcript();
     const Json::Value accounts = Control(R"({"op":"accounts"})");
     for (const Json::Value& account : accounts["accounts"])
         EXPECT_TRUE(account["online"].asBool()) << account["username"].asString();
-    const size_t beatsAfterDrop = Heartbeats();
-    ASSERT_TRUE(Control(R"({"op":"waitRequests","code":"0_2","count":)" +
-                        std::to_string(beatsAfterDrop + 2) + R"(,"timeoutMs":20000})")["ok"]
-                    .asBool());
+    ASSERT_TRUE(MoreHeartbeats(Heartbeats(), 2));
 
     ASSERT_TRUE(client.Signal(SIGTERM));
     EXPECT_EQ(client.WaitExit(), 0);
@@ -172,17 +157,10 @@ TEST_F(HeadlessLogin, TwoAccountsRunSurviveADropAndAreSavedAndLoadedWithTheirLog
 
 TEST_F(HeadlessLogin, AfterACrashTheRunningAccountsLogInAgainFiveSecondsApart) {
     ClientProcess client;
-    ASSERT_TRUE(client.Start(
-        ClientArguments({"--save-key", "--import-login", (logins / "demo1.s1.json").string(),
-                         "--import-login", (logins / "demo2.s1.json").string()})));
-    const std::vector<std::string> tabs = {"demo1(s1)", "demo2(s1)"};
-    ASSERT_TRUE(WaitForEach(client, tabs, kStarted, 1)) << client.Transcript();
+    ASSERT_NO_FATAL_FAILURE(StartWithBothImported(client));
     // The automation counts as running once "【开始挂机】" has been written
     // and the job that wrote it has ended: wait for a later request.
-    const size_t beats = Heartbeats();
-    ASSERT_TRUE(Control(R"({"op":"waitRequests","code":"0_2","count":)" +
-                        std::to_string(beats + 2) + R"(,"timeoutMs":20000})")["ok"]
-                    .asBool());
+    ASSERT_TRUE(MoreHeartbeats(Heartbeats(), 2));
 
     ASSERT_TRUE(client.Signal(SIGSEGV));
     ASSERT_TRUE(client.WaitForText("wz3: accounts loaded: 2")) << client.Transcript();

@@ -11,7 +11,7 @@
 
 #include "ClientProcess.h"
 #include "session/PlayerState.h"
-#include "support/LoopbackSocket.h"
+#include "support/SimProcess.h"
 
 using namespace wz3;
 using namespace wz3::test;
@@ -26,30 +26,11 @@ class TaskDungeonRun : public ::testing::Test {
     void SetUp() override {
         data = base.path() / "data";
         // The world's data set, small, written where the client loads it.
-        ASSERT_EQ(sim.Start({BinDir() + "/wz3-sim", "--game-port", "0", "--control-port", "0",
-                             "--start", "2026-03-02 10:00:00", "--data-scale", "0.001",
-                             "--write-game-data", data.string(), "--exit-with-parent"},
-                            true),
-                  "");
-        for (;;) {
-            std::optional<std::string> line = sim.ReadLine(20000);
-            ASSERT_TRUE(line) << "wz3-sim did not get ready";
-            if (line->rfind("control-port ", 0) == 0)
-                controlPort = uint16_t(std::stoi(line->substr(13)));
-            if (*line == "ready") break;
-        }
-        control = LoopbackSocket::Connect(controlPort);
-        ASSERT_TRUE(control.valid());
+        ASSERT_TRUE(sim.Start({"--start", "2026-03-02 10:00:00", "--data-scale", "0.001",
+                               "--write-game-data", data.string()}));
     }
 
-    Json::Value Control(const std::string& command) {
-        const std::string line = command + "\n";
-        if (!control.Write({reinterpret_cast<const uint8_t*>(line.data()), line.size()})) return {};
-        std::string answer;
-        uint8_t c;
-        while (control.ReadExact(&c, 1) && c != '\n') answer += char(c);
-        return ParseJson(answer);
-    }
+    Json::Value Control(const std::string& command) { return sim.Control(command); }
 
     // The lines of the character's log that contain `text`.
     int Logged(const ClientProcess& client, const std::string& text,
@@ -65,11 +46,9 @@ class TaskDungeonRun : public ::testing::Test {
         return false;
     }
 
-    TempFolder base;
+    TempFolder base{"wz3-e2e"};
     std::filesystem::path data;
-    ChildProcess sim;
-    uint16_t controlPort = 0;
-    LoopbackSocket control;
+    SimProcess sim;
 };
 
 TEST_F(TaskDungeonRun, AFreshCharacterDoesItsTasksAndADungeonRunAndAgreesWithTheWorld) {

@@ -2,26 +2,11 @@
 
 #include <zlib.h>
 
-#include <atomic>
 #include <fstream>
-#include <random>
 
 #include "gamedata-gen/GameDataGenerator.h"
 
 namespace wz3::test {
-
-DataFolderTest::DataFolderTest() {
-    static std::atomic<int> serial{0};
-    std::random_device seed;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("wz3-gamedata-" + std::to_string(seed()) + "-" + std::to_string(serial++));
-    std::filesystem::create_directories(folder_);
-}
-
-DataFolderTest::~DataFolderTest() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
 
 void DataFolderTest::WriteLocalData(std::string_view json) const {
     WriteRawLocalData(Deflate(json));

@@ -1,23 +1,12 @@
 #include "gui/GuiFixture.h"
 
-#include <unistd.h>
 #include <QApplication>
 
 #include "activities/AutomationActivities.h"
-#include "gamedata-gen/GameDataGenerator.h"
 #include "gamedata/GameConfig.h"
 #include "session/settings/SettingsDefaults.h"
 
 namespace wz3::test {
-
-namespace {
-
-std::filesystem::path MakeTempDir(const char* name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / name).string();
-    return mkdtemp(pattern.data());
-}
-
-}  // namespace
 
 QApplication& TestApplication() {
     static int argc = 1;
@@ -25,20 +14,6 @@ QApplication& TestApplication() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     return *app;
-}
-
-const GameConfig& SmallGameConfig() {
-    static const std::unique_ptr<GameConfig> config = [] {
-        const std::filesystem::path dir = MakeTempDir("wz3-gui-data-XXXXXX");
-        const std::string json = datagen::GenerateGameDataJson({.scale = 0.004});
-        EXPECT_EQ(datagen::WriteGameDataFiles(dir, json), "");
-        auto loaded = std::make_unique<GameConfig>(dir);
-        EXPECT_TRUE(loaded->LoadGameConfig());
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-        return loaded;
-    }();
-    return *config;
 }
 
 struct GuiTest::Held {
@@ -49,7 +24,6 @@ struct GuiTest::Held {
 GuiTest::GuiTest() {
     TestApplication();
     clock.SetLocal(2026, 1, 5, 10, 0, 0);
-    dataDir = MakeTempDir("wz3-gui-XXXXXX");
     services.config = &SmallGameConfig();
     services.messages = &boxes;
     services.timers = timers.Factory();
@@ -59,8 +33,6 @@ GuiTest::GuiTest() {
 
 GuiTest::~GuiTest() {
     held_.clear();
-    std::error_code ignored;
-    std::filesystem::remove_all(dataDir, ignored);
 }
 
 ShownAccount GuiTest::AddAccount(const std::string& username, const std::string& server,

@@ -19,6 +19,8 @@
 #include "gui/pages/ShownAccount.h"
 #include "protocol/Clock.h"
 #include "session/CMainWz3.h"
+#include "support/SmallGameConfig.h"
+#include "support/TempFolder.h"
 
 class QApplication;
 
@@ -26,9 +28,6 @@ namespace wz3::test {
 
 // The one QApplication of the test program (offscreen).
 QApplication& TestApplication();
-
-// The small game data set, generated and loaded once per test program.
-const GameConfig& SmallGameConfig();
 
 struct ShownBox {
     std::string text;
@@ -78,7 +77,8 @@ class GuiTest : public ::testing::Test {
     RecordingMessageBoxes boxes;
     std::atomic<bool> trace{false};
     PageServices services;
-    std::filesystem::path dataDir;
+    TempFolder dataFolder{"wz3-gui"};
+    std::filesystem::path dataDir = dataFolder.path();
 
   private:
     struct Held;

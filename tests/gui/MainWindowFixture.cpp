@@ -1,6 +1,5 @@
 #include "gui/MainWindowFixture.h"
 
-#include <unistd.h>
 #include <QTabBar>
 
 #include "gui/window/AccountTabs.h"
@@ -9,21 +8,18 @@
 #include "protocol/net/BridgeServer.h"
 #include "shell/store/AccountStore.h"
 #include "shell/store/DataFile.h"
+#include "support/WaitUntil.h"
 
 namespace wz3::test {
 
 MainWindowTest::MainWindowTest() {
     TestApplication();
     clock.SetLocal(2026, 1, 5, 10, 0, 0);
-    std::string pattern = (std::filesystem::temp_directory_path() / "wz3-window-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
 }
 
 MainWindowTest::~MainWindowTest() {
     window.reset();
     app.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 Json::Value MainWindowTest::StoredAccount(const std::string& user, const std::string& server,

@@ -20,6 +20,7 @@
 #include "protocol/Clock.h"
 #include "shell/app/AppController.h"
 #include "support/LoopbackSocket.h"
+#include "support/TempFolder.h"
 
 namespace wz3::test {
 
@@ -49,7 +50,8 @@ class MainWindowTest : public ::testing::Test {
     QWidget* Control(int id) const { return window->Control(id); }
     CMainWz3& Session(int index) { return *app->Account(size_t(index)); }
 
-    std::filesystem::path dir;
+    TempFolder folder{"wz3-window"};
+    std::filesystem::path dir = folder.path();
     ManualClock clock;
     ManualTimerHub timers;
     RecordingMessageBoxes boxes;

@@ -16,6 +16,8 @@
 #include "gui/window/ProgramTitle.h"
 #include "gui/window/SingleInstance.h"
 #include "support/LoopbackSocket.h"
+#include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 
 namespace wz3::test {
 namespace {
@@ -99,8 +101,8 @@ TEST(GlobalHotKeyTest, WithoutAnXDisplayTheWindowFallsBackToItsOwnShortcut) {
 
 TEST(SingleInstanceTest, ASecondCopyBringsTheFirstForward) {
     TestApplication();
-    std::string pattern = (std::filesystem::temp_directory_path() / "wz3-one-XXXXXX").string();
-    const std::filesystem::path dir = mkdtemp(pattern.data());
+    const TempFolder folder("wz3-one");
+    const std::filesystem::path& dir = folder.path();
     {
         SingleInstance first(dir);
         ASSERT_EQ(first.Claim(), SingleInstance::Outcome::First);
@@ -119,8 +121,6 @@ TEST(SingleInstanceTest, ASecondCopyBringsTheFirstForward) {
         SingleInstance later(dir);
         EXPECT_EQ(later.Claim(), SingleInstance::Outcome::First);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -221,8 +221,7 @@ TEST_F(SessionTest, StaminaBookkeepingAddsFiveEveryHalfHour) {
     session->ArmTimer(timer::kStaminaBookkeeping, 0);
     session->PumpPass();
     EXPECT_EQ(AsInt(session->PlayerField(21)), 15);
-    EXPECT_EQ(session->Timers().Find(timer::kStaminaBookkeeping)->dueTick - clock.TickMs(),
-              1800000);
+    EXPECT_EQ(TimerDelay(*session, timer::kStaminaBookkeeping), 1800000);
     Run(*session, 1800000);
     EXPECT_EQ(AsInt(session->PlayerField(21)), 20);
     EXPECT_EQ(session->Document()["total"]["2026-01-05"]["体力"]["Rewards"].asInt(), 10);
@@ -236,7 +235,7 @@ TEST_F(SessionTest, VigourBookkeepingAddsTenAtSixteenFiftyNineOnceThenStops) {
     Run(*session, 60010);
     EXPECT_EQ(AsInt(session->PlayerField(24)), 0) << "16:58:30";
     // It sleeps at most a minute at a time, and straight to 16:59:00 at the end.
-    EXPECT_EQ(session->Timers().Find(timer::kVigourBookkeeping)->dueTick - clock.TickMs(), 29740);
+    EXPECT_EQ(TimerDelay(*session, timer::kVigourBookkeeping), 29740);
     Run(*session, 29740);
     EXPECT_EQ(AsInt(session->PlayerField(24)), 10);
     EXPECT_EQ(session->ServerTime().Format("%H:%M:%S"), "16:59:00");

@@ -114,13 +114,12 @@ TEST_F(ConnectionTest, TheSessionSendsAndReceivesOverItsGameConnection) {
 
     // A frame from the server goes to the codec peer through the bridge.
     ASSERT_TRUE(peer.Write(ServerFrame(22, 1, 50)));
-    ASSERT_TRUE(WaitUntilTrue([&] { return !bridge.TakeGameData().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !bridge.TakeGameData().empty(); }));
 
     // The server closes: the session's disconnect job is armed a second later.
     peer.Close();
-    ASSERT_TRUE(
-        WaitUntilTrue([&] { return session->Timers().Find(timer::kDisconnect).has_value(); }));
-    EXPECT_EQ(session->Timers().Find(timer::kDisconnect)->dueTick - clock.TickMs(), 1000);
+    ASSERT_TRUE(WaitUntil([&] { return session->Timers().Find(timer::kDisconnect).has_value(); }));
+    EXPECT_EQ(TimerDelay(*session, timer::kDisconnect), 1000);
     clock.Advance(1000);
     session->PumpPass();
     EXPECT_FALSE(session->IsOnline()) << "the disconnect job ran";

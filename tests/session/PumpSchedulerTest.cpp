@@ -11,16 +11,6 @@
 namespace wz3::test {
 namespace {
 
-// Waits for another thread to make `done` true; false after ten seconds.
-bool WaitUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // A pump that records the tick of each pass and can be made to block.
 class FakePump final : public Pumped {
   public:

@@ -4,19 +4,14 @@
 // request frames it is given, and a data folder of its own.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "protocol/ByteArray.h"
@@ -24,6 +19,9 @@
 #include "protocol/CommandCode.h"
 #include "protocol/SessionLink.h"
 #include "session/CMainWz3.h"
+#include "support/TempFolder.h"
+#include "support/TimerDelay.h"
+#include "support/WaitUntil.h"
 
 namespace wz3::test {
 
@@ -114,34 +112,6 @@ class RecordingView final : public SessionView {
     bool saveLog = false;
 };
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "wz3-session-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-// Waits for another thread (a socket's, the pump's) to make `done` true; false
-// after ten seconds.
-inline bool WaitUntilTrue(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 inline std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -178,6 +148,11 @@ class SessionTest : public ::testing::Test {
         session.ServerTime().Sync(double(clock.FromLocalTime(local)) * 1000.0);
     }
 
+    // Delay until an armed timer of the session is due; empty when it is not armed.
+    std::optional<int64_t> TimerDelay(CMainWz3& session, int32_t id) const {
+        return test::TimerDelay(session.Timers(), clock, id);
+    }
+
     // Runs the pump every 10 ms for `ms` milliseconds of stepped time.
     void Run(CMainWz3& session, int64_t ms) {
         for (int64_t t = 0; t < ms; t += 10) {
@@ -188,7 +163,7 @@ class SessionTest : public ::testing::Test {
 
     ManualClock clock;
     RecordingBridge bridge;
-    TempDir dir;
+    TempFolder dir{"wz3-session"};
     std::atomic<bool> trace{false};
 };
 

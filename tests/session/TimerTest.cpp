@@ -130,10 +130,10 @@ TEST_P(ArmTimerAtTest, ArmsForTheClockTimeWithinTheGrace) {
     auto session = MakeSession();
     SetServerTime(*session, c.hour, c.minute, c.second);
     session->ArmTimerAt(10, "21:30", "", 1800);
-    const auto entry = session->Timers().Find(10);
-    ASSERT_EQ(entry.has_value(), c.armed);
+    const std::optional<int64_t> delay = TimerDelay(*session, 10);
+    ASSERT_EQ(delay.has_value(), c.armed);
     if (c.armed) {
-        EXPECT_EQ(entry->dueTick - clock.TickMs(), c.delayMs);
+        EXPECT_EQ(*delay, c.delayMs);
     }
 }
 
@@ -153,12 +153,9 @@ TEST_F(TimerTest, AnUnreadableClockTimeIsOneSecondBeforeMidnight) {
     EXPECT_FALSE(session->Timers().Find(33));
     SetServerTime(*session, 0, 0, 10);  // -1 s is within the grace just after midnight
     session->ArmTimerAt(33, "0510", "", 60);
-    ASSERT_TRUE(session->Timers().Find(33));
-    EXPECT_EQ(session->Timers().Find(33)->dueTick - clock.TickMs(), (-1 - 15 + 5) * 1000);
+    EXPECT_EQ(TimerDelay(*session, 33), (-1 - 15 + 5) * 1000);
     session->ArmTimerAt(33, "05:10:30", "", 60);
-    ASSERT_TRUE(session->Timers().Find(33));
-    EXPECT_EQ(session->Timers().Find(33)->dueTick - clock.TickMs(),
-              (5 * 3600 + 10 * 60 + 20) * 1000);
+    EXPECT_EQ(TimerDelay(*session, 33), (5 * 3600 + 10 * 60 + 20) * 1000);
 }
 
 TEST(ParseClockTime, ReadsHoursMinutesAndSeconds) {
@@ -224,12 +221,11 @@ TEST_P(ThrowingJobTest, IsLoggedAndReArmedByTheTable) {
     const auto lines = session->LogLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "【01-05 10:00:00】 【定时器:" + std::to_string(c.id) + " 发现异常!】");
-    const auto entry = session->Timers().Find(c.id);
+    const std::optional<int64_t> delay = TimerDelay(*session, c.id);
     if (c.rearmMs < 0) {
-        EXPECT_FALSE(entry);
+        EXPECT_FALSE(delay);
     } else {
-        ASSERT_TRUE(entry);
-        EXPECT_EQ(entry->dueTick - clock.TickMs(), c.rearmMs);
+        EXPECT_EQ(delay, c.rearmMs);
     }
 }
 

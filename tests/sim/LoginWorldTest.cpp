@@ -12,6 +12,8 @@
 
 #include "protocol/Json.h"
 #include "sim/SimClient.h"
+#include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 #include "world/Control.h"
 #include "world/GameServer.h"
 #include "world/LoginFiles.h"
@@ -281,9 +283,8 @@ TEST_F(LoginWorldTest, NamesAreSetUnlessTaken) {
 }
 
 TEST_F(LoginWorldTest, LoginRecordsAreWrittenForTheClientToImport) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("wz3-login-records-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const TempFolder base("wz3-login-records");
+    const std::filesystem::path dir = base / "logins";
     ASSERT_TRUE(
         Control(R"({"op":"addAccount","username":"../x","server":"s 2","name":"孙权"})")["ok"]
             .asBool());
@@ -324,7 +325,6 @@ TEST_F(LoginWorldTest, LoginRecordsAreWrittenForTheClientToImport) {
         EXPECT_EQ(reply->body, "0") << account;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "nochar.s1.json"));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,33 +11,26 @@
 #include "protocol/Json.h"
 #include "shell/ChildProcess.h"
 #include "sim/SimClient.h"
+#include "support/BuiltPrograms.h"
+#include "support/SimProcess.h"
+#include "support/TempFolder.h"
 
 using namespace wz3;
 using namespace wz3::test;
 
 namespace {
 
-std::string SimBinary() {
-    if (const char* dir = std::getenv("WZ3_BIN_DIR")) return std::string(dir) + "/wz3-sim";
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "wz3-sim").string();
-}
-
 TEST(SimDemoProcess, WritesTheDemoAccountsLoginRecords) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("wz3-sim-demo-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const TempFolder dir("wz3-sim-demo");
 
-    ChildProcess sim;
+    SimProcess sim;
     // A small data set: the full-size one takes seconds to build under the sanitizers.
-    ASSERT_EQ(sim.Start({SimBinary(), "--demo-accounts", "2", "--data-scale", "0.001",
-                         "--write-logins", (dir / "logins").string(), "--exit-with-parent"},
-                        true),
-              "");
-    auto line = sim.ReadLine(10000);
-    ASSERT_TRUE(line && line->rfind("game-port ", 0) == 0);
-    const auto port = uint16_t(std::stoi(line->substr(10)));
-    EXPECT_EQ(sim.ReadLine(10000), "logins " + (dir / "logins").string());
-    EXPECT_EQ(sim.ReadLine(10000), "ready");
+    ASSERT_TRUE(sim.Start({"--demo-accounts", "2", "--data-scale", "0.001", "--write-logins",
+                           (dir / "logins").string()}));
+    const std::vector<std::string>& said = sim.startLines();
+    EXPECT_NE(std::find(said.begin(), said.end(), "logins " + (dir / "logins").string()),
+              said.end());
+    const uint16_t port = sim.gamePort();
 
     for (const char* name : {"demo1.s1.json", "demo2.s1.json"}) {
         std::ifstream in(dir / "logins" / name);
@@ -65,7 +58,6 @@ TEST(SimDemoProcess, WritesTheDemoAccountsLoginRecords) {
         EXPECT_FALSE(ParseJson(reply->body)["content"]["player"]["name"].asString().empty());
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "logins" / "demo3.s1.json"));
-    std::filesystem::remove_all(dir);
 }
 
 std::string ReadAll(const std::filesystem::path& file) {
@@ -113,7 +105,9 @@ TEST(SimDemoProcess, ASecondStartKeepsTheKeysOfTheRecordsAlreadyWritten) {
 
 TEST(SimDemoProcess, RefusesABadDemoCount) {
     ChildProcess sim;
-    ASSERT_EQ(sim.Start({SimBinary(), "--demo-accounts", "many", "--exit-with-parent"}, true), "");
+    ASSERT_EQ(
+        sim.Start({BuiltProgram("wz3-sim"), "--demo-accounts", "many", "--exit-with-parent"}, true),
+        "");
     EXPECT_EQ(sim.WaitExit(10000), 2);
     EXPECT_FALSE(sim.ReadLine(100).has_value());
 }

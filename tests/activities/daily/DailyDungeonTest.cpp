@@ -18,11 +18,6 @@ bool Contains(const Strings& lines, const std::string& line) {
 class DailyDungeonTest : public DungeonTest {
   protected:
     DailyRoutine& Daily() { return *activities.daily; }
-    std::optional<int64_t> TimerDelay(int32_t id) {
-        const std::optional<TIMESTRCT> entry = session->Timers().Find(id);
-        if (!entry) return std::nullopt;
-        return entry->dueTick - clock.TickMs();
-    }
     // A logged-in session starts its automation; the login armed the
     // chain watcher.
     void StartAutomation() {

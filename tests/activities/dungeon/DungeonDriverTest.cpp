@@ -45,10 +45,7 @@ class DungeonDriverTest : public DungeonTest {
         Set()["battle"]["count2"] = 4;
         SetServerTime(*session, 10, 0);
     }
-    int64_t DriverDelay() {
-        auto entry = session->Timers().Find(timer::kDungeonDriver);
-        return entry ? entry->dueTick - clock.TickMs() : -1;
-    }
+    std::optional<int64_t> DriverDelay() const { return TimerDelay(timer::kDungeonDriver); }
     void Drive() { session->HandleTimer(timer::kDungeonDriver, ""); }
 };
 

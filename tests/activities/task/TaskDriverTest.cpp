@@ -34,10 +34,7 @@ class TaskDriverTest : public ActivityTest {
     static std::string Name(const std::string& id) { return SmallGameConfig().TaskName(id); }
 
     Json::Value& Info() { return Content()["currentInfoVo"]; }
-    int64_t DriverDelay() {
-        auto entry = session->Timers().Find(timer::kTaskDriver);
-        return entry ? entry->dueTick - clock.TickMs() : -1;
-    }
+    std::optional<int64_t> DriverDelay() const { return TimerDelay(timer::kTaskDriver); }
     void Drive() { session->HandleTimer(timer::kTaskDriver, ""); }
 };
 

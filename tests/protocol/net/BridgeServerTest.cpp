@@ -9,6 +9,8 @@
 #include "protocol/GameFrame.h"
 #include "protocol/net/NetTestDoubles.h"
 #include "support/LoopbackSocket.h"
+#include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 
 using namespace wz3;
 using namespace wz3::test;
@@ -44,17 +46,8 @@ std::vector<uint8_t> GreetingReply() {
 
 class BridgeServerTest : public ::testing::Test {
   protected:
-    BridgeServerTest() {
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("wz3-bridge-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dataDir);
-        sessions.Add(kSessionId, link);
-    }
-    ~BridgeServerTest() override {
-        bridge.reset();
-        std::filesystem::remove_all(dataDir);
-    }
+    BridgeServerTest() { sessions.Add(kSessionId, link); }
+    ~BridgeServerTest() override { bridge.reset(); }
 
     // Starts the bridge on a port of the system's choosing.
     void Start(BridgeCallbacks callbacks = {}) {
@@ -98,7 +91,8 @@ class BridgeServerTest : public ::testing::Test {
     ManualClock clock;
     RecordingLink link;
     MapDirectory sessions;
-    std::filesystem::path dataDir;
+    TempFolder dataFolder{"wz3-bridge"};
+    std::filesystem::path dataDir = dataFolder.path();
     std::unique_ptr<BridgeServer> bridge;
     std::atomic<int> peerLosses{0};
     std::mutex resultMutex;

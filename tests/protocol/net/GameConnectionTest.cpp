@@ -5,6 +5,7 @@
 #include "protocol/GameFrame.h"
 #include "protocol/net/NetTestDoubles.h"
 #include "support/LoopbackSocket.h"
+#include "support/WaitUntil.h"
 
 using namespace wz3;
 using namespace wz3::test;

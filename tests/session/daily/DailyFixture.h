@@ -67,9 +67,7 @@ class DailyTest : public SessionTest {
     }
     // Delay until an armed timer is due; empty when it is not armed.
     std::optional<int64_t> TimerDelay(int32_t id) const {
-        const std::optional<TIMESTRCT> entry = session->Timers().Find(id);
-        if (!entry) return std::nullopt;
-        return entry->dueTick - clock.TickMs();
+        return test::TimerDelay(session->Timers(), clock, id);
     }
     // Runs the pump once a second of stepped time (for long waits).
     void RunSeconds(int64_t seconds) {

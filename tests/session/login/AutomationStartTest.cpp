@@ -36,9 +36,7 @@ TEST_F(AutomationStartTest, StartingNeedsALoginAndSetsOffTheDay) {
     EXPECT_EQ(session->LoginState(), 3);
     EXPECT_EQ(CountLog(kAutomationStarted), 1);
     EXPECT_EQ(session->CurrentActivity(), 0) << "the chain checks every event once";
-    const auto rollover = session->Timers().Find(timer::kDayRollover);
-    ASSERT_TRUE(rollover);
-    EXPECT_EQ(rollover->dueTick - clock.TickMs(), 10000);
+    EXPECT_EQ(TimerDelay(timer::kDayRollover), 10000);
     EXPECT_EQ(rollovers, std::vector<int64_t>{1500});
     EXPECT_EQ(weaponChecks, 0) << "level 30 and up choose their own weapons";
     ASSERT_FALSE(view.rewritten.empty());
@@ -87,9 +85,7 @@ TEST_F(AutomationStartTest, ANewcomerRecruitsItsFirstHeroAndIsAskedForAName) {
     ASSERT_EQ(recruits.size(), 1u);
     EXPECT_EQ(recruits[0].requestTag, "201");
     EXPECT_EQ(recruits[0].requestBody, "201");
-    const auto ask = session->Timers().Find(timer::kCharacterName);
-    ASSERT_TRUE(ask);
-    EXPECT_EQ(ask->dueTick - clock.TickMs(), 1000);
+    EXPECT_EQ(TimerDelay(timer::kCharacterName), 1000);
 
     // The first name is taken: asked again a second later; the second one,
     // trimmed, is set.

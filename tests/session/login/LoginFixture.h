@@ -145,7 +145,12 @@ class LoginTest : public ::testing::Test {
     }
 
     // Waits (real time) for something a socket thread does.
-    void WaitFor(const std::function<bool()>& done) { ASSERT_TRUE(WaitUntilTrue(done)); }
+    void WaitFor(const std::function<bool()>& done) { ASSERT_TRUE(WaitUntil(done)); }
+
+    // Delay until an armed timer is due; empty when it is not armed.
+    std::optional<int64_t> TimerDelay(int32_t id) const {
+        return test::TimerDelay(session->Timers(), clock, id);
+    }
 
     std::vector<std::string> Log() const { return session->LogLines(); }
     // How many log lines end with `text` (lines are "【time】 text").
@@ -168,7 +173,7 @@ class LoginTest : public ::testing::Test {
     }
 
     ManualClock clock;
-    TempDir dir;
+    TempFolder dir{"wz3-login"};
     IoPool pool{1};
     PushFilter pushFilter;
     std::atomic<bool> trace{false};

@@ -24,9 +24,8 @@ TEST_F(LoginFlowTest, AKeyOf29CharactersStartsNoLoginAndOneOf30Does) {
         EXPECT_EQ(session->LoginState(), c.starts ? 1 : 0) << c.length;
         EXPECT_EQ(CountLog(kConnecting), c.starts ? 1 : 0) << c.length;
         EXPECT_EQ(CountLog(kConnected), c.starts ? 1 : 0) << c.length;
-        EXPECT_TRUE(WaitUntilTrue([&] {
-            return server->Connections().size() == (c.starts ? 1u : 0u);
-        })) << c.length;
+        EXPECT_TRUE(WaitUntil([&] { return server->Connections().size() == (c.starts ? 1u : 0u); }))
+            << c.length;
     }
     ASSERT_EQ(Log().size(), 3u);
     EXPECT_NE(Log()[0].find("登录key"), std::string::npos) << Log()[0];
@@ -86,14 +85,10 @@ TEST_F(LoginFlowTest, ALoginQueuesItsCompletionInOrder) {
 
     // Timers: vigour 10 ms, stamina 30 min, the chain watcher 1 s; no start
     // of the automation after a login by hand.
-    auto due = [&](int32_t id) {
-        const auto entry = session->Timers().Find(id);
-        return entry ? entry->dueTick - clock.TickMs() : -1;
-    };
-    EXPECT_EQ(due(timer::kVigourBookkeeping), 10);
-    EXPECT_EQ(due(timer::kStaminaBookkeeping), 1800000);
-    EXPECT_EQ(due(timer::kChainWatcher), 1000);
-    EXPECT_EQ(due(timer::kStartAfterLogin), -1);
+    EXPECT_EQ(TimerDelay(timer::kVigourBookkeeping), 10);
+    EXPECT_EQ(TimerDelay(timer::kStaminaBookkeeping), 1800000);
+    EXPECT_EQ(TimerDelay(timer::kChainWatcher), 1000);
+    EXPECT_FALSE(TimerDelay(timer::kStartAfterLogin));
 
     // The log and the status block.
     const std::vector<std::string> log = Log();
@@ -166,7 +161,7 @@ TEST_F(LoginFlowTest, WithoutACharacterTheWatchdogEndsTheAttempt150sLater) {
     EXPECT_EQ(clock.TickMs() - connectTick, 150100);
     EXPECT_EQ(CountLog(kDisconnected), 1);
     EXPECT_FALSE(session->IsOnline());
-    EXPECT_TRUE(WaitUntilTrue([&] { return server->Connections().empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return server->Connections().empty(); }));
 
     // "ReConnect" is on: two seconds later it tries again.
     EXPECT_TRUE(session->AutoStartPending());

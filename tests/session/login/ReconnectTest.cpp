@@ -14,10 +14,6 @@ class ReconnectTest : public LoginTest {
   protected:
     // The world's clock in ms at a tick of the test's clock.
     int64_t WorldMsAt(int64_t tick) { return world->clock().NowMs() - clock.TickMs() + tick; }
-    int64_t DueIn(int32_t id) {
-        const auto entry = session->Timers().Find(id);
-        return entry ? entry->dueTick - clock.TickMs() : -1;
-    }
 
     // The same account logs in on another connection, as the game's web page
     // or a second program would.
@@ -41,20 +37,20 @@ class ReconnectTest : public LoginTest {
         Pass();
         EXPECT_EQ(CountLog(kElsewhere), 1);
         EXPECT_TRUE(session->Login().loggedInElsewhere());
-        EXPECT_EQ(DueIn(timer::kDisconnect), 1000);
+        EXPECT_EQ(TimerDelay(timer::kDisconnect), 1000);
         ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 1000));
         EXPECT_EQ(CountLog(kDisconnected), 1);
         EXPECT_EQ(CountLog(kLoggedOut), 0);
 
         if (enforceLogout) {
-            EXPECT_EQ(DueIn(timer::kReconnect), -1);
+            EXPECT_FALSE(TimerDelay(timer::kReconnect));
             EXPECT_FALSE(session->Login().loggedInElsewhere());
             Run(20000);
             EXPECT_EQ(CountLog(kConnecting), 1);
             EXPECT_TRUE(other->socket().QuietFor(50)) << "the other login stays";
             return;
         }
-        EXPECT_EQ(DueIn(timer::kReconnect), 2000);
+        EXPECT_EQ(TimerDelay(timer::kReconnect), 2000);
         ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 3; }, 10000));
         EXPECT_EQ(CountLog(kConnecting), 2);
         EXPECT_FALSE(session->Login().loggedInElsewhere());
@@ -76,13 +72,13 @@ TEST_F(ReconnectTest, ADroppedConnectionComesBackAndStartsTheAutomation4sAfterTh
 
     ASSERT_EQ(server->Drop(0), 1);
     WaitFor([&] { return session->Timers().Find(timer::kDisconnect).has_value(); });
-    EXPECT_EQ(DueIn(timer::kDisconnect), 1000);
+    EXPECT_EQ(TimerDelay(timer::kDisconnect), 1000);
     ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 1000));
     const int64_t disconnectTick = clock.TickMs();
     EXPECT_EQ(CountLog(kDisconnected), 1);
     EXPECT_TRUE(session->AutoStartPending());
     EXPECT_TRUE(session->Timers().Find(timer::kReconnect).has_value());
-    EXPECT_EQ(DueIn(timer::kReconnect), 2000);
+    EXPECT_EQ(TimerDelay(timer::kReconnect), 2000);
 
     // Two seconds later it logs in again, the role check going out 500 ms
     // after the connect.
@@ -92,7 +88,7 @@ TEST_F(ReconnectTest, ADroppedConnectionComesBackAndStartsTheAutomation4sAfterTh
     EXPECT_EQ(CountLog(kLoggedIn), 2);
     ASSERT_EQ(ServerGot("10_4").size(), 2u);
     EXPECT_EQ(ServerGot("10_4")[1].serverMs, WorldMsAt(disconnectTick + 2000 + 500));
-    EXPECT_EQ(DueIn(timer::kStartAfterLogin), 4000);
+    EXPECT_EQ(TimerDelay(timer::kStartAfterLogin), 4000);
 
     ASSERT_FALSE(RunUntil([&] { return session->LoginState() == 3; }, 3990));
     EXPECT_EQ(CountLog(kAutomationStarted), 0);
@@ -137,7 +133,7 @@ TEST_F(ReconnectTest, AnUnreachableServerIsTriedAgainAboutEvery5s) {
     EXPECT_FALSE(session->StartLogin(0));
     EXPECT_EQ(CountLog(kConnectFailed), 1);
     EXPECT_EQ(session->LoginState(), 0);
-    EXPECT_EQ(DueIn(timer::kDisconnect), 3000);
+    EXPECT_EQ(TimerDelay(timer::kDisconnect), 3000);
 
     Run(10000);
     // Attempts at 0, 5 and 10 s: a failed connect, the disconnect job 3 s
@@ -157,12 +153,12 @@ TEST_F(ReconnectTest, RemovingALoggedInAccountLogsItOutForGood) {
     UseAccount("demo1.s1");
     LogIn();
     session->RemoveSession();
-    EXPECT_EQ(DueIn(timer::kDisconnect), 1000);
+    EXPECT_EQ(TimerDelay(timer::kDisconnect), 1000);
     ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 1000));
     EXPECT_EQ(CountLog(kLoggedOut), 1);
     Run(10000);
     EXPECT_EQ(CountLog(kConnecting), 1);
-    EXPECT_TRUE(WaitUntilTrue([&] { return server->Connections().empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return server->Connections().empty(); }));
 }
 
 TEST_F(ReconnectTest, AnAccountRemovedWhileWaitingToReconnectStaysAway) {
@@ -171,7 +167,7 @@ TEST_F(ReconnectTest, AnAccountRemovedWhileWaitingToReconnectStaysAway) {
     ASSERT_EQ(server->Drop(0), 1);
     WaitFor([&] { return session->Timers().Find(timer::kDisconnect).has_value(); });
     ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 1000));
-    ASSERT_EQ(DueIn(timer::kReconnect), 2000);
+    ASSERT_EQ(TimerDelay(timer::kReconnect), 2000);
     session->RemoveSession();
     Run(10000);
     EXPECT_EQ(CountLog(kConnecting), 1);

@@ -15,17 +15,14 @@
 #include "session/settings/AccountDocument.h"
 #include "shell/store/DataFile.h"
 #include "shell/store/StoreTestFolder.h"
+#include "support/BuiltPrograms.h"
 #include "support/LoopbackSocket.h"
+#include "support/WaitUntil.h"
 
 using namespace wz3;
 using namespace wz3::test;
 
 namespace {
-
-std::string BinDir() {
-    if (const char* dir = std::getenv("WZ3_BIN_DIR")) return dir;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
 
 const std::string kKey = "k0123456789012345678901234567890";
 
@@ -66,26 +63,7 @@ std::vector<Json::Value> StoredAccounts(const std::filesystem::path& dir, int* s
 
 // A game server that takes connections and says nothing: the kernel completes
 // the connect, which is all a login needs to queue its first request.
-class SilentGameServer {
-  public:
-    SilentGameServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentGameServer() { ::close(fd_); }
-    uint16_t port() const { return port_; }
-
-  private:
-    int fd_ = -1;
-    uint16_t port_ = 0;
-};
+using SilentGameServer = LoopbackListener;
 
 // The first login request of a session, wherever it is now, and when it was due.
 std::optional<SENDSTRCT> RoleCheck(CMainWz3& session) {
@@ -468,7 +446,7 @@ TEST_F(AppControllerTest, ACrashRecordsTheLoggedInAccountsForTheNextStart) {
 }
 
 TEST_F(AppControllerTest, TheCodecPeerStartsAfterASecondAndAgainWhenTheBridgeLosesIt) {
-    AppController& a = Make({BinDir() + "/wz3-codec"});
+    AppController& a = Make({BuiltProgram("wz3-codec")});
     int connected = 0;
     a.SetPeerConnectedHandler([&] { ++connected; });
     a.Start();

@@ -7,18 +7,13 @@
 
 #include "protocol/BridgeFrame.h"
 #include "shell/ChildProcess.h"
+#include "support/BuiltPrograms.h"
 #include "support/LoopbackSocket.h"
 
 using namespace wz3;
 using namespace wz3::test;
 
 namespace {
-
-// All executables are built into one folder, the test programs' own.
-std::string BinDir() {
-    if (const char* dir = std::getenv("WZ3_BIN_DIR")) return dir;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
 
 // Greets a freshly connected peer the way the bridge does and checks that
 // it answers.
@@ -79,7 +74,7 @@ TEST(CodecPeerLauncher, EmptyCommandWaitsForAnOutsidePeer) {
 
 TEST(CodecPeerLauncher, StartsRestartsAndEndsTheRealPeer) {
     LoopbackListener bridge;
-    CodecPeerLauncher launcher({BinDir() + "/wz3-codec"});
+    CodecPeerLauncher launcher({BuiltProgram("wz3-codec")});
     ASSERT_EQ(launcher.Start(bridge.port()), "");
     LoopbackSocket first = bridge.Accept();
     ASSERT_TRUE(first.valid());
@@ -109,7 +104,7 @@ TEST(CodecPeerLauncher, StartsRestartsAndEndsTheRealPeer) {
 TEST(CodecPeerLauncher, PeerEndsByItselfWhenTheBridgeCloses) {
     LoopbackListener bridge;
     ChildProcess peer;
-    ASSERT_EQ(peer.Start({BinDir() + "/wz3-codec", std::to_string(bridge.port())}), "");
+    ASSERT_EQ(peer.Start({BuiltProgram("wz3-codec"), std::to_string(bridge.port())}), "");
     {
         LoopbackSocket connection = bridge.Accept();
         ASSERT_TRUE(connection.valid());
@@ -124,7 +119,7 @@ TEST(CodecPeerLauncher, PeerEndsByItselfWhenTheBridgeCloses) {
 TEST(CodecPeerLauncher, PeerRefusesABadCommandLine) {
     for (std::vector<std::string> args : {std::vector<std::string>{}, {"0"}, {"70000"}, {"x"}}) {
         ChildProcess peer;
-        args.insert(args.begin(), BinDir() + "/wz3-codec");
+        args.insert(args.begin(), BuiltProgram("wz3-codec"));
         ASSERT_EQ(peer.Start(args), "");
         EXPECT_EQ(peer.WaitExit(10000), 2);
     }
