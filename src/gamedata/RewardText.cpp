@@ -1,6 +1,5 @@
 #include "gamedata/RewardText.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "gamedata/GameConfig.h"
 #include "gamedata/ItemUse.h"
 #include "gamedata/RewardKind.h"
+#include "protocol/Format.h"
 #include "protocol/Json.h"
 #include "session/ActivityHost.h"
 
@@ -60,15 +60,6 @@ constexpr CounterRow kSouls[] = {
 template <size_t N>
 const CounterRow* RowOf(const CounterRow (&rows)[N], int32_t code) {
     return code >= 0 && size_t(code) < N ? &rows[code] : nullptr;
-}
-
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-    const int size = std::snprintf(nullptr, 0, format, args...);
-    if (size <= 0) return {};
-    std::string text(size_t(size), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
 }
 
 // The amount of an entry: always its absolute value.

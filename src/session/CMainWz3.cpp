@@ -1,12 +1,12 @@
 #include "session/CMainWz3.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "protocol/BridgeFrame.h"
 #include "protocol/CommandCode.h"
+#include "protocol/Format.h"
 #include "protocol/Json.h"
 #include "session/CoreJobs.h"
 #include "session/DebugConsole.h"
@@ -17,16 +17,6 @@
 #include "session/login/SessionLogin.h"
 
 namespace wz3 {
-
-namespace {
-
-std::string Printf(const char* format, auto... values) {
-    char text[256];
-    const int n = std::snprintf(text, sizeof text, format, values...);
-    return std::string(text, n < 0 ? 0 : std::min<size_t>(size_t(n), sizeof text - 1));
-}
-
-}  // namespace
 
 CMainWz3::CMainWz3(uint32_t sessionId, SessionServices services)
     : sessionId_(sessionId),
@@ -139,7 +129,7 @@ void CMainWz3::HandleTimer(int32_t timerId, const std::string& param) {
     try {
         job->body(param);
     } catch (...) {
-        AddLog(Printf("【定时器:%d 发现异常!】", timerId));
+        AddLog(Format("【定时器:%d 发现异常!】", timerId));
         if (job->rearmAfterThrow) ArmTimer(timerId, job->rearmAfterThrow());
     }
 }
@@ -155,7 +145,7 @@ void CMainWz3::SendPass() {
             if (TraceOn()) TraceSend(record);
         } catch (...) {
             // The request is dropped; the requester's own timer tries again.
-            AddLog(Printf("【发送:%d_%d 发生异常】", record.module, record.action));
+            AddLog(Format("【发送:%d_%d 发生异常】", record.module, record.action));
             continue;
         }
         requests_.Await(std::move(record), clock_.TickMs());
@@ -178,7 +168,7 @@ void CMainWz3::DispatchReceived(const RECVSTRCT& message) {
     try {
         (*handler)(message);
     } catch (...) {
-        AddLog(Printf("【接收:%d_%d 发生异常】", message.module, message.action));
+        AddLog(Format("【接收:%d_%d 发生异常】", message.module, message.action));
         ArmTimer(timer::kDisconnect, 1000);
     }
 }

@@ -1,8 +1,6 @@
 #include "session/PlayerState.h"
 
-#include <algorithm>
-#include <cstdio>
-
+#include "protocol/Format.h"
 #include "protocol/Json.h"
 #include "session/ActivityKind.h"
 #include "session/SettingValue.h"
@@ -55,12 +53,6 @@ const Json::Value& ContentValue(const Json::Value& document) {
 
 int32_t Field(const Json::Value& document, int index) {
     return AsInt(PlayerFieldValue(document, index));
-}
-
-std::string Printf(const char* format, auto... values) {
-    char text[256];
-    const int n = std::snprintf(text, sizeof text, format, values...);
-    return std::string(text, n < 0 ? 0 : std::min<size_t>(size_t(n), sizeof text - 1));
 }
 
 }  // namespace
@@ -136,7 +128,7 @@ std::string StatusLine(int line, const Json::Value& document, int loginState, in
                        const LevelTable* levels) {
     switch (line) {
         case 0:
-            return Printf("角色:%s   级别:%d   VIP:%d", PlayerName(document).c_str(),
+            return Format("角色:%s   级别:%d   VIP:%d", PlayerName(document).c_str(),
                           Field(document, 2), Field(document, 4));
         case 1: {
             const int32_t exp = Field(document, 3);
@@ -144,23 +136,23 @@ std::string StatusLine(int line, const Json::Value& document, int loginState, in
             // Before the level table or the player data is there, the share
             // reads 0.0 rather than a division by zero.
             const double share = needed != 0 ? float(exp) / float(needed) * 100 : 0.0;
-            return Printf("经验:%d/%d(%2.1f%%)", exp, needed, share);
+            return Format("经验:%d/%d(%2.1f%%)", exp, needed, share);
         }
         case 2:
-            return Printf("银两:%d", Field(document, 7));
+            return Format("银两:%d", Field(document, 7));
         case 3:
-            return Printf("玉石:%d", Field(document, 8));
+            return Format("玉石:%d", Field(document, 8));
         case 4:
-            return Printf("金砖:%lld   礼券:%d   体力:%d",
+            return Format("金砖:%lld   礼券:%d   体力:%d",
                           static_cast<long long>(Field(document, 5)) + Field(document, 25),
                           Field(document, 6), Field(document, 21));
         case 5:
-            return Printf("蓝魂:%d 紫魂:%d 金魂:%d 橙魂:%d", Field(document, 13),
+            return Format("蓝魂:%d 紫魂:%d 金魂:%d 橙魂:%d", Field(document, 13),
                           Field(document, 16), Field(document, 15), Field(document, 14));
         case 6:
-            return Printf("战斗力:%d", Field(document, 34));
+            return Format("战斗力:%d", Field(document, 34));
         case 7:
-            return Printf("状态:%s 执行:%s", LoginStateText(loginState),
+            return Format("状态:%s 执行:%s", LoginStateText(loginState),
                           ActivityDisplayName(currentActivity));
         default:
             return {};

@@ -4,18 +4,13 @@
 
 #include <system_error>
 
+#include "shell/OwnExecutable.h"
+
 namespace wz3 {
 
 namespace {
 
 constexpr int kGraceMs = 2000;
-
-std::filesystem::path ExecutableFolder() {
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::filesystem::current_path(ec);
-    return self.parent_path();
-}
 
 }  // namespace
 

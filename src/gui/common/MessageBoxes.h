@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/app/AppTexts.h"
+
 class QWidget;
 
 namespace wz3 {
@@ -15,6 +17,8 @@ class MessageBoxes {
     virtual ~MessageBoxes() = default;
     // A notice with an OK button.
     virtual void Show(std::string_view text, std::string_view title) = 0;
+    // A notice under the program's usual caption "提示".
+    void Notice(std::string_view text) { Show(text, kNoticeCaption); }
     // A yes/no question; true for yes.
     virtual bool Ask(std::string_view text, std::string_view title) = 0;
 };

@@ -108,7 +108,7 @@ void CDlgBattle::StartOrLeave() {
     const QList<QTreeWidgetItem*> selected = list_->selectedItems();
     const Json::Value row = selected.isEmpty() ? Json::Value() : RowJson(selected.front());
     if (!row.isObject()) {
-        services_.messages->Show("请在上面列表单击选中一个副本", "提示");
+        services_.messages->Notice("请在上面列表单击选中一个副本");
         return;
     }
     WithDocument(

@@ -204,7 +204,7 @@ void CDlgDuiJiu::SetChosen(int position, const Json::Value& baseId) {
 void CDlgDuiJiu::OnTavernLevelChosen(int index) {
     if (filling_ || index < 0) return;
     if (std::optional<std::string> refusal = TavernLevelRefusal(index, PlayerLevel())) {
-        services_.messages->Show(*refusal, "提示");
+        services_.messages->Notice(*refusal);
         const QSignalBlocker quiet(tavernLevel_);
         tavernLevel_->setCurrentIndex(savedTavernLevel_);
     }
@@ -217,7 +217,7 @@ void CDlgDuiJiu::OnPositionChosen(int position) {
     QComboBox* combo = positions_[size_t(position)];
     if (position >= 3) {
         if (std::optional<std::string> refusal = BackRowRefusal(Chosen(position - 3), *hero)) {
-            services_.messages->Show(*refusal, "提示");
+            services_.messages->Notice(*refusal);
             const QSignalBlocker quiet(combo);
             combo->setCurrentIndex(combo->count() - 1);
             return;
@@ -248,7 +248,7 @@ void CDlgDuiJiu::ShowSavedFormation(int row) {
 
 void CDlgDuiJiu::Drink(bool oneClick) {
     if (drinkCount_->text().trimmed().isEmpty()) {
-        services_.messages->Show("请输入对酒次数", "提示");
+        services_.messages->Notice("请输入对酒次数");
         return;
     }
     FormationGroup* group = Account().activities.formations;
@@ -260,7 +260,7 @@ void CDlgDuiJiu::Drink(bool oneClick) {
 void CDlgDuiJiu::AddOrChangeFormation() {
     const std::string name = FromQt(name_->text().trimmed());
     if (name.empty()) {
-        services_.messages->Show("请先给布阵起个名！", "提示");
+        services_.messages->Notice("请先给布阵起个名！");
         return;
     }
     std::string mainPosition;
@@ -272,7 +272,7 @@ void CDlgDuiJiu::AddOrChangeFormation() {
         if (hero->mainGeneral && i < 3) mainPosition = kGridPositions[size_t(i)];
     }
     if (mainPosition.empty()) {
-        services_.messages->Show("没有设置主将出战！", "提示");
+        services_.messages->Notice("没有设置主将出战！");
         return;
     }
     PutFormation(formations_, SavedFormation(name, positions, mainPosition, skills_->currentRow()));
@@ -294,7 +294,7 @@ void CDlgDuiJiu::DeleteSelectedFormation() {
 void CDlgDuiJiu::SwitchNow() {
     const QString chosen = default_->currentText();
     if (default_->currentIndex() < 0 || chosen.isEmpty()) {
-        services_.messages->Show("请在上面的布阵下拉框中选择一个布阵！", "提示");
+        services_.messages->Notice("请在上面的布阵下拉框中选择一个布阵！");
         return;
     }
     FormationGroup* group = Account().activities.formations;
@@ -305,7 +305,7 @@ void CDlgDuiJiu::SwitchNow() {
 void CDlgDuiJiu::SelectSkillNow() {
     const int skill = skills_->currentRow();
     if (skill < 0) {
-        services_.messages->Show("请在左边选择一个技能！", "提示");
+        services_.messages->Notice("请在左边选择一个技能！");
         return;
     }
     FormationGroup* group = Account().activities.formations;

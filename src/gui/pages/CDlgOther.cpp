@@ -118,7 +118,7 @@ void CDlgOther::CopyAccountSettings() {
         return chosen;
     };
     const SettingsCopyOutcome outcome = CopySettings(accounts, choice(source_), choice(target_));
-    services_.messages->Show(SettingsCopyMessage(outcome), kSettingsCopyTitle);
+    services_.messages->Notice(SettingsCopyMessage(outcome));
     if (outcome == SettingsCopyOutcome::Copied || outcome == SettingsCopyOutcome::NotFound) {
         ShowSession(Account());
     }

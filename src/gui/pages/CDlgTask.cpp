@@ -103,7 +103,7 @@ void CDlgTask::RunNow() {
     if (!tasks) return;
     bool ran = false;
     WithDocument([&](Json::Value&) { ran = tasks->RunTasksNow(); });
-    if (!ran) services_.messages->Show("请先登录", "提示");
+    if (!ran) services_.messages->Notice("请先登录");
 }
 
 }  // namespace wz3

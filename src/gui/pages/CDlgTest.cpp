@@ -61,7 +61,7 @@ void CDlgTest::SendTyped() {
         case TypedRequestOutcome::NoCode:
             // Nothing would tell which request to send: say so instead of
             // sending a request of module 0.
-            services_.messages->Show("第一行的[ ]中要写上消息代码，如 [22_1]", "提示");
+            services_.messages->Notice("第一行的[ ]中要写上消息代码，如 [22_1]");
             return;
         case TypedRequestOutcome::Sent:
             break;
@@ -77,10 +77,10 @@ void CDlgTest::ReplayHex() {
     }
     switch (session->ReplayCapturedBytes()) {
         case ReplayOutcome::NoFile:
-            services_.messages->Show("没有找到文件 hex.txt", "提示");
+            services_.messages->Notice("没有找到文件 hex.txt");
             break;
         case ReplayOutcome::NoConnection:
-            services_.messages->Show("该帐号没有游戏连接", "提示");
+            services_.messages->Notice("该帐号没有游戏连接");
             break;
         case ReplayOutcome::Replayed:
             break;

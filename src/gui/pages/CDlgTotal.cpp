@@ -111,7 +111,7 @@ void CDlgTotal::DeleteTickedDays() {
     CMainWz3* session = Account().session;
     if (!session) return;
     if (days_->topLevelItemCount() == 0) {
-        services_.messages->Show(kNothingTicked, "提示");
+        services_.messages->Notice(kNothingTicked);
         return;
     }
     std::vector<std::string> kept;
@@ -125,7 +125,7 @@ void CDlgTotal::DeleteTickedDays() {
         }
     }
     if (!anyTicked) {
-        services_.messages->Show(kNothingTicked, "提示");
+        services_.messages->Notice(kNothingTicked);
         return;
     }
     session->WithAccountDocument([&](Json::Value& document) {

@@ -358,7 +358,7 @@ void Cwz3Dlg::ClearAllLogs() {
 
 void Cwz3Dlg::ConfirmExit() {
     if (exiting_) return;
-    if (!services_.messages->Ask("是否要退出软件？！", WindowTitle())) return;
+    if (!services_.messages->Ask(kExitQuestion, WindowTitle())) return;
     ExitNow();
 }
 

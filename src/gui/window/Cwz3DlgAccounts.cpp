@@ -120,7 +120,7 @@ void Cwz3Dlg::LoginNewAccount() {
     if (file.empty()) return;
     const LoginRecordRead read = ReadLoginRecordFile(file);
     if (!read.error.empty()) {
-        services_.messages->Show(read.error, kNoticeCaption);
+        services_.messages->Notice(read.error);
         return;
     }
     const LoginRecordAdded added = app_.AddLoginRecord(read.info, false);
@@ -140,7 +140,7 @@ void Cwz3Dlg::LogInOrOut() {
     if (!PeerReady()) return;
     CMainWz3* session = ShownSession();
     if (!session) {
-        services_.messages->Show(kNoAccountToLogIn, kNoticeCaption);
+        services_.messages->Notice(kNoAccountToLogIn);
         return;
     }
     DisableFor(kLoginId, kLoginButtonsReenableMs);
@@ -155,7 +155,7 @@ void Cwz3Dlg::StartAutomation() {
     if (!PeerReady()) return;
     CMainWz3* session = ShownSession();
     if (!session) {
-        services_.messages->Show(kNoAccountsForLoginAll, kNoticeCaption);
+        services_.messages->Notice(kNoAccountsForLoginAll);
         return;
     }
     const int32_t state = session->LoginState();

@@ -35,7 +35,7 @@ std::string NameDialog::Name() const {
 
 void NameDialog::Confirm() {
     if (Name().empty()) {
-        messages_.Show("请先输入昵称！", "提示");
+        messages_.Notice("请先输入昵称！");
         return;
     }
     accept();

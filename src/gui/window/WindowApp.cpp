@@ -7,6 +7,7 @@
 #include "gui/window/Cwz3Dlg.h"
 #include "gui/window/NameDialog.h"
 #include "protocol/Clock.h"
+#include "shell/OwnExecutable.h"
 #include "shell/app/AppController.h"
 #include "shell/app/ConsoleLog.h"
 #include "shell/app/ControllerConfig.h"

@@ -13,6 +13,7 @@
 #include "gui/window/Cwz3Dlg.h"
 #include "gui/window/SingleInstance.h"
 #include "gui/window/WindowApp.h"
+#include "shell/OwnExecutable.h"
 #include "shell/app/CrashRestart.h"
 #include "shell/app/InstanceLock.h"
 #include "shell/app/StopSignals.h"

@@ -29,10 +29,8 @@ enum class SettingsCopyOutcome {
     NotFound,     // "克隆失败！"
 };
 
-// The text of the message box that reports an outcome; its title is
-// kSettingsCopyTitle.
+// The text of the notice that reports an outcome.
 std::string_view SettingsCopyMessage(SettingsCopyOutcome outcome);
-inline constexpr std::string_view kSettingsCopyTitle = "提示";
 
 // "确认复制": replaces the target's whole "set" (every group, the day
 // counters and the two plain keys) with a copy of the source's. The three

@@ -25,6 +25,7 @@
 #include "session/PumpScheduler.h"
 #include "session/SessionRegistry.h"
 #include "shell/CodecPeerLauncher.h"
+#include "shell/app/AppTexts.h"
 #include "shell/app/AppTimers.h"
 #include "shell/store/AccountStore.h"
 
@@ -33,16 +34,6 @@ namespace wz3 {
 class CharacterNamePrompt;
 class GameConfig;
 class RunningMarks;
-
-// Texts of the application's own message boxes.
-inline constexpr std::string_view kNoticeCaption = "提示";
-inline constexpr std::string_view kExitQuestion = "是否要退出软件？！";
-inline constexpr std::string_view kNoAccountsForLoginAll =
-    "助手中还没有保存有帐号信息，请按‘登录新帐号’来登录获取新的登录帐号";
-// The login buttons refuse while no codec peer is connected.
-inline constexpr std::string_view kCodecPeerNotConnected = "解码组件还没有连接，请稍后再试";
-inline constexpr std::string_view kBridgeListenFailed =
-    "载入资源出错！原因：端口被占用或者被防火墙拦截了。";
 
 // What the application is told to do besides its accounts.
 struct AppControllerConfig {

@@ -183,12 +183,6 @@ void PrepareEnvironment(InstalledPlan& installed) {
 
 }  // namespace
 
-std::string OwnExecutable() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.string();
-}
-
 RestartPace PaceRestarts(std::string_view history, int64_t nowMs) {
     RestartPace pace;
     pace.restarts = int(RecentRestarts(history, nowMs).size());

@@ -31,9 +31,6 @@ void InstallCrashRestart(CrashRestartPlan plan);
 // a crash from here on only restarts.
 void DisarmCrashSave();
 
-// The running program's own file, for CrashRestartPlan::executable.
-std::string OwnExecutable();
-
 // A crash that repeats at start-up must not restart the program for ever.
 // The restart passes the times of the restarts so far to the new copy in
 // this environment variable (milliseconds of the system's monotonic clock,

@@ -15,6 +15,7 @@
 
 #include "session/login/LoginRecord.h"
 #include "session/settings/AccountDocument.h"
+#include "shell/OwnExecutable.h"
 #include "shell/app/AppController.h"
 #include "shell/app/ConsoleLog.h"
 #include "shell/app/CrashRestart.h"

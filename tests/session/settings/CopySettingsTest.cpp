@@ -46,7 +46,6 @@ TEST(CopySettings, RefusalsComeFirstAndInOrder) {
         EXPECT_EQ(SettingsCopyMessage(outcome), c.message);
         EXPECT_EQ(accounts.second.Snapshot(), before) << c.message;
     }
-    EXPECT_EQ(kSettingsCopyTitle, "提示");
 }
 
 TEST(CopySettings, ReplacesTheTargetsWholeSettings) {

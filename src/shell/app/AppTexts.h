@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+namespace wz3 {
+
+// Texts of the program's own message boxes, each defined once for the
+// application, the window and the pages that show it.
+
+// The caption of every notice ("提示").
+inline constexpr std::string_view kNoticeCaption = "提示";
+// The question the window asks before the program ends.
+inline constexpr std::string_view kExitQuestion = "是否要退出软件？！";
+inline constexpr std::string_view kNoAccountsForLoginAll =
+    "助手中还没有保存有帐号信息，请按‘登录新帐号’来登录获取新的登录帐号";
+// The login buttons refuse while no codec peer is connected.
+inline constexpr std::string_view kCodecPeerNotConnected = "解码组件还没有连接，请稍后再试";
+inline constexpr std::string_view kBridgeListenFailed =
+    "载入资源出错！原因：端口被占用或者被防火墙拦截了。";
+
+}  // namespace wz3
