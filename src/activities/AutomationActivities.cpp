@@ -13,19 +13,14 @@ namespace wz3 {
 
 namespace {
 
-// Keeps the session's reward text alive beside the activities that use it,
-// and hands the weapon check that follows item rewards to the formation group
-// once that exists.
-class SessionRewards final : public Activity, public RewardFollowUps {
+// Keeps the session's reward text alive beside the activities that use it.
+class SessionRewards final : public Activity {
   public:
-    SessionRewards(ActivityHost& host, const GameConfig& config) : text(host, config, this) {}
+    explicit SessionRewards(CMainWz3& session, const GameConfig& config)
+        : text(session, config, &session.Hooks()) {}
     bool Register(SessionTables&) override { return true; }
-    void EquipSpareWeapons() override {
-        if (weapons) weapons->EquipSpareWeapons();
-    }
 
     RewardText text;
-    RewardFollowUps* weapons = nullptr;
 };
 
 }  // namespace
@@ -37,12 +32,7 @@ AutomationActivities AddAutomationActivities(CMainWz3& session, const GameConfig
     auto formations = std::make_unique<FormationGroup>(context);
     auto dungeon = std::make_unique<DungeonRuns>(context);
     auto tasks = std::make_unique<Tasks>(context, *dungeon);
-    rewards->weapons = &formations->Weapons();
     auto daily = std::make_unique<DailyRoutine>(session);
-    Tasks* taskGroup = tasks.get();
-    daily->FollowUps().RegisterNewDayReset([taskGroup] { taskGroup->ForgetHandledTasks(); });
-    Formations* lineup = &formations->Lineup();
-    daily->FollowUps().RegisterWorldBossEnd([lineup] { lineup->CheckFormation(""); });
     added.daily = daily.get();
     added.rewards = &rewards->text;
     added.formations = formations.get();

@@ -11,6 +11,8 @@
 #include "protocol/Format.h"
 #include "protocol/Json.h"
 #include "session/ActivityHost.h"
+#include "session/SessionEvents.h"
+#include "session/SessionHooks.h"
 
 namespace wz3 {
 
@@ -159,7 +161,7 @@ std::string RewardText::Reward(const Json::Value& entry, bool apply) {
             const std::string name = config_.ItemName(code);
             if (apply) {
                 ApplyItemChanges(contents, true);
-                if (followUps_) followUps_->EquipSpareWeapons();
+                if (hooks_) hooks_->Announce<ItemsGranted>();
                 AddStatistic(name, true, amount);
             }
             return Format("%s(%d),", name.c_str(), amount);

@@ -9,26 +9,18 @@ namespace wz3 {
 
 class ActivityHost;
 class GameConfig;
-
-// What applying rewards sets off in other activities. The formations and items
-// activities fill these in; by default they do nothing.
-class RewardFollowUps {
-  public:
-    virtual ~RewardFollowUps() = default;
-    // The weapon check, run once after a reward's item changes are applied:
-    // new weapons are put on heroes that lack one.
-    virtual void EquipSpareWeapons() {}
-};
+class SessionHooks;
 
 // The only renderer of reward and cost entries: turns a reply's list into one
 // short line for the account log and, where it applies them, keeps the cached
 // player data and the day statistics in step with what the server granted or
-// took. One per session (or per activity of a session); called on the
-// session's pump.
+// took, and announces ItemsGranted to the session's hooks after a reward's
+// items are applied. One per session (or per activity of a session); called
+// on the session's pump.
 class RewardText {
   public:
-    RewardText(ActivityHost& host, const GameConfig& config, RewardFollowUps* followUps = nullptr)
-        : host_(host), config_(config), followUps_(followUps) {}
+    RewardText(ActivityHost& host, const GameConfig& config, const SessionHooks* hooks = nullptr)
+        : host_(host), config_(config), hooks_(hooks) {}
 
     // What was gained, e.g. "500银两,青铜剑(1)" without the trailing comma.
     // With `apply` the entries also change the player data and are added to
@@ -53,7 +45,7 @@ class RewardText {
 
     ActivityHost& host_;
     const GameConfig& config_;
-    RewardFollowUps* followUps_;
+    const SessionHooks* hooks_;
 };
 
 }  // namespace wz3

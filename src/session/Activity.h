@@ -3,18 +3,18 @@
 namespace wz3 {
 
 class ActivityChain;
-class LoginFollowUps;
 class ModuleHandlerTable;
+class SessionHooks;
 class TimerJobTable;
 
 // The tables an activity plugs into: its timer jobs, its module handler, its
-// window check, leave step or idle step in the activity chain, and what a
-// login sets off (formation checks, weapon check, day rollover, resets).
+// window check, leave step or idle step in the activity chain, and the
+// session's events it subscribes to.
 struct SessionTables {
     TimerJobTable& jobs;
     ModuleHandlerTable& modules;
     ActivityChain& chain;
-    LoginFollowUps& login;
+    SessionHooks& hooks;
 };
 
 // An activity group: a class of its own with its own fields, owned by the

@@ -26,11 +26,11 @@ CMainWz3::CMainWz3(uint32_t sessionId, SessionServices services)
       serverClock_(clock_),
       log_(document_, serverClock_, services_.dataDir),
       chain_(*this, [this] { WakePump(); }),
-      tables_{jobs_, modules_, chain_, loginFollowUps_} {
+      tables_{jobs_, modules_, chain_, hooks_} {
     dayKey_ = serverClock_.Format("%Y-%m-%d");
     AddActivity(std::make_unique<CoreJobs>(*this));
-    auto login = std::make_unique<SessionLogin>(*this, loginFollowUps_, services_.namePrompt,
-                                                services_.runningMarks);
+    auto login =
+        std::make_unique<SessionLogin>(*this, hooks_, services_.namePrompt, services_.runningMarks);
     login_ = login.get();
     AddActivity(std::move(login));
     if (services_.connection) {

@@ -24,10 +24,10 @@
 #include "session/PumpScheduler.h"
 #include "session/RequestQueue.h"
 #include "session/ServerClock.h"
+#include "session/SessionHooks.h"
 #include "session/SessionView.h"
 #include "session/TimerJobTable.h"
 #include "session/TimerList.h"
-#include "session/login/LoginFollowUps.h"
 #include "session/settings/AccountDocumentOwner.h"
 
 namespace wz3 {
@@ -89,6 +89,8 @@ class CMainWz3 final : public SessionLink,
     // Registers and keeps an activity; call before StartPump.
     bool AddActivity(std::unique_ptr<Activity> activity);
     SessionTables& Tables() { return tables_; }
+    // The session's events and their subscribers.
+    SessionHooks& Hooks() { return hooks_; }
     // The activity of type T added to this session, null when it has none
     // (the window's pages reach the activity groups of the account they show
     // this way).
@@ -241,7 +243,7 @@ class CMainWz3 final : public SessionLink,
     RequestQueue requests_;
     AccountLog log_;
     ActivityChain chain_;
-    LoginFollowUps loginFollowUps_;
+    SessionHooks hooks_;
     SessionTables tables_;
     std::vector<std::unique_ptr<Activity>> activities_;
     SessionLogin* login_ = nullptr;  // one of activities_

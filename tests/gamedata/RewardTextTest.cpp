@@ -13,6 +13,7 @@
 #include "protocol/Clock.h"
 #include "protocol/Json.h"
 #include "session/CMainWz3.h"
+#include "session/SessionEvents.h"
 
 using namespace wz3;
 
@@ -41,12 +42,6 @@ class RecordedStatus final : public SessionView {
     std::vector<std::pair<int, std::string>> lines;
 };
 
-class WeaponCheck final : public RewardFollowUps {
-  public:
-    void EquipSpareWeapons() override { ++runs; }
-    int runs = 0;
-};
-
 class RewardTextTest : public test::DataFolderTest {
   protected:
     RewardTextTest() {
@@ -59,7 +54,8 @@ class RewardTextTest : public test::DataFolderTest {
         session_ = std::make_unique<CMainWz3>(1, services);
         session_->SetDayKey(kDay);
         SetPlayer(R"({"player":{"level":5,"exp":40},"wallet":{"copper":100}})");
-        text_ = std::make_unique<RewardText>(*session_, config_, &weapons_);
+        session_->Hooks().Subscribe<ItemsGranted>([this] { ++itemsGranted_; });
+        text_ = std::make_unique<RewardText>(*session_, config_, &session_->Hooks());
     }
 
     void SetPlayer(std::string_view content) {
@@ -84,7 +80,7 @@ class RewardTextTest : public test::DataFolderTest {
     ManualClock clock_;
     GameConfig config_{folder_};
     std::unique_ptr<CMainWz3> session_;
-    WeaponCheck weapons_;
+    int itemsGranted_ = 0;
     std::unique_ptr<RewardText> text_;
 };
 
@@ -245,7 +241,7 @@ TEST_F(RewardTextTest, ItemChanges) {
         {"type":{"name":"UPDATE"},"id":2,"amount":0},
         {"type":{"name":"UPDATE"},"id":404,"amount":3}]})"),
               "青铜剑(2)");
-    EXPECT_EQ(weapons_.runs, 1);
+    EXPECT_EQ(itemsGranted_, 1);
     Json::Value items = Content()["items"];
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0]["amount"], 7);
@@ -260,9 +256,9 @@ TEST_F(RewardTextTest, ItemChanges) {
     items = Content()["items"];
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[1]["amount"], 2);
-    EXPECT_EQ(weapons_.runs, 1);  // only after rewards
+    EXPECT_EQ(itemsGranted_, 1);  // only after rewards
     Rewards(R"({"type":"ITEM","code":10202,"amount":1,"contents":[]})", false);
-    EXPECT_EQ(weapons_.runs, 1);
+    EXPECT_EQ(itemsGranted_, 1);
 }
 
 TEST_F(RewardTextTest, TreasuresHeroesSkillsAndBuffsAreAppended) {

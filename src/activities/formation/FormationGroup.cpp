@@ -2,8 +2,9 @@
 
 #include "session/ActivityChain.h"
 #include "session/ModuleHandlerTable.h"
+#include "session/SessionEvents.h"
+#include "session/SessionHooks.h"
 #include "session/TimerJobTable.h"
-#include "session/login/LoginFollowUps.h"
 
 namespace wz3 {
 
@@ -15,8 +16,12 @@ bool FormationGroup::Register(SessionTables& tables) {
     ok &= tables.modules.Register(41, [this](const RECVSTRCT& m) { tavern_.Handle(m); });
     ok &= tables.jobs.Register(timer::kSpiritVisit, [this](const std::string&) { spirits_.Run(); });
     ok &= tables.chain.RegisterIdleStep([this] { formations_.CheckFormation(""); });
-    ok &= tables.login.RegisterFormationChecks([this] { formations_.LoginChecks(); });
-    ok &= tables.login.RegisterWeaponCheck([this] { weapons_.EquipSpareWeapons(); });
+    tables.hooks.Subscribe<PlayerDataLoaded>([this] { formations_.LoginChecks(); });
+    // The weapon check: a newcomer's start and every reward of items.
+    tables.hooks.Subscribe<NewcomerStarting>([this] { weapons_.EquipSpareWeapons(); });
+    tables.hooks.Subscribe<ItemsGranted>([this] { weapons_.EquipSpareWeapons(); });
+    // Back to the default formation once the world boss is over.
+    tables.hooks.Subscribe<WorldBossEnded>([this] { formations_.CheckFormation(""); });
     return ok;
 }
 

@@ -12,7 +12,9 @@ namespace wz3 {
 // The formation page's activity group: formations and skills, spare weapons,
 // spirit visits and the tavern. It owns game modules 21 and 41, timer 64, and
 // the chain's idle step that puts the default formation back whenever the
-// session falls idle.
+// session falls idle; it checks the formations when a login completes and
+// after the world boss, and the spare weapons when a newcomer starts and
+// whenever items are granted.
 class FormationGroup final : public Activity {
   public:
     explicit FormationGroup(ActivityContext context);

@@ -8,6 +8,8 @@
 #include "session/ActivityHost.h"
 #include "session/ActivityKind.h"
 #include "session/ModuleHandlerTable.h"
+#include "session/SessionEvents.h"
+#include "session/SessionHooks.h"
 #include "session/SettingValue.h"
 #include "session/TimerJobTable.h"
 #include "session/settings/AccountDocument.h"
@@ -41,6 +43,7 @@ Tasks::Tasks(ActivityContext context, DungeonEntry& dungeon)
 bool Tasks::Register(SessionTables& tables) {
     bool ok = tables.modules.Register(9, [this](const RECVSTRCT& m) { Handle(m); });
     ok &= tables.jobs.Register(timer::kTaskDriver, [this](const std::string&) { TaskDriver(); });
+    tables.hooks.Subscribe<NewDay>([this] { ForgetHandledTasks(); });
     return ok;
 }
 

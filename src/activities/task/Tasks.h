@@ -32,7 +32,7 @@ class Tasks final : public Activity {
     void TaskDriver();
     // The "任务" page's "立即执行": false (nothing done) before the login.
     bool RunTasksNow();
-    // The day rollover forgets which open tasks were acted on.
+    // A new day forgets which open tasks were acted on.
     void ForgetHandledTasks();
     const Json::Value& HandledTasks() const { return handledTasks_; }
 

@@ -3,8 +3,9 @@
 #include "session/ActivityChain.h"
 #include "session/ActivityKind.h"
 #include "session/CMainWz3.h"
+#include "session/SessionEvents.h"
+#include "session/SessionHooks.h"
 #include "session/TimerJobTable.h"
-#include "session/login/LoginFollowUps.h"
 #include "session/login/LoginRecord.h"
 
 namespace wz3 {
@@ -46,9 +47,8 @@ bool DailyRoutine::Register(SessionTables& tables) {
     });
     // The automation's start runs the day rollover; a reset for a new login
     // forgets the day the jobs were armed for.
-    ok &=
-        tables.login.RegisterDayRollover([this](int64_t baseDelayMs) { DayRollover(baseDelayMs); });
-    tables.login.RegisterReset([this] { Reset(); });
+    tables.hooks.Subscribe<AutomationStarted>([this] { DayRollover(kStartRolloverBaseMs); });
+    tables.hooks.Subscribe<SessionReset>([this] { Reset(); });
     for (const Job& job : kJobs) {
         ok &= tables.jobs.Register(
             job.id, [this, body = job.body](const std::string&) { (this->*body)(); });
@@ -85,7 +85,7 @@ void DailyRoutine::WorldBossEnd() {
     if (Current() != int32_t(ActivityKind::WorldBoss)) return;
     session_.AddLog("【南蛮入侵结束】");
     session_.LeaveActivity();
-    followUps_.RunWorldBossEnd();
+    session_.Hooks().Announce<WorldBossEnded>();
 }
 
 void DailyRoutine::WorldBossWindowJob() {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "session/Activity.h"
-#include "session/daily/DailyFollowUps.h"
 
 namespace wz3 {
 
@@ -18,7 +17,10 @@ class CMainWz3;
 //
 // It owns the timer jobs 3, 5, 9, 10, 11, 12, 14, 17, 33, 35, 44, 46, 47, 48,
 // 58 and 65. Events whose activity is not built yet are entered by sending
-// their entry requests and nothing more; their replies belong to them.
+// their entry requests and nothing more; their replies belong to them. It
+// runs the day rollover when the automation starts (AutomationStarted),
+// forgets the day on SessionReset, and announces NewDay, DayRequestsQueuing,
+// DayJobsArmed and WorldBossEnded.
 //
 // Everything here runs on the session's pump holding the document lock, or on
 // the window thread (the automation's start) holding the same lock.
@@ -26,12 +28,12 @@ class DailyRoutine final : public Activity {
   public:
     static constexpr int64_t kRolloverBaseMs = 60000;
     static constexpr int64_t kRolloverPeriodMs = 10000;
+    // The rollover the automation's start runs.
+    static constexpr int64_t kStartRolloverBaseMs = 1500;
     static constexpr int kMorningGraceSeconds = 60;
 
     explicit DailyRoutine(CMainWz3& session) : session_(session) {}
     bool Register(SessionTables& tables) override;
-
-    DailyFollowUps& FollowUps() { return followUps_; }
 
     // Resets the day counters on a new day and, once per day while the
     // automation runs, queues the day's requests and arms the day's jobs
@@ -92,7 +94,6 @@ class DailyRoutine final : public Activity {
     int32_t Current() const;
 
     CMainWz3& session_;
-    DailyFollowUps followUps_;
     int32_t lastRolloverDay_ = -1;
     bool generalStarPending_ = false;
     bool singleLanePending_ = false;

@@ -3,6 +3,8 @@
 #include "protocol/Json.h"
 #include "session/CMainWz3.h"
 #include "session/PlayerState.h"
+#include "session/SessionEvents.h"
+#include "session/SessionHooks.h"
 #include "session/TimerJobTable.h"
 #include "session/daily/DailyRoutine.h"
 #include "session/settings/AccountDocument.h"
@@ -77,17 +79,17 @@ void DailyRoutine::DayRollover(int64_t baseDelayMs) {
 
     generalStarPending_ = true;
     singleLanePending_ = true;
-    followUps_.RunNewDayResets();
+    session_.Hooks().Announce<NewDay>();
 
     if (baseDelayMs > kRunningDayBaseMs) {
         QueueLoginData(baseDelayMs - kLoginDataBeforeBaseMs);
         session_.ArmTimer(timer::kChainRestart, baseDelayMs + kChainRestartAfterBaseMs);
     }
-    followUps_.RunTreasureTidyUp();
+    session_.Hooks().Announce<DayRequestsQueuing>();
     QueueInfoRequests(baseDelayMs);
     const int64_t b = QueueOptionalRequests(baseDelayMs);
     ArmDailyJobs(b);
-    followUps_.RunCrossArenaReset();
+    session_.Hooks().Announce<DayJobsArmed>();
     if (SettingOn(document, "other", "Zbp"))
         session_.SendRequest("11_13", "", kGearPoolDelayMs, "", false);
 }

@@ -4,9 +4,10 @@
 #include "protocol/Json.h"
 #include "session/CMainWz3.h"
 #include "session/PlayerState.h"
+#include "session/SessionEvents.h"
+#include "session/SessionHooks.h"
 #include "session/SettingValue.h"
 #include "session/TimerJobTable.h"
-#include "session/login/LoginFollowUps.h"
 #include "session/login/SessionLogin.h"
 #include "session/settings/AccountDocument.h"
 
@@ -123,7 +124,7 @@ void SessionLogin::CompleteLogin() {
     if (autoStartPending_) session_.ArmTimer(timer::kStartAfterLogin, kAutoStartMs);
     // The player data is fetched again six hours later.
     session_.SendRequest(10, 7, BuildLoginBody(Record()), kPlayerDataRefreshMs, "", false);
-    followUps_.RunFormationChecks();
+    hooks_.Announce<PlayerDataLoaded>();
 }
 
 void SessionLogin::OnNameReply(const RECVSTRCT& message) {

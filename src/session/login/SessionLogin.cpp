@@ -5,9 +5,10 @@
 #include "session/CMainWz3.h"
 #include "session/ModuleHandlerTable.h"
 #include "session/PlayerState.h"
+#include "session/SessionEvents.h"
+#include "session/SessionHooks.h"
 #include "session/TimerJobTable.h"
 #include "session/login/CharacterNamePrompt.h"
-#include "session/login/LoginFollowUps.h"
 #include "session/settings/AccountDocument.h"
 
 namespace wz3 {
@@ -51,9 +52,9 @@ std::string TrimName(const std::string& name) {
 
 }  // namespace
 
-SessionLogin::SessionLogin(CMainWz3& session, const LoginFollowUps& followUps,
+SessionLogin::SessionLogin(CMainWz3& session, const SessionHooks& hooks,
                            CharacterNamePrompt* prompt, RunningMarks* marks)
-    : session_(session), followUps_(followUps), prompt_(prompt), marks_(marks) {}
+    : session_(session), hooks_(hooks), prompt_(prompt), marks_(marks) {}
 
 bool SessionLogin::Register(SessionTables& tables) {
     bool ok = tables.modules.Register(
@@ -105,7 +106,7 @@ void SessionLogin::ResetSession() {
     // Who pushed the last login out is no concern of a new one.
     loggedInElsewhere_ = false;
     session_.SetDayKey(session_.Server().Format("%Y-%m-%d"));
-    followUps_.RunResets();
+    hooks_.Announce<SessionReset>();
 }
 
 bool SessionLogin::StartLogin(int64_t delayMs) {
@@ -228,7 +229,7 @@ void SessionLogin::StartAutomation(bool announce) {
     const Json::Value& document = session_.Document();
     const int32_t level = AsInt(PlayerFieldValue(document, 2));
     if (level < kNewcomerLevel) {
-        followUps_.RunWeaponCheck();
+        hooks_.Announce<NewcomerStarting>();
         const Json::Value& heroes = FindPath(document, {"data", "10_7", "content", "heros"});
         const size_t heroCount = heroes.isArray() ? heroes.size() : 0;
         if (heroCount < 2 && level >= 2) {
@@ -239,7 +240,7 @@ void SessionLogin::StartAutomation(bool announce) {
     SetState(3);
     session_.SetCurrentActivity(0);
     session_.ArmTimer(timer::kDayRollover, 10000);
-    followUps_.RunDayRollover(1500);
+    hooks_.Announce<AutomationStarted>();
 }
 
 void SessionLogin::AskCharacterName() {

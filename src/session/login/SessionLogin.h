@@ -12,8 +12,8 @@ namespace wz3 {
 
 class CMainWz3;
 class CharacterNamePrompt;
-class LoginFollowUps;
 class RunningMarks;
+class SessionHooks;
 
 // The session's lifecycle over its game connection: logging in (connect,
 // role check, login, player data and the requests that complete a login),
@@ -22,7 +22,8 @@ class RunningMarks;
 //
 // It owns game modules 0 and 10 and the timer jobs 0 (character name), 1
 // (disconnect), 24 (login watchdog), 25 (start after login) and 71
-// (reconnect). Everything here runs on the session's pump holding the
+// (reconnect), and announces SessionReset, PlayerDataLoaded, NewcomerStarting
+// and AutomationStarted. Everything here runs on the session's pump holding the
 // document lock, or on the window thread through the session, which takes
 // that lock first; the flags the window sets are atomic.
 class SessionLogin final : public Activity {
@@ -37,7 +38,7 @@ class SessionLogin final : public Activity {
     static constexpr int32_t kNewcomerLevel = 25;
     static constexpr const char* kStarterHero = "201";
 
-    SessionLogin(CMainWz3& session, const LoginFollowUps& followUps, CharacterNamePrompt* prompt,
+    SessionLogin(CMainWz3& session, const SessionHooks& hooks, CharacterNamePrompt* prompt,
                  RunningMarks* marks);
     bool Register(SessionTables& tables) override;
 
@@ -78,7 +79,7 @@ class SessionLogin final : public Activity {
     LoginRecord Record() const;
 
     CMainWz3& session_;
-    const LoginFollowUps& followUps_;
+    const SessionHooks& hooks_;
     CharacterNamePrompt* prompt_;
     RunningMarks* marks_;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "activities/ActivityFixture.h"
+#include "session/SessionEvents.h"
 
 namespace wz3::test {
 namespace {
@@ -193,7 +194,7 @@ TEST_F(FormationSwitchTest, TheLoginChecksRememberTheGamesSkillThenRestoreSkillA
     Set()["other"]["defalutSkill"] = true;
     Set()["buzhen"]["def"] = "攻";
     // What the login completion runs after the first player data.
-    session->Tables().login.RunFormationChecks();
+    session->Hooks().Announce<PlayerDataLoaded>();
     EXPECT_EQ(Set()["other"]["defalutSkillPos"], 1);
     EXPECT_EQ(PendingCodes().front(), "21_5");
     // The default skill is the current one; the formation's skill 0 is not.

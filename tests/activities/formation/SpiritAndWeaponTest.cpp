@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "activities/ActivityFixture.h"
+#include "gamedata/RewardText.h"
+#include "session/SessionEvents.h"
 
 namespace wz3::test {
 namespace {
@@ -96,7 +98,7 @@ class SpareWeaponTest : public ActivityTest {
 
 TEST_F(SpareWeaponTest, SpareSwordsGoToSwordHeroesOneReplyAtATime) {
     // What the automation's start runs for a young account.
-    session->Tables().login.RunWeaponCheck();
+    session->Hooks().Announce<NewcomerStarting>();
     ASSERT_EQ(PendingOf("21_3").size(), 1u);
     EXPECT_EQ(PendingOf("21_3")[0].body, R"({"heroId":72,"itemId":802})");
 

@@ -4,6 +4,7 @@
 
 #include "DailyFixture.h"
 #include "protocol/Json.h"
+#include "session/SessionEvents.h"
 
 namespace wz3::test {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(DailyTest, AfterASessionResetTheSameDayIsArmedAgain) {
     daily->DayRollover(1500);
     // A reconnect empties the timer list and runs the login's resets.
     session->ResetQueuesAndTimers();
-    session->Tables().login.RunResets();
+    session->Hooks().Announce<SessionReset>();
     EXPECT_EQ(daily->LastRolloverDay(), -1);
     daily->DayRollover(1500);
     EXPECT_TRUE(TimerDelay(timer::kWorldBossTrigger));
@@ -221,22 +222,21 @@ TEST_F(DailyTest, ADayChangeWhileRunningFetchesThePlayerDataAndRestartsTheChain)
     EXPECT_EQ(TimerDelay(timer::kDungeonDriver), 64000);
 }
 
-TEST_F(DailyTest, TheNewDayStepsRunInTheirPlaces) {
+TEST_F(DailyTest, TheDaysEventsComeInTheirPlaces) {
     Strings order;
-    DailyFollowUps& followUps = daily->FollowUps();
-    followUps.RegisterNewDayReset(
-        [&] { order.push_back("tasks " + std::to_string(Queued().size())); });
-    ASSERT_TRUE(followUps.RegisterTreasureTidyUp(
-        [&] { order.push_back("treasures " + std::to_string(Queued().size())); }));
-    ASSERT_TRUE(followUps.RegisterCrossArenaReset(
-        [&] { order.push_back("arena " + std::to_string(session->Timers().Entries().size())); }));
-    EXPECT_FALSE(followUps.RegisterTreasureTidyUp([] {})) << "one owner per step";
+    SessionHooks& hooks = session->Hooks();
+    hooks.Subscribe<NewDay>([&] { order.push_back("day " + std::to_string(Queued().size())); });
+    hooks.Subscribe<DayRequestsQueuing>(
+        [&] { order.push_back("requests " + std::to_string(Queued().size())); });
+    hooks.Subscribe<DayJobsArmed>(
+        [&] { order.push_back("jobs " + std::to_string(session->Timers().Entries().size())); });
     AllOff(Set());
 
     daily->DayRollover(1500);
-    // Tasks are forgotten and the treasures tidied before the day's requests
-    // are queued; the arena state is forgotten after the jobs are armed.
-    EXPECT_EQ(order, (Strings{"tasks 0", "treasures 0", "arena 39"}));
+    // The new day (tasks forgotten) and the treasure tidy-up come before the
+    // day's requests are queued; the arena state is forgotten after the jobs
+    // are armed.
+    EXPECT_EQ(order, (Strings{"day 0", "requests 0", "jobs 39"}));
     daily->DayRollover(1500);
     EXPECT_EQ(order.size(), 3u) << "once a day";
 }

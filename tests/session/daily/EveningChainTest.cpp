@@ -4,6 +4,7 @@
 
 #include "DailyFixture.h"
 #include "protocol/Json.h"
+#include "session/SessionEvents.h"
 
 namespace wz3::test {
 namespace {
@@ -17,7 +18,7 @@ size_t CountOf(const Strings& codes, const std::string& code) {
 class EveningChainTest : public DailyTest {
   protected:
     EveningChainTest() {
-        daily->FollowUps().RegisterWorldBossEnd([this] { ++worldBossEnds; });
+        session->Hooks().Subscribe<WorldBossEnded>([this] { ++worldBossEnds; });
     }
     // A logged-in session starts its automation; the login armed the
     // chain watcher.

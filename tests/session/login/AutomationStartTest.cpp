@@ -1,6 +1,7 @@
 // Starting the automation once logged in: what it sets off, and the steps of
 // a newcomer (the starter hero and the character name).
 
+#include "session/SessionEvents.h"
 #include "session/login/LoginFixture.h"
 
 namespace wz3::test {
@@ -9,17 +10,27 @@ namespace {
 class AutomationStartTest : public LoginTest {
   protected:
     AutomationStartTest() {
-        LoginFollowUps& steps = session->Tables().login;
-        steps.RegisterFormationChecks([this] { ++formationChecks; });
-        steps.RegisterWeaponCheck([this] { ++weaponChecks; });
-        steps.RegisterDayRollover([this](int64_t base) { rollovers.push_back(base); });
-        steps.RegisterReset([this] { ++resets; });
+        SessionHooks& hooks = session->Hooks();
+        hooks.Subscribe<PlayerDataLoaded>([this] { ++loaded; });
+        // A newcomer's weapon check comes before its first hero is recruited.
+        hooks.Subscribe<NewcomerStarting>([this] {
+            ++newcomerStarts;
+            for (const SENDSTRCT& r : session->Requests().Pending())
+                EXPECT_FALSE(r.module == 41 && r.action == 5) << "recruited before the check";
+        });
+        // The day's jobs follow once the account runs and timer 5 is armed.
+        hooks.Subscribe<AutomationStarted>([this] {
+            ++automationStarts;
+            EXPECT_EQ(session->LoginState(), 3);
+            EXPECT_TRUE(TimerDelay(timer::kDayRollover));
+        });
+        hooks.Subscribe<SessionReset>([this] { ++resets; });
     }
 
-    int formationChecks = 0;
-    int weaponChecks = 0;
+    int loaded = 0;
+    int newcomerStarts = 0;
+    int automationStarts = 0;
     int resets = 0;
-    std::vector<int64_t> rollovers;
 };
 
 TEST_F(AutomationStartTest, StartingNeedsALoginAndSetsOffTheDay) {
@@ -30,15 +41,14 @@ TEST_F(AutomationStartTest, StartingNeedsALoginAndSetsOffTheDay) {
 
     LogIn();
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(formationChecks, 1);
-    EXPECT_FALSE(session->Tables().login.RegisterFormationChecks([] {})) << "one owner per step";
+    EXPECT_EQ(loaded, 1);
     session->StartAutomation(true);
     EXPECT_EQ(session->LoginState(), 3);
     EXPECT_EQ(CountLog(kAutomationStarted), 1);
     EXPECT_EQ(session->CurrentActivity(), 0) << "the chain checks every event once";
     EXPECT_EQ(TimerDelay(timer::kDayRollover), 10000);
-    EXPECT_EQ(rollovers, std::vector<int64_t>{1500});
-    EXPECT_EQ(weaponChecks, 0) << "level 30 and up choose their own weapons";
+    EXPECT_EQ(automationStarts, 1);
+    EXPECT_EQ(newcomerStarts, 0) << "level 30 and up choose their own weapons";
     ASSERT_FALSE(view.rewritten.empty());
     EXPECT_EQ(view.rewritten.back().first, 7);
     EXPECT_NE(view.rewritten.back().second.find("挂机中"), std::string::npos);
@@ -46,7 +56,7 @@ TEST_F(AutomationStartTest, StartingNeedsALoginAndSetsOffTheDay) {
     // Again (timer 57 does so) without the announcement.
     session->StartAutomation(false);
     EXPECT_EQ(CountLog(kAutomationStarted), 1);
-    EXPECT_EQ(rollovers.size(), 2u);
+    EXPECT_EQ(automationStarts, 2);
     std::lock_guard lock(marks.mutex);
     EXPECT_EQ(marks.marks.size(), 2u);
     EXPECT_TRUE(marks.marks.back().second);
@@ -79,7 +89,7 @@ TEST_F(AutomationStartTest, ANewcomerRecruitsItsFirstHeroAndIsAskedForAName) {
     session->SetAutoStartPending(true);
     ASSERT_TRUE(session->StartLogin(0));
     ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 3; }, 10000));
-    EXPECT_EQ(weaponChecks, 1);
+    EXPECT_EQ(newcomerStarts, 1);
     ASSERT_EQ(ServerGot("41_5").size(), 1u);
     EXPECT_EQ(ServerGot("41_5")[0].body, "201");
     ASSERT_EQ(recruits.size(), 1u);

@@ -2,6 +2,7 @@
 // and the watchdog, the login and its completion, the heartbeat, refusals
 // and the user's logout.
 
+#include "session/SessionEvents.h"
 #include "session/SettingValue.h"
 #include "session/login/LoginFixture.h"
 #include "session/login/LoginRecord.h"
@@ -115,7 +116,7 @@ TEST_F(LoginFlowTest, ALoginQueuesItsCompletionInOrder) {
 
 TEST_F(LoginFlowTest, LaterPlayerDataOnlyReplacesTheData) {
     int formationChecks = 0;
-    session->Tables().login.RegisterFormationChecks([&] { ++formationChecks; });
+    session->Hooks().Subscribe<PlayerDataLoaded>([&] { ++formationChecks; });
     UseAccount("demo2.s1");
     LogIn();
     Run(2000);
