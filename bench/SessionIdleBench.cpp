@@ -78,11 +78,11 @@ class AnsweringBridge final : public FrameQueue {
 class Heartbeat final : public Activity {
   public:
     explicit Heartbeat(CMainWz3& session) : session_(session) {}
-    bool Register(SessionTables& tables) override {
-        return tables.modules.Register(0, [this](const RECVSTRCT& message) {
+    bool Register(const SessionTables& tables) override {
+        return tables.Module(0, [this](const RECVSTRCT& message) {
             const Json::Value reply = ParseJson(message.body);
             if (!reply.isNull()) session_.ServerTime().Sync(reply["time"].asDouble());
-            session_.SendRequest("0_2", "", 5000, "", true);
+            session_.SendRequest("0_2", "", {.delayMs = 5000, .allowDuplicate = true});
         });
     }
 
@@ -121,13 +121,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < sessionCount; ++i) {
         CMainWz3& session = *sessions[size_t(i)];
         session.AddActivity(std::make_unique<Heartbeat>(session));
-        session.SetLoginState(3);
+        session.SetLoginState(LoginState::Running);
         session.SetOnline(true);
         // What a completed login leaves armed, the heartbeats spread over 5 s.
         session.ArmTimer(timer::kChainWatcher, 1000);
         session.ArmTimer(timer::kStaminaBookkeeping, 1800000);
         session.ArmTimer(timer::kVigourBookkeeping, 10);
-        session.SendRequest("0_2", "", int64_t(i) * 5000 / sessionCount, "", true);
+        session.SendRequest("0_2", "",
+                            {.delayMs = int64_t(i) * 5000 / sessionCount, .allowDuplicate = true});
         session.StartPump();
     }
 

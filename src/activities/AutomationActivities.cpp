@@ -18,7 +18,7 @@ class SessionRewards final : public Activity {
   public:
     explicit SessionRewards(CMainWz3& session, const GameConfig& config)
         : text(session, config, &session.Hooks()) {}
-    bool Register(SessionTables&) override { return true; }
+    bool Register(const SessionTables&) override { return true; }
 
     RewardText text;
 };
@@ -32,7 +32,7 @@ AutomationActivities AddAutomationActivities(CMainWz3& session, const GameConfig
     auto formations = std::make_unique<FormationGroup>(context);
     auto dungeon = std::make_unique<DungeonRuns>(context);
     auto tasks = std::make_unique<Tasks>(context, *dungeon);
-    auto daily = std::make_unique<DailyRoutine>(session);
+    auto daily = std::make_unique<DailyRoutine>(session, session, session.Hooks());
     added.daily = daily.get();
     added.rewards = &rewards->text;
     added.formations = formations.get();

@@ -28,7 +28,7 @@ bool UseItem(ActivityHost& host, double itemId, int32_t count) {
         std::snprintf(body, sizeof body, "{\"amount\":%d,\"itemId\":%2.0f}", used, itemId);
         // Each use is an action of its own: a second use queued before the
         // first is sent must not replace it.
-        host.SendRequest("12_7", body, 0, "", true);
+        host.SendRequest("12_7", body, {.allowDuplicate = true});
         return true;
     }
     return false;

@@ -11,6 +11,7 @@
 #include "protocol/Format.h"
 #include "protocol/Json.h"
 #include "session/ActivityHost.h"
+#include "session/PlayerFields.h"
 #include "session/SessionEvents.h"
 #include "session/SessionHooks.h"
 
@@ -18,14 +19,8 @@ namespace wz3 {
 
 namespace {
 
-// Player fields and sections the entries change (numbers of the player state).
-constexpr int kLevelField = 2;
-constexpr int kExpField = 3;
-constexpr int kMultiField = 22;  // no member in the player data: nothing is kept
-constexpr int kItemsSection = 1;
-constexpr int kHerosSection = 5;
-constexpr int kBuffsSection = 8;
-constexpr int kTreasuresSection = 12;
+// The "MULTI" counter has no member in the player data: nothing is kept.
+constexpr int kMultiField = 22;
 
 // One counter of a kind's code: the attribute it changes, its texts and
 // statistics names as a reward and as a cost (null: no statistics).
@@ -38,25 +33,29 @@ struct CounterRow {
 };
 
 constexpr CounterRow kCurrencies[] = {
-    {7, "%d银两,", "%d银两,", "银两", "银两"},
-    {5, "%d金砖,", "%d金砖,", "金砖", "金砖"},
-    {6, "%d礼券,", "%d礼券,", "礼券", "礼券"},
-    {25, "绑定金砖%d,", "%d绑定金砖,", "绑定金砖", "绑定金砖"},
-    {8, "%d玉石,", "%d玉石,", "玉石", "玉石"},
-    {11, "%d捐献,", "%d捐献,", "捐献", "捐献"},
-    {12, "%d勋章,", "%d勋章,", "勋章", "勋章"},
+    {field::kSilver, "%d银两,", "%d银两,", "银两", "银两"},
+    {field::kGold, "%d金砖,", "%d金砖,", "金砖", "金砖"},
+    {field::kGiftVouchers, "%d礼券,", "%d礼券,", "礼券", "礼券"},
+    {field::kSecondGold, "绑定金砖%d,", "%d绑定金砖,", "绑定金砖", "绑定金砖"},
+    {field::kJade, "%d玉石,", "%d玉石,", "玉石", "玉石"},
+    {field::kDonate, "%d捐献,", "%d捐献,", "捐献", "捐献"},
+    {field::kHonour, "%d勋章,", "%d勋章,", "勋章", "勋章"},
 };
 constexpr CounterRow kActionPoints[] = {
-    {21, "%d体力,", "%d体力,", "体力", "体力"},
+    {field::kStamina, "%d体力,", "%d体力,", "体力", "体力"},
     {kMultiField, "MULTI:%d,", "MULTI:%d,", "MULTI", "MULTI"},
-    {23, "增加%d次斩将次数,", "%d斩将次数,", nullptr, nullptr},
-    {24, "%d精力,", "%d精力,", "精力", "精力"},
+    {field::kChop, "增加%d次斩将次数,", "%d斩将次数,", nullptr, nullptr},
+    {field::kVigour, "%d精力,", "%d精力,", "精力", "精力"},
 };
 constexpr CounterRow kSouls[] = {
-    {13, "%d蓝魂,", "%d蓝魂,", "蓝魂", "蓝魂"},  {16, "%d紫魂,", "%d紫魂,", "紫魂", "紫魂"},
-    {15, "%d金魂,", "%d金魂,", "金魂", "金魂"},  {14, "%d橙魂,", "%d橙魂,", "橙魂", "橙魂"},
-    {17, "%d星魂,", "%d星魂,", "星魂", "星魂"},  {18, "%d军需物资,", "%d鼓舞,", "军需", "鼓舞"},
-    {19, "%d战魂,", "战魂:%d,", "战魂", "战魂"}, {20, "%d军威,", "%d军威,", "军威", "军威"},
+    {field::kBlueSouls, "%d蓝魂,", "%d蓝魂,", "蓝魂", "蓝魂"},
+    {field::kPurpleSouls, "%d紫魂,", "%d紫魂,", "紫魂", "紫魂"},
+    {field::kGoldSouls, "%d金魂,", "%d金魂,", "金魂", "金魂"},
+    {field::kOrangeSouls, "%d橙魂,", "%d橙魂,", "橙魂", "橙魂"},
+    {field::kStarSouls, "%d星魂,", "%d星魂,", "星魂", "星魂"},
+    {field::kSpiritSouls, "%d军需物资,", "%d鼓舞,", "军需", "鼓舞"},
+    {field::kFightSouls, "%d战魂,", "战魂:%d,", "战魂", "战魂"},
+    {field::kDivinitySouls, "%d军威,", "%d军威,", "军威", "军威"},
 };
 
 template <size_t N>
@@ -169,12 +168,12 @@ std::string RewardText::Reward(const Json::Value& entry, bool apply) {
         case RewardKind::TREASURE:
             if (apply && contents.isArray())
                 for (const Json::Value& change : contents)
-                    AppendTo(kTreasuresSection, query::Member(change, "treasure"));
+                    AppendTo(section::kTreasures, query::Member(change, "treasure"));
             return Format("宝物:%s,", config_.TreasureName(code).c_str());
         case RewardKind::HERO: {
             const std::string name = config_.HeroName(code);
             if (apply) {
-                AppendTo(kHerosSection, contents);
+                AppendTo(section::kHeroes, contents);
                 AddStatistic(name, true, amount);
             }
             return Format("%s(武将),", name.c_str());
@@ -210,7 +209,7 @@ std::string RewardText::Reward(const Json::Value& entry, bool apply) {
         case RewardKind::TACTICS_EXP:
             return Format("%d战法经验,", amount);
         case RewardKind::BUFF:
-            if (apply) AppendTo(kBuffsSection, contents);
+            if (apply) AppendTo(section::kBuffs, contents);
             return Format("BUFF:%d,", amount);
         case RewardKind::SCORE:
             return code == 0 ? Format("战功:%d,", amount) : unknown;
@@ -256,23 +255,23 @@ void RewardText::ApplyLevel(const Json::Value& contents) {
     if (!contents.isObject()) return;
     const int32_t level = AsInt(contents["level"]);
     const int32_t exp = AsInt(contents["exp"]);
-    if (level == AsInt(host_.PlayerField(kLevelField))) {
-        if (AsInt(host_.PlayerField(kExpField)) < exp) host_.SetPlayerField(kExpField, exp);
+    if (level == AsInt(host_.PlayerField(field::kLevel))) {
+        if (AsInt(host_.PlayerField(field::kExp)) < exp) host_.SetPlayerField(field::kExp, exp);
         return;
     }
-    host_.SetPlayerField(kExpField, exp);
+    host_.SetPlayerField(field::kExp, exp);
     host_.AddLog(Format("【主将升级:%d级】", level));
-    host_.SetPlayerField(kLevelField, level);
+    host_.SetPlayerField(field::kLevel, level);
     const Json::Value& settings = host_.Settings();
     if (level >= 11 && AsInt(query::Member(query::Member(settings, "other"), "LongZhu")) != 0)
-        host_.SendRequest("43_2", std::to_string(level), 1000, "", false);
+        host_.SendRequest("43_2", std::to_string(level), {.delayMs = 1000});
     if (level == 10) UseItemByName(host_, config_, "10级礼包", -1);
     if (level == 20) UseItemByName(host_, config_, "20级礼包", -1);
 }
 
 void RewardText::ApplyItemChanges(const Json::Value& contents, bool reward) {
     if (!contents.isArray()) return;
-    Json::Value& items = host_.PlayerSection(kItemsSection);
+    Json::Value& items = host_.PlayerSection(section::kItems);
     for (const Json::Value& change : contents) {
         const std::string what = EnumName(query::Member(change, "type"));
         if (reward && what == "ADD") {
@@ -306,7 +305,7 @@ void RewardText::AppendTo(int section, const Json::Value& value) {
 }
 
 void RewardText::AddSkillToPlayerHero(const Json::Value& skillId) {
-    Json::Value& heros = host_.PlayerSection(kHerosSection);
+    Json::Value& heros = host_.PlayerSection(section::kHeroes);
     if (!heros.isArray()) return;
     for (Json::Value& hero : heros) {
         if (EnumName(query::Member(hero, "type")) != "PLAYER") continue;

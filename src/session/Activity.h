@@ -1,21 +1,10 @@
 #pragma once
 
+#include <string_view>
+
+#include "session/SessionTables.h"
+
 namespace wz3 {
-
-class ActivityChain;
-class ModuleHandlerTable;
-class SessionHooks;
-class TimerJobTable;
-
-// The tables an activity plugs into: its timer jobs, its module handler, its
-// window check, leave step or idle step in the activity chain, and the
-// session's events it subscribes to.
-struct SessionTables {
-    TimerJobTable& jobs;
-    ModuleHandlerTable& modules;
-    ActivityChain& chain;
-    SessionHooks& hooks;
-};
 
 // An activity group: a class of its own with its own fields, owned by the
 // session, that reaches the session only through the ActivityHost it was made
@@ -23,8 +12,12 @@ struct SessionTables {
 class Activity {
   public:
     virtual ~Activity() = default;
-    // False when a table refused an entry (another owner holds it).
-    virtual bool Register(SessionTables& tables) = 0;
+    // The owner its timer jobs and chain steps are declared for (Owners.h);
+    // empty for the stand-ins tests plug in, whose registrations go unchecked.
+    virtual std::string_view Owner() const { return {}; }
+    // False when a table refused an entry (another owner holds it, or it is
+    // declared for another owner).
+    virtual bool Register(const SessionTables& tables) = 0;
 };
 
 }  // namespace wz3

@@ -2,29 +2,12 @@
 
 #include "protocol/Json.h"
 #include "session/ActivityHost.h"
+#include "session/Owners.h"
+#include "session/PlayerFields.h"
 
 namespace wz3 {
 
 namespace {
-
-// What a window check logs when it throws, by position; positions without a
-// text of their own leave the report to the watcher's guard.
-constexpr const char* kCheckFailures[kChainPositions] = {
-    "【01发生异常！】",
-    "【02发生异常！】",
-    "【04发生异常！】",
-    "【05发生异常！】",
-    "【06发生异常！】",
-    "【07发生异常！】",
-    "【08发生异常！】",
-    nullptr,
-    nullptr,
-    "【03发生异常！】",
-};
-
-bool InChain(int32_t position) {
-    return position >= 0 && position < kChainPositions;
-}
 
 // The player's home map as the map move writes it: text stays text, a number
 // is written in decimal.
@@ -33,90 +16,112 @@ std::string HomeMapText(const Json::Value& mapId) {
     return std::to_string(AsInt(mapId));
 }
 
+bool FillOnce(ActivityChain::Step& slot, ActivityChain::Step step) {
+    if (!step || slot) return false;
+    slot = std::move(step);
+    return true;
+}
+
 }  // namespace
 
 ActivityChain::ActivityChain(ActivityHost& host, std::function<void()> changed)
     : host_(host), changed_(std::move(changed)) {}
 
-bool ActivityChain::RegisterWindowCheck(int32_t position, Step check) {
-    if (!InChain(position) || !check || checks_[size_t(position)]) return false;
-    checks_[size_t(position)] = std::move(check);
+bool ActivityChain::RegisterWindowCheck(ActivityKind position, Step check, const char* failureText,
+                                        std::string_view owner) {
+    if (!InChain(position) || !MayRegister(owner, WindowCheckOwner(position))) return false;
+    Position& slot = positions_[size_t(position)];
+    if (!FillOnce(slot.check, std::move(check))) return false;
+    slot.failureText = failureText;
     return true;
 }
 
-bool ActivityChain::RegisterLeaveStep(int32_t activity, Step step) {
-    if (!InChain(activity) || !step || leaveSteps_[size_t(activity)]) return false;
-    leaveSteps_[size_t(activity)] = std::move(step);
-    return true;
+bool ActivityChain::RegisterEntry(ActivityKind position, Step enter, std::string_view owner) {
+    if (!InChain(position) || !MayRegister(owner, EventOwner(position))) return false;
+    return FillOnce(positions_[size_t(position)].entry, std::move(enter));
 }
 
-bool ActivityChain::RegisterIdleStep(Step restoreDefaultFormation) {
-    if (!restoreDefaultFormation || idleStep_) return false;
-    idleStep_ = std::move(restoreDefaultFormation);
-    return true;
+bool ActivityChain::RegisterLeaveStep(ActivityKind activity, Step step, std::string_view owner) {
+    if (!InChain(activity) || !MayRegister(owner, EventOwner(activity))) return false;
+    return FillOnce(positions_[size_t(activity)].leave, std::move(step));
 }
 
-void ActivityChain::SetCurrent(int32_t activity) {
+bool ActivityChain::RegisterIdleStep(Step restoreDefaultFormation, std::string_view owner) {
+    if (!MayRegister(owner, EventOwner(ActivityKind::Idle))) return false;
+    return FillOnce(idleStep_, std::move(restoreDefaultFormation));
+}
+
+void ActivityChain::SetCurrent(ActivityKind activity) {
     if (current_.exchange(activity) != activity && changed_) changed_();
 }
 
 void ActivityChain::Reset() {
-    current_ = kIdle;
-    lastSeen_ = kIdle;
+    current_ = ActivityKind::Idle;
+    lastSeen_ = ActivityKind::Idle;
 }
 
 bool ActivityChain::Watch() {
     if (!Changed()) return false;
     lastSeen_ = Current();
     ResumeChain();
-    host_.UpdateStatus(10);
+    host_.UpdateStatus(field::kRunState);
     return true;
 }
 
 void ActivityChain::ResumeChain() {
-    const int32_t position = Current();
+    const ActivityKind position = Current();
     if (!InChain(position)) {
         // Idle however the restore ends: a session left busy would never run
         // its dungeon or task jobs again.
         try {
             if (idleStep_) idleStep_();
         } catch (...) {
-            current_ = kIdle;
-            lastSeen_ = kIdle;
+            Reset();
             throw;
         }
-        current_ = kIdle;
-        lastSeen_ = kIdle;
+        Reset();
         return;
     }
-    const Step& check = checks_[size_t(position)];
-    if (!check) {
+    const Position& slot = positions_[size_t(position)];
+    if (!slot.check) {
         Advance();
         return;
     }
     try {
-        check();
+        slot.check();
     } catch (...) {
         Advance();
-        if (!kCheckFailures[position]) throw;
-        host_.AddLog(kCheckFailures[position]);
+        if (!slot.failureText) throw;
+        host_.AddLog(slot.failureText);
     }
 }
 
+bool ActivityChain::Enter(ActivityKind position) {
+    if (!InChain(position)) return false;
+    const Step& entry = positions_[size_t(position)].entry;
+    if (!entry) return false;
+    entry();
+    return true;
+}
+
 void ActivityChain::LeaveActivity() {
-    const int32_t activity = Current();
+    const ActivityKind activity = Current();
     const int32_t module = ActivityModule(activity);
     if (module >= 0) host_.DropQueuedModule(module);
-    if (InChain(activity) && leaveSteps_[size_t(activity)]) leaveSteps_[size_t(activity)]();
-    if (activity == int32_t(ActivityKind::SingleLane)) host_.SendRequest("35_8", "", 0, "", true);
+    if (InChain(activity) && positions_[size_t(activity)].leave) {
+        positions_[size_t(activity)].leave();
+    }
+    if (const char* request = ActivityLeaveRequest(activity)) {
+        host_.SendRequest(request, "", {.allowDuplicate = true});
+    }
 
     Json::Value move(Json::objectValue);
-    move["mapId"] = HomeMapText(host_.PlayerField(9));
+    move["mapId"] = HomeMapText(host_.PlayerField(field::kMapId));
     move["points"] = Json::Value();
     move["saveFlag"] = true;
-    host_.SendRequest("22_8", "", 0, "", true);
-    host_.SendRequest("32_3", "", 0, "", true);
-    host_.SendRequest("27_1", JsonCompact(move), 0, "", true);
+    host_.SendRequest("22_8", "", {.allowDuplicate = true});
+    host_.SendRequest("32_3", "", {.allowDuplicate = true});
+    host_.SendRequest("27_1", JsonCompact(move), {.allowDuplicate = true});
     Advance();
 }
 

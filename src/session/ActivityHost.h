@@ -6,9 +6,27 @@
 #include <string>
 #include <string_view>
 
+#include "session/ActivityKind.h"
 #include "session/ServerClock.h"
 
 namespace wz3 {
+
+// How a request is queued: sent `delayMs` from now at the earliest, with a tag
+// that its reply carries back, and whether a request of the same code still
+// queued stays beside it (`allowDuplicate`) or is overwritten in place.
+struct RequestOptions {
+    int64_t delayMs = 0;
+    std::string tag;
+    bool allowDuplicate = false;
+};
+
+// The login state (`loginState`): what the account's connection has reached.
+enum class LoginState : int32_t {
+    LoggedOut = 0,
+    LoggingIn = 1,
+    LoggedIn = 2,
+    Running = 3,  // the automation runs ("挂机中")
+};
 
 // What an activity may do with its session, and nothing more: queue and drop
 // requests, arm and disarm its timers, write log lines, read and change the
@@ -19,12 +37,11 @@ class ActivityHost {
     virtual ~ActivityHost() = default;
 
     // Queues a request (it is sent by a later pump pass, never at once). The
-    // code is "module_action"; without `allowDuplicate` a queued request of
-    // the same code is overwritten in place.
-    virtual void SendRequest(std::string_view code, std::string body, int64_t delayMs,
-                             std::string tag, bool allowDuplicate) = 0;
-    virtual void SendRequest(int32_t module, int32_t action, std::string body, int64_t delayMs,
-                             std::string tag, bool allowDuplicate) = 0;
+    // code is "module_action".
+    virtual void SendRequest(std::string_view code, std::string body,
+                             RequestOptions options = {}) = 0;
+    virtual void SendRequest(int32_t module, int32_t action, std::string body,
+                             RequestOptions options = {}) = 0;
     virtual void DropQueuedRequests(int32_t module, int32_t action) = 0;
     // Drops every queued request of a module (leaving an activity).
     virtual void DropQueuedModule(int32_t module) = 0;
@@ -50,9 +67,9 @@ class ActivityHost {
     // Adds to the day statistics "total".<today>.<name>.<kind> ("Rewards" or "Costs").
     virtual void AddDayTotal(const std::string& name, const char* kind, int64_t amount) = 0;
 
-    virtual int32_t LoginState() const = 0;
-    virtual int32_t CurrentActivity() const = 0;
-    virtual void SetCurrentActivity(int32_t activity) = 0;
+    virtual wz3::LoginState LoginState() const = 0;
+    virtual ActivityKind CurrentActivity() const = 0;
+    virtual void SetCurrentActivity(ActivityKind activity) = 0;
     // Ends whatever the account takes part in and moves the chain on.
     virtual void LeaveActivity() = 0;
     virtual const ServerClock& Server() const = 0;

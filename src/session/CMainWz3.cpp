@@ -42,12 +42,15 @@ CMainWz3::~CMainWz3() {
     // Nothing may call into the session once it starts going away.
     if (connection_) connection_->Shutdown();
     StopPump();
+    // The groups go while everything they may reach (and whatever other
+    // sessions reach through them) is still whole.
+    activities_.clear();
 }
 
 // ---- Activities and the pump
 
 bool CMainWz3::AddActivity(std::unique_ptr<Activity> activity) {
-    const bool registered = activity->Register(tables_);
+    const bool registered = activity->Register(tables_.For(activity->Owner()));
     activities_.push_back(std::move(activity));
     return registered;
 }
@@ -197,17 +200,15 @@ void CMainWz3::SendGameFrame(std::span<uint8_t> gameFrame) {
 
 // ---- ActivityHost
 
-void CMainWz3::SendRequest(std::string_view code, std::string body, int64_t delayMs,
-                           std::string tag, bool allowDuplicate) {
+void CMainWz3::SendRequest(std::string_view code, std::string body, RequestOptions options) {
     const CommandCode parsed = ParseCode(code);
-    SendRequest(parsed.module, parsed.action, std::move(body), delayMs, std::move(tag),
-                allowDuplicate);
+    SendRequest(parsed.module, parsed.action, std::move(body), std::move(options));
 }
 
-void CMainWz3::SendRequest(int32_t module, int32_t action, std::string body, int64_t delayMs,
-                           std::string tag, bool allowDuplicate) {
-    requests_.Queue(module, action, std::move(body), std::move(tag), clock_.TickMs() + delayMs,
-                    allowDuplicate);
+void CMainWz3::SendRequest(int32_t module, int32_t action, std::string body,
+                           RequestOptions options) {
+    requests_.Queue(module, action, std::move(body), std::move(options.tag),
+                    clock_.TickMs() + options.delayMs, options.allowDuplicate);
     if (online_) WakePump();
 }
 
@@ -335,7 +336,7 @@ bool CMainWz3::AutoStartPending() const {
 
 // ---- Session state
 
-void CMainWz3::SetLoginState(int32_t state) {
+void CMainWz3::SetLoginState(wz3::LoginState state) {
     loginState_ = state;
 }
 
@@ -407,14 +408,15 @@ void CMainWz3::SetDisplayed(bool displayed) {
 
 std::string CMainWz3::StatusText(int line) const {
     std::lock_guard lock(documentMutex_);
-    return StatusLine(line, document_, loginState_, chain_.Current(), services_.levels);
+    return StatusLine(line, document_, int(LoginState()), int(CurrentActivity()), services_.levels);
 }
 
 void CMainWz3::RefreshStatusBlock() {
     std::lock_guard lock(documentMutex_);
     SessionView* view = view_;
     if (!displayed_ || !view) return;
-    view->ShowStatusBlock(StatusLines(document_, loginState_, chain_.Current(), services_.levels));
+    view->ShowStatusBlock(
+        StatusLines(document_, int(LoginState()), int(CurrentActivity()), services_.levels));
     std::vector<std::string> lines = log_.Lines();
     std::reverse(lines.begin(), lines.end());
     view->ShowLog(lines);
@@ -425,11 +427,11 @@ void CMainWz3::RefreshStatusBlock() {
 // ---- The debug page and the trace
 
 TypedRequestOutcome CMainWz3::SendTypedRequest(std::string_view text) {
-    if (loginState_ < 2) return TypedRequestOutcome::NotLoggedIn;
+    if (LoginState() < wz3::LoginState::LoggedIn) return TypedRequestOutcome::NotLoggedIn;
     const std::optional<TypedRequest> typed = ParseTypedRequest(text);
     if (!typed) return TypedRequestOutcome::NoCode;
     const CommandCode code = ParseCode(typed->code);
-    SendRequest(code.module, code.action, typed->body, 0, "", true);
+    SendRequest(code.module, code.action, typed->body, {.allowDuplicate = true});
     return TypedRequestOutcome::Sent;
 }
 

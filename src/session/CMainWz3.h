@@ -20,6 +20,7 @@
 #include "session/Activity.h"
 #include "session/ActivityChain.h"
 #include "session/ActivityHost.h"
+#include "session/DayKeyHolder.h"
 #include "session/ModuleHandlerTable.h"
 #include "session/PumpScheduler.h"
 #include "session/RequestQueue.h"
@@ -74,6 +75,7 @@ enum class ReplayOutcome { Replayed, NoFile, NoConnection };
 class CMainWz3 final : public SessionLink,
                        public ActivityHost,
                        public AccountDocumentOwner,
+                       public DayKeyHolder,
                        private Pumped {
   public:
     CMainWz3(uint32_t sessionId, SessionServices services);
@@ -88,7 +90,8 @@ class CMainWz3 final : public SessionLink,
     // ---- Activities and the pump
     // Registers and keeps an activity; call before StartPump.
     bool AddActivity(std::unique_ptr<Activity> activity);
-    SessionTables& Tables() { return tables_; }
+    // The tables without an owner's checks (tests plug stand-ins in here).
+    const SessionTables& Tables() const { return tables_; }
     // The session's events and their subscribers.
     SessionHooks& Hooks() { return hooks_; }
     // The activity of type T added to this session, null when it has none
@@ -122,10 +125,9 @@ class CMainWz3 final : public SessionLink,
     void SendGameFrame(std::span<uint8_t> gameFrame) override;
 
     // ---- ActivityHost
-    void SendRequest(std::string_view code, std::string body, int64_t delayMs, std::string tag,
-                     bool allowDuplicate) override;
-    void SendRequest(int32_t module, int32_t action, std::string body, int64_t delayMs,
-                     std::string tag, bool allowDuplicate) override;
+    void SendRequest(std::string_view code, std::string body, RequestOptions options = {}) override;
+    void SendRequest(int32_t module, int32_t action, std::string body,
+                     RequestOptions options = {}) override;
     void DropQueuedRequests(int32_t module, int32_t action) override;
     void DropQueuedModule(int32_t module) override;
     bool ArmTimer(int32_t timerId, int64_t delayMs, std::string param = {}) override;
@@ -140,9 +142,9 @@ class CMainWz3 final : public SessionLink,
     void SetPlayerField(int index, Json::Value value) override;
     void UpdateStatus(int index) override;
     void AddDayTotal(const std::string& name, const char* kind, int64_t amount) override;
-    int32_t LoginState() const override { return loginState_; }
-    int32_t CurrentActivity() const override { return chain_.Current(); }
-    void SetCurrentActivity(int32_t activity) override { chain_.SetCurrent(activity); }
+    wz3::LoginState LoginState() const override { return loginState_; }
+    ActivityKind CurrentActivity() const override { return chain_.Current(); }
+    void SetCurrentActivity(ActivityKind activity) override { chain_.SetCurrent(activity); }
     void LeaveActivity() override { chain_.LeaveActivity(); }
     const ServerClock& Server() const override { return serverClock_; }
 
@@ -181,10 +183,10 @@ class CMainWz3 final : public SessionLink,
     TimerList& Timers() { return timers_; }
     RequestQueue& Requests() { return requests_; }
     void ClearTimers() { timers_.Clear(); }
-    void SetLoginState(int32_t state);
+    void SetLoginState(wz3::LoginState state);
     void SetOnline(bool online);
     std::string DayKey() const;
-    void SetDayKey(std::string key);
+    void SetDayKey(std::string key) override;
     std::string DisplayName() const { return log_.DisplayName(); }
     void SetDisplayName(std::string name) { log_.SetDisplayName(std::move(name)); }
     // Character name as text (the status line and the trace file name).
@@ -248,7 +250,7 @@ class CMainWz3 final : public SessionLink,
     std::vector<std::unique_ptr<Activity>> activities_;
     SessionLogin* login_ = nullptr;  // one of activities_
 
-    std::atomic<int32_t> loginState_{0};
+    std::atomic<wz3::LoginState> loginState_{wz3::LoginState::LoggedOut};
     std::atomic<bool> online_{false};
     std::atomic<bool> displayed_{false};
     std::atomic<SessionView*> view_{nullptr};

@@ -1,4 +1,5 @@
 #include "session/CoreJobs.h"
+#include "session/PlayerFields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,23 +19,22 @@ constexpr int64_t kVigourLongestWaitMs = 60000;
 
 }  // namespace
 
-bool CoreJobs::Register(SessionTables& tables) {
-    ActivityChain& chain = tables.chain;
-    bool ok = tables.jobs.Register(timer::kStaminaBookkeeping,
-                                   [this](const std::string&) { StaminaBookkeeping(); });
-    ok &= tables.jobs.Register(timer::kChainWatcher, [this, &chain](const std::string&) {
+bool CoreJobs::Register(const SessionTables& tables) {
+    ActivityChain& chain = tables.Chain();
+    bool ok = tables.Job(timer::kStaminaBookkeeping,
+                         [this](const std::string&) { StaminaBookkeeping(); });
+    ok &= tables.Job(timer::kChainWatcher, [this, &chain](const std::string&) {
         chain.Watch();
         host_.ArmTimer(timer::kChainWatcher, kWatchPeriodMs);
     });
+    ok &= tables.Job(timer::kChainRestart, [this](const std::string&) { ChainRestart(); });
     ok &=
-        tables.jobs.Register(timer::kChainRestart, [this](const std::string&) { ChainRestart(); });
-    ok &= tables.jobs.Register(timer::kVigourBookkeeping,
-                               [this](const std::string&) { VigourBookkeeping(); });
+        tables.Job(timer::kVigourBookkeeping, [this](const std::string&) { VigourBookkeeping(); });
     return ok;
 }
 
 void CoreJobs::StaminaBookkeeping() {
-    host_.SetPlayerField(21, AsInt(host_.PlayerField(21)) + kStaminaGain);
+    host_.SetPlayerField(field::kStamina, AsInt(host_.PlayerField(field::kStamina)) + kStaminaGain);
     host_.AddDayTotal("体力", "Rewards", kStaminaGain);
     host_.ArmTimer(timer::kStaminaBookkeeping, kStaminaPeriodMs);
 }
@@ -43,7 +43,8 @@ void CoreJobs::VigourBookkeeping() {
     const ServerClock& server = host_.Server();
     const std::tm now = server.ServerLocalTime();
     if (now.tm_hour == 16 && now.tm_min == 59) {
-        host_.SetPlayerField(24, AsInt(host_.PlayerField(24)) + kVigourGain);
+        host_.SetPlayerField(field::kVigour,
+                             AsInt(host_.PlayerField(field::kVigour)) + kVigourGain);
         host_.AddDayTotal("精力", "Rewards", kVigourGain);
         return;
     }
@@ -60,8 +61,8 @@ void CoreJobs::VigourBookkeeping() {
 }
 
 void CoreJobs::ChainRestart() {
-    if (host_.CurrentActivity() != kIdle) host_.LeaveActivity();
-    host_.SetCurrentActivity(0);
+    if (host_.CurrentActivity() != ActivityKind::Idle) host_.LeaveActivity();
+    host_.SetCurrentActivity(ActivityKind::WorldBoss);
 }
 
 }  // namespace wz3

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "session/Activity.h"
+#include "session/Owners.h"
 
 namespace wz3 {
 
@@ -19,7 +20,8 @@ class CoreJobs final : public Activity {
     static constexpr int kVigourGain = 10;
 
     explicit CoreJobs(ActivityHost& host) : host_(host) {}
-    bool Register(SessionTables& tables) override;
+    std::string_view Owner() const override { return owner::kSessionCore; }
+    bool Register(const SessionTables& tables) override;
 
     void StaminaBookkeeping();
     void VigourBookkeeping();

@@ -3,6 +3,7 @@
 #include "protocol/Format.h"
 #include "protocol/Json.h"
 #include "session/ActivityKind.h"
+#include "session/PlayerFields.h"
 #include "session/SettingValue.h"
 
 namespace wz3 {
@@ -18,22 +19,37 @@ struct FieldPath {
 
 // Below "data"."10_7"."content".
 constexpr FieldPath kFieldPaths[] = {
-    {1, "player", "name", nullptr},         {2, "player", "level", nullptr},
-    {3, "player", "exp", nullptr},          {4, "player", "vip", nullptr},
-    {5, "wallet", "gold", nullptr},         {6, "wallet", "gift", nullptr},
-    {7, "wallet", "copper", nullptr},       {8, "wallet", "jade", nullptr},
-    {9, "mapId", nullptr, nullptr},         {11, "wallet", "donate", nullptr},
-    {12, "wallet", "honour", nullptr},      {13, "soul", "blue", nullptr},
-    {14, "soul", "orange", nullptr},        {15, "soul", "gold", nullptr},
-    {16, "soul", "purple", nullptr},        {17, "soul", "star", nullptr},
-    {18, "soul", "spirit", nullptr},        {19, "soul", "fight", nullptr},
-    {20, "soul", "divinity", nullptr},      {21, "actionPoint", "single", nullptr},
-    {23, "actionPoint", "chop", nullptr},   {24, "actionPoint", "chakura", nullptr},
-    {25, "wallet", "inter", nullptr},       {26, "corps", "name", nullptr},
-    {27, "player", "country", "name"},      {28, "player", "id", nullptr},
-    {29, "sworn2", "times", nullptr},       {30, "userGuard", "maxWaves", nullptr},
-    {31, "validGift", "globals", nullptr},  {32, "exchange", "copperCount", nullptr},
-    {33, "exchange", "jadeCount", nullptr},
+    {field::kName, "player", "name", nullptr},
+    {field::kLevel, "player", "level", nullptr},
+    {field::kExp, "player", "exp", nullptr},
+    {field::kVip, "player", "vip", nullptr},
+    {field::kGold, "wallet", "gold", nullptr},
+    {field::kGiftVouchers, "wallet", "gift", nullptr},
+    {field::kSilver, "wallet", "copper", nullptr},
+    {field::kJade, "wallet", "jade", nullptr},
+    {field::kMapId, "mapId", nullptr, nullptr},
+    {field::kDonate, "wallet", "donate", nullptr},
+    {field::kHonour, "wallet", "honour", nullptr},
+    {field::kBlueSouls, "soul", "blue", nullptr},
+    {field::kOrangeSouls, "soul", "orange", nullptr},
+    {field::kGoldSouls, "soul", "gold", nullptr},
+    {field::kPurpleSouls, "soul", "purple", nullptr},
+    {field::kStarSouls, "soul", "star", nullptr},
+    {field::kSpiritSouls, "soul", "spirit", nullptr},
+    {field::kFightSouls, "soul", "fight", nullptr},
+    {field::kDivinitySouls, "soul", "divinity", nullptr},
+    {field::kStamina, "actionPoint", "single", nullptr},
+    {field::kChop, "actionPoint", "chop", nullptr},
+    {field::kVigour, "actionPoint", "chakura", nullptr},
+    {field::kSecondGold, "wallet", "inter", nullptr},
+    {field::kCorpsName, "corps", "name", nullptr},
+    {field::kCountry, "player", "country", "name"},
+    {field::kPlayerId, "player", "id", nullptr},
+    {field::kSwornTimes, "sworn2", "times", nullptr},
+    {field::kGuardWaves, "userGuard", "maxWaves", nullptr},
+    {field::kGlobalGifts, "validGift", "globals", nullptr},
+    {field::kCopperExchanges, "exchange", "copperCount", nullptr},
+    {field::kJadeExchanges, "exchange", "jadeCount", nullptr},
 };
 
 const FieldPath* FindField(int index) {
@@ -58,7 +74,7 @@ int32_t Field(const Json::Value& document, int index) {
 }  // namespace
 
 Json::Value& PlayerField(Json::Value& document, int index) {
-    if (index == 34) return document["myScore"];
+    if (index == field::kFightPower) return document["myScore"];
     const FieldPath* path = FindField(index);
     if (!path) return document["err"];
     Json::Value* node = &Content(document)[path->first];
@@ -68,7 +84,7 @@ Json::Value& PlayerField(Json::Value& document, int index) {
 }
 
 const Json::Value& PlayerFieldValue(const Json::Value& document, int index) {
-    if (index == 34) return MemberOf(document, "myScore");
+    if (index == field::kFightPower) return MemberOf(document, "myScore");
     const FieldPath* path = FindField(index);
     if (!path) return MemberOf(document, "err");
     const Json::Value* node = &MemberOf(ContentValue(document), path->first);

@@ -11,6 +11,8 @@ const Json::Value& MemberOf(const Json::Value& v, const char* key) {
     return member ? *member : kNull;
 }
 
-bool SettingOn(const Json::Value& v) { return IsOn(v); }
+bool SettingOn(const Json::Value& v) {
+    return IsOn(v);
+}
 
 }  // namespace wz3

@@ -1,5 +1,7 @@
 #include "session/TimerJobTable.h"
 
+#include "session/Owners.h"
+
 namespace wz3 {
 
 namespace {
@@ -7,80 +9,82 @@ namespace {
 struct JobRow {
     int32_t id;
     const char* name;
-    const char* owner;
+    std::string_view owner;
 };
 
 // Every job of the timer list, with the part of the program that registers its
-// body. The session core registers its own; the others arrive with their
-// activity classes.
+// body: this is where a job's owner is declared (docs/architecture.md shows
+// the same table). The session core registers its own; the others arrive with
+// their activity classes.
 constexpr JobRow kJobRows[] = {
-    {timer::kCharacterName, "ask for a character name", "login"},
-    {timer::kDisconnect, "disconnect and logout", "login"},
-    {timer::kTaskDriver, "task driver", "tasks"},
-    {timer::kWorldBossTrigger, "world boss trigger", "daily routine"},
-    {timer::kWorldBossFlagged, "world boss 32_4 once flagged", "world boss"},
-    {timer::kDayRollover, "day rollover", "daily routine"},
-    {timer::kDungeonDriver, "dungeon driver", "dungeons"},
-    {timer::kStaminaBookkeeping, "stamina bookkeeping", "session core"},
-    {timer::kChainWatcher, "activity chain watcher", "session core"},
-    {timer::kPalaceSignUp, "palace contest sign-up", "daily routine"},
-    {timer::kWorldBossEnd, "world boss end", "daily routine"},
-    {timer::kPalaceTrigger, "palace contest trigger", "daily routine"},
-    {timer::kCityWarTrigger, "corps city war trigger", "daily routine"},
-    {timer::kCityWarEnd, "corps city war end", "palace contest and city war"},
-    {timer::kBridalChamberTrigger, "bridal chamber trigger", "daily routine"},
-    {timer::kBridalEnterReset, "bridal chamber entry count reset", "bridal chamber"},
-    {timer::kBrideRaidTrigger, "bride raid trigger", "daily routine"},
-    {timer::kStrengthening, "equipment strengthening", "items and equipment"},
-    {timer::kPalacePoll, "palace contest poll", "palace contest and city war"},
-    {timer::kDailyRewards, "daily rewards", "daily rewards"},
-    {timer::kLoginWatchdog, "login watchdog", "login"},
-    {timer::kStartAfterLogin, "start the automation after login", "login"},
-    {timer::kMoneyTreeDew, "holy dew 11_29", "daily rewards"},
-    {timer::kSwornRoom, "sworn brotherhood battle room", "team battles"},
-    {timer::kTeamInvitations, "team invitations", "team battles"},
-    {timer::kGateHelpRecords, "pass-the-gates help records", "pass-the-gates"},
-    {timer::kDragonHallLadder, "dragon hall ladder", "ladders"},
-    {timer::kGateTasks, "pass-the-gates tasks", "pass-the-gates"},
-    {timer::kMorningRefresh, "morning refresh", "daily routine"},
-    {timer::kTeamRoomWatchdog, "team room watchdog", "team battles"},
-    {timer::kCorpsMembers, "corps members 34_20", "daily routine"},
-    {timer::kBridalRoundEnd, "bridal chamber round end", "bridal chamber"},
-    {timer::kWorldBossFight, "world boss fight loop", "world boss"},
-    {timer::kChainRestart, "restart the activity chain", "session core"},
-    {timer::kItemUse, "automatic item use", "items and equipment"},
-    {timer::kLadderRecovery, "ladder durability recovery", "ladders"},
-    {timer::kCopperExchange, "copper exchange", "daily rewards"},
-    {timer::kJadeExchange, "jade exchange", "daily rewards"},
-    {timer::kGiftCollection, "gift collection", "daily rewards"},
-    {timer::kWorldBossWindowCheck, "world boss window check", "daily routine"},
-    {timer::kTroopTraining, "troop training", "troop training"},
-    {timer::kUnrivalledTrigger, "unrivalled campaign trigger", "daily routine"},
-    {timer::kGeneralStarTrigger, "general star trigger", "daily routine"},
-    {timer::kDemonTrigger, "demon invasion trigger", "daily routine"},
-    {timer::kCorpsBoss, "corps boss", "corps"},
-    {timer::kMysticRealm, "mystic realm", "ladders"},
-    {timer::kRoyalChallenge, "royal challenge", "ladders"},
-    {timer::kCopperDonation, "copper donation", "corps"},
-    {timer::kEquipmentSeal, "20_17", "daily rewards"},
-    {timer::kTroopDrill, "troop drill 46_3", "ladders"},
-    {timer::kBeastCageEnd, "corps beast cage end", "corps"},
-    {timer::kWorldConquest, "world conquest", "ladders"},
-    {timer::kRestartAutomation, "start the automation again", "login"},
-    {timer::kDemonStatus, "demon invasion status", "daily routine"},
-    {timer::kStaminaPurchase, "stamina purchase", "daily rewards"},
-    {timer::kCorpsGateHelp, "pass-the-gates help for corps members", "pass-the-gates"},
-    {timer::kVigourBookkeeping, "vigour bookkeeping", "session core"},
-    {timer::kSwornTimeEnd, "sworn brotherhood time end", "team battles"},
-    {timer::kBeastDuel, "beast duel", "pass-the-gates"},
-    {timer::kSpiritVisit, "spirit visit", "formations"},
-    {timer::kSingleLaneTrigger, "single lane trigger", "daily routine"},
-    {timer::kSwornBattle, "sworn battle 55_1", "team battles"},
-    {timer::kLuckyDraw, "39_30 with 9057", "daily rewards"},
-    {timer::kAutoSell, "automatic selling", "items and equipment"},
-    {timer::kCrossArena, "cross-server arena", "ladders"},
-    {timer::kCrossArenaBaoping, "cross-server arena 98_1", "ladders"},
-    {timer::kReconnect, "reconnect", "login"},
+    {timer::kCharacterName, "ask for a character name", owner::kLogin},
+    {timer::kDisconnect, "disconnect and logout", owner::kLogin},
+    {timer::kTaskDriver, "task driver", owner::kTasks},
+    {timer::kWorldBossTrigger, "world boss trigger", owner::kDailyRoutine},
+    {timer::kWorldBossFlagged, "world boss 32_4 once flagged", owner::kWorldBoss},
+    {timer::kDayRollover, "day rollover", owner::kDailyRoutine},
+    {timer::kDungeonDriver, "dungeon driver", owner::kDungeons},
+    {timer::kStaminaBookkeeping, "stamina bookkeeping", owner::kSessionCore},
+    {timer::kChainWatcher, "activity chain watcher", owner::kSessionCore},
+    {timer::kPalaceSignUp, "palace contest sign-up", owner::kDailyRoutine},
+    {timer::kWorldBossEnd, "world boss end", owner::kDailyRoutine},
+    {timer::kPalaceTrigger, "palace contest trigger", owner::kDailyRoutine},
+    {timer::kCityWarTrigger, "corps city war trigger", owner::kDailyRoutine},
+    {timer::kCityWarEnd, "corps city war end", owner::kPalaceAndCityWar},
+    {timer::kBridalChamberTrigger, "bridal chamber trigger", owner::kDailyRoutine},
+    {timer::kBridalEnterReset, "bridal chamber entry count reset",
+     owner::kBrideRaidAndBridalChamber},
+    {timer::kBrideRaidTrigger, "bride raid trigger", owner::kDailyRoutine},
+    {timer::kStrengthening, "equipment strengthening", owner::kItems},
+    {timer::kPalacePoll, "palace contest poll", owner::kPalaceAndCityWar},
+    {timer::kDailyRewards, "daily rewards", owner::kDailyRewards},
+    {timer::kLoginWatchdog, "login watchdog", owner::kLogin},
+    {timer::kStartAfterLogin, "start the automation after login", owner::kLogin},
+    {timer::kMoneyTreeDew, "holy dew 11_29", owner::kDailyRewards},
+    {timer::kSwornRoom, "sworn brotherhood battle room", owner::kTeamBattles},
+    {timer::kTeamInvitations, "team invitations", owner::kTeamBattles},
+    {timer::kGateHelpRecords, "pass-the-gates help records", owner::kPassTheGates},
+    {timer::kDragonHallLadder, "dragon hall ladder", owner::kLadders},
+    {timer::kGateTasks, "pass-the-gates tasks", owner::kPassTheGates},
+    {timer::kMorningRefresh, "morning refresh", owner::kDailyRoutine},
+    {timer::kTeamRoomWatchdog, "team room watchdog", owner::kTeamBattles},
+    {timer::kCorpsMembers, "corps members 34_20", owner::kDailyRoutine},
+    {timer::kBridalRoundEnd, "bridal chamber round end", owner::kBrideRaidAndBridalChamber},
+    {timer::kWorldBossFight, "world boss fight loop", owner::kWorldBoss},
+    {timer::kChainRestart, "restart the activity chain", owner::kSessionCore},
+    {timer::kItemUse, "automatic item use", owner::kItems},
+    {timer::kLadderRecovery, "ladder durability recovery", owner::kLadders},
+    {timer::kCopperExchange, "copper exchange", owner::kDailyRewards},
+    {timer::kJadeExchange, "jade exchange", owner::kDailyRewards},
+    {timer::kGiftCollection, "gift collection", owner::kDailyRewards},
+    {timer::kWorldBossWindowCheck, "world boss window check", owner::kDailyRoutine},
+    {timer::kTroopTraining, "troop training", owner::kTroopTraining},
+    {timer::kUnrivalledTrigger, "unrivalled campaign trigger", owner::kDailyRoutine},
+    {timer::kGeneralStarTrigger, "general star trigger", owner::kDailyRoutine},
+    {timer::kDemonTrigger, "demon invasion trigger", owner::kDailyRoutine},
+    {timer::kCorpsBoss, "corps boss", owner::kCorps},
+    {timer::kMysticRealm, "mystic realm", owner::kLadders},
+    {timer::kRoyalChallenge, "royal challenge", owner::kLadders},
+    {timer::kCopperDonation, "copper donation", owner::kCorps},
+    {timer::kEquipmentSeal, "20_17", owner::kDailyRewards},
+    {timer::kTroopDrill, "troop drill 46_3", owner::kLadders},
+    {timer::kBeastCageEnd, "corps beast cage end", owner::kCorps},
+    {timer::kWorldConquest, "world conquest", owner::kLadders},
+    {timer::kRestartAutomation, "start the automation again", owner::kLogin},
+    {timer::kDemonStatus, "demon invasion status", owner::kDailyRoutine},
+    {timer::kStaminaPurchase, "stamina purchase", owner::kDailyRewards},
+    {timer::kCorpsGateHelp, "pass-the-gates help for corps members", owner::kPassTheGates},
+    {timer::kVigourBookkeeping, "vigour bookkeeping", owner::kSessionCore},
+    {timer::kSwornTimeEnd, "sworn brotherhood time end", owner::kTeamBattles},
+    {timer::kBeastDuel, "beast duel", owner::kPassTheGates},
+    {timer::kSpiritVisit, "spirit visit", owner::kFormations},
+    {timer::kSingleLaneTrigger, "single lane trigger", owner::kDailyRoutine},
+    {timer::kSwornBattle, "sworn battle 55_1", owner::kTeamBattles},
+    {timer::kLuckyDraw, "39_30 with 9057", owner::kDailyRewards},
+    {timer::kAutoSell, "automatic selling", owner::kItems},
+    {timer::kCrossArena, "cross-server arena", owner::kLadders},
+    {timer::kCrossArenaBaoping, "cross-server arena 98_1", owner::kLadders},
+    {timer::kReconnect, "reconnect", owner::kLogin},
 };
 
 // Jobs that keep their rhythm after a throw, with the delay of their usual
@@ -102,10 +106,10 @@ TimerJobTable::TimerJobTable() {
     }
 }
 
-bool TimerJobTable::Register(int32_t timerId, TimerJobBody body) {
+bool TimerJobTable::Register(int32_t timerId, TimerJobBody body, std::string_view owner) {
     if (timerId < 0 || timerId >= timer::kCount) return false;
     TimerJob& job = jobs_[size_t(timerId)];
-    if (!job.name || job.body || !body) return false;
+    if (!job.name || job.body || !body || !MayRegister(owner, job.owner)) return false;
     job.body = std::move(body);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace wz3 {
 
@@ -87,7 +88,7 @@ using TimerJobBody = std::function<void(const std::string& param)>;
 // running after they throw, the delay of that re-arm.
 struct TimerJob {
     const char* name = nullptr;  // null: the id carries no job
-    const char* owner = nullptr;
+    std::string_view owner;
     TimerJobBody body;                         // empty: the job does nothing yet
     std::function<int64_t()> rearmAfterThrow;  // empty: a throwing job stays unarmed
 };
@@ -99,9 +100,10 @@ class TimerJobTable {
   public:
     TimerJobTable();
 
-    // False, registering nothing, when the id carries no job or already has
-    // its body: two owners of one job would silently overwrite each other.
-    bool Register(int32_t timerId, TimerJobBody body);
+    // False, registering nothing, when the id carries no job, already has its
+    // body (two owners of one job would silently overwrite each other), or is
+    // declared for another owner than `owner` (empty: a test's stand-in).
+    bool Register(int32_t timerId, TimerJobBody body, std::string_view owner = {});
     // The item-use job re-arms after a throw with the delay of its normal path,
     // which only it knows.
     bool SetRearmAfterThrow(int32_t timerId, std::function<int64_t()> delay);

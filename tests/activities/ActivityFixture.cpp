@@ -11,7 +11,7 @@ ActivityTest::ActivityTest() {
     activities = AddAutomationActivities(*session, SmallGameConfig());
     EXPECT_TRUE(activities.registered);
     session->SetOnline(true);
-    session->SetLoginState(3);
+    session->SetLoginState(LoginState::Running);
     session->PlayerField(9) = "2001";
 }
 

@@ -75,13 +75,13 @@ TEST_F(BattlePageTest, SavingWritesTheTickedDungeonsAndTheSwitches) {
 }
 
 TEST_F(BattlePageTest, SavingNudgesTheDungeonDriverOnlyWhileTheAutomationRuns) {
-    account.session->SetLoginState(2);
+    account.session->SetLoginState(LoginState::LoggedIn);
     page.ShowSession(account);
     Save();
     EXPECT_FALSE(account.session->Timers().Find(timer::kDungeonDriver));
 
     timers.Advance(CMyDialog::kSaveReenableMs);
-    account.session->SetLoginState(3);
+    account.session->SetLoginState(LoginState::Running);
     Save();
     const auto driver = account.session->Timers().Find(timer::kDungeonDriver);
     ASSERT_TRUE(driver);
@@ -100,7 +100,7 @@ TEST_F(BattlePageTest, StartRefusesWithoutACountOrASelectedDungeon) {
     page.RunCount()->setValue(2);
     page.StartOrLeave();
     EXPECT_EQ(boxes.shown.back().text, "请在上面列表单击选中一个副本");
-    EXPECT_EQ(account.session->CurrentActivity(), -1);
+    EXPECT_EQ(account.session->CurrentActivity(), ActivityKind::Idle);
 }
 
 TEST_F(BattlePageTest, StartRunsTheSelectedDungeonAndTheButtonThenLeavesIt) {
@@ -109,7 +109,7 @@ TEST_F(BattlePageTest, StartRunsTheSelectedDungeonAndTheButtonThenLeavesIt) {
     Select(1);
     page.RunCount()->setValue(2);
     page.StartOrLeave();
-    EXPECT_EQ(account.session->CurrentActivity(), 9);
+    EXPECT_EQ(account.session->CurrentActivity(), ActivityKind::Dungeon);
     EXPECT_EQ(TextOf(account.activities.dungeon->Target()["id"]),
               TextOf(RowJson(page.DungeonList()->topLevelItem(1))["id"]));
     EXPECT_EQ(account.activities.dungeon->Target()["type"].asString(), "手动调用");
@@ -121,7 +121,7 @@ TEST_F(BattlePageTest, StartRunsTheSelectedDungeonAndTheButtonThenLeavesIt) {
     timers.Advance(CDlgBattle::kStartReenableMs);
     EXPECT_TRUE(page.StartButton()->isEnabled());
     page.StartButton()->click();
-    EXPECT_NE(account.session->CurrentActivity(), 9);
+    EXPECT_NE(account.session->CurrentActivity(), ActivityKind::Dungeon);
     timers.Advance(CMyDialog::kRefreshPeriodMs);
     EXPECT_EQ(page.StartButton()->text(), QStringLiteral("开始"));
 }

@@ -26,7 +26,7 @@ constexpr const char* kTraceEntry =
 
 TEST_F(DebugPageTest, APastedSendTraceEntryIsSentAgain) {
     const ShownAccount account = AddAccount("a0");
-    account.session->SetLoginState(2);
+    account.session->SetLoginState(LoginState::LoggedIn);
     page.ShowSession(account);
     page.Edit()->setPlainText(QString::fromUtf8(kTraceEntry));
     page.SendTyped();
@@ -42,7 +42,7 @@ TEST_F(DebugPageTest, APastedSendTraceEntryIsSentAgain) {
 
 TEST_F(DebugPageTest, AutoClearEmptiesTheEditAfterSending) {
     const ShownAccount account = AddAccount("a0");
-    account.session->SetLoginState(3);
+    account.session->SetLoginState(LoginState::Running);
     page.ShowSession(account);
     page.AutoClear()->setChecked(true);
     page.Edit()->setPlainText(QString::fromUtf8(kTraceEntry));
@@ -57,7 +57,7 @@ TEST_F(DebugPageTest, SendingNeedsALoggedInAccount) {
     page.Edit()->setPlainText(QString::fromUtf8(kTraceEntry));
     page.SendTyped();  // no account shown
     const ShownAccount account = AddAccount("a0");
-    account.session->SetLoginState(1);
+    account.session->SetLoginState(LoginState::LoggingIn);
     page.ShowSession(account);
     page.SendTyped();
     EXPECT_EQ(boxes.TakeShown(), (std::vector<std::string>{"请先登录", "请先登录"}));
@@ -67,7 +67,7 @@ TEST_F(DebugPageTest, SendingNeedsALoggedInAccount) {
 
 TEST_F(DebugPageTest, TextWithoutACodeIsRefusedWithAReason) {
     const ShownAccount account = AddAccount("a0");
-    account.session->SetLoginState(2);
+    account.session->SetLoginState(LoginState::LoggedIn);
     page.ShowSession(account);
     page.Edit()->setPlainText(QStringLiteral("{\"point\":1}"));
     page.SendTyped();

@@ -123,7 +123,7 @@ TEST_F(MainWindow, TheLoginButtonsWaitForTheCodecPeer) {
     window->StartAutomation();
     window->LogInAll();
     EXPECT_EQ(boxes.TakeShown(), (std::vector<std::string>{kNoPeer, kNoPeer, kNoPeer}));
-    EXPECT_EQ(Session(0).LoginState(), 0);
+    EXPECT_EQ(Session(0).LoginState(), LoginState::LoggedOut);
 }
 
 TEST_F(MainWindow, WithoutAccountsTheButtonsSaySoWithTheirOwnTexts) {
@@ -155,7 +155,7 @@ TEST_F(MainWindow, LoginButtonLogsInOrOutAndWaits200Ms) {
     EXPECT_TRUE(Button(Cwz3Dlg::kLoginId)->isEnabled());
 
     // A logged-in account is logged out instead.
-    Session(0).SetLoginState(2);
+    Session(0).SetLoginState(LoginState::LoggedIn);
     timers.Advance(Cwz3Dlg::kLoginCaptionPeriodMs);
     EXPECT_EQ(Button(Cwz3Dlg::kLoginId)->text(), QStringLiteral("退出登录"));
     window->LogInOrOut();
@@ -175,7 +175,7 @@ TEST_F(MainWindow, StartButtonFollowsTheLoginState) {
     EXPECT_TRUE(Button(Cwz3Dlg::kLoginAllId)->isEnabled());
 
     // Logging in: nothing.
-    Session(1).SetLoginState(1);
+    Session(1).SetLoginState(LoginState::LoggingIn);
     window->ShowAccount(1);
     const size_t before = Session(1).LogLines().size();
     window->StartAutomation();
@@ -184,9 +184,9 @@ TEST_F(MainWindow, StartButtonFollowsTheLoginState) {
 
     // Logged in: the automation starts.
     timers.Advance(200);
-    Session(1).SetLoginState(2);
+    Session(1).SetLoginState(LoginState::LoggedIn);
     window->StartAutomation();
-    EXPECT_EQ(Session(1).LoginState(), 3);
+    EXPECT_EQ(Session(1).LoginState(), LoginState::Running);
     EXPECT_NE(Session(1).LogLines().back().find("【开始挂机】"), std::string::npos);
 }
 

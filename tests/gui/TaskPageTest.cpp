@@ -67,7 +67,7 @@ TEST_F(TaskPageTest, RunNowNeedsALoginThenRunsTheDriverSoon) {
     EXPECT_EQ(boxes.TakeShown(), (std::vector<std::string>{"请先登录"}));
     EXPECT_FALSE(account.session->Timers().Find(timer::kTaskDriver));
 
-    account.session->SetLoginState(2);
+    account.session->SetLoginState(LoginState::LoggedIn);
     page.RunNow();
     EXPECT_TRUE(boxes.shown.empty());
     const auto driver = account.session->Timers().Find(timer::kTaskDriver);

@@ -6,6 +6,7 @@
 #include "protocol/Json.h"
 #include "session/ActivityKind.h"
 #include "session/TimerJobTable.h"
+#include "session/daily/EveningCalendar.h"
 
 namespace wz3::test {
 namespace {
@@ -15,21 +16,25 @@ namespace {
 class ClosedEvents final : public Activity {
   public:
     ClosedEvents(ActivityHost& host, const Clock& clock) : host_(host), clock_(clock) {}
-    bool Register(SessionTables& tables) override {
+    bool Register(const SessionTables& tables) override {
         bool ok = true;
         for (int32_t position = 0; position < kChainPositions; ++position) {
-            ok &= tables.chain.RegisterWindowCheck(position, [this, position] {
-                looked.emplace_back(position, clock_.TickMs());
-                if (position == enterAt) {
-                    host_.SetCurrentActivity(position);
-                } else {
-                    host_.SetCurrentActivity(host_.CurrentActivity() + 1);
-                }
-            });
+            const auto kind = ActivityKind(position);
+            ok &= tables.WindowCheck(
+                kind,
+                [this, position, kind] {
+                    looked.emplace_back(position, clock_.TickMs());
+                    if (position == enterAt) {
+                        host_.SetCurrentActivity(kind);
+                    } else {
+                        host_.SetCurrentActivity(Next(host_.CurrentActivity()));
+                    }
+                },
+                nullptr);
         }
-        ok &= tables.chain.RegisterIdleStep([this] { restoredAt.push_back(clock_.TickMs()); });
-        ok &= tables.jobs.Register(timer::kWorldBossEnd, [this](const std::string&) {
-            if (host_.CurrentActivity() == 0) host_.LeaveActivity();
+        ok &= tables.IdleStep([this] { restoredAt.push_back(clock_.TickMs()); });
+        ok &= tables.Job(timer::kWorldBossEnd, [this](const std::string&) {
+            if (host_.CurrentActivity() == ActivityKind::WorldBoss) host_.LeaveActivity();
         });
         return ok;
     }
@@ -69,14 +74,14 @@ TEST_F(ActivityChainTest, AWorldBossEndingWithEveryWindowClosedWalksTheChainToId
     events->enterAt = 0;  // the world boss is open when the automation starts
     SetServerTime(*session, 21, 10, 0);
     session->ArmTimer(timer::kChainWatcher, 1000);
-    session->SetCurrentActivity(0);
+    session->SetCurrentActivity(ActivityKind::WorldBoss);
     Run(*session, 1000);
     ASSERT_EQ(events->looked.size(), 1u);
-    EXPECT_EQ(session->CurrentActivity(), 0);
-    EXPECT_EQ(session->Chain().LastSeen(), 0);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::WorldBoss);
+    EXPECT_EQ(session->Chain().LastSeen(), ActivityKind::WorldBoss);
 
-    session->SendRequest("32_6", "", 60000, "", false);  // a world boss follow-up still queued
-    session->SendRequest("19_1", "", 60000, "", false);
+    session->SendRequest("32_6", "", {.delayMs = 60000});  // a world boss follow-up still queued
+    session->SendRequest("19_1", "", {.delayMs = 60000});
     session->ArmTimerAt(timer::kWorldBossEnd, "21:30", "", 1800);
     Run(*session, 20 * 60 * 1000 - 1000);  // to 21:30:00
     const int64_t endedAt = clock.TickMs();
@@ -98,19 +103,19 @@ TEST_F(ActivityChainTest, AWorldBossEndingWithEveryWindowClosedWalksTheChainToId
     EXPECT_LE(events->looked[1].second - endedAt, 100);
     ASSERT_EQ(events->restoredAt.size(), 1u);
     EXPECT_EQ(events->restoredAt[0] - events->looked[9].second, 100);
-    EXPECT_EQ(session->CurrentActivity(), -1);
-    EXPECT_EQ(session->Chain().LastSeen(), -1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
+    EXPECT_EQ(session->Chain().LastSeen(), ActivityKind::Idle);
     EXPECT_EQ(session->StatusText(7), "状态:未登录 执行:空闲");
 }
 
 TEST_F(ActivityChainTest, AnEnteredActivityHoldsTheChain) {
     events->enterAt = 4;
     session->ArmTimer(timer::kChainWatcher, 0);
-    session->SetCurrentActivity(2);
+    session->SetCurrentActivity(ActivityKind::CorpsCityWar);
     Run(*session, 1000);
     ASSERT_EQ(events->looked.size(), 3u);
     EXPECT_EQ(events->looked.back().first, 4);
-    EXPECT_EQ(session->CurrentActivity(), 4);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::BrideRaid);
     EXPECT_TRUE(events->restoredAt.empty());
 }
 
@@ -124,7 +129,7 @@ TEST_F(ActivityChainTest, TheWatcherCostsNoPassWhileTheBusyStateStaysAndKeepsIts
         << "nothing but the parked watcher is armed";
 
     clock.Advance(1234);  // the pump slept through twelve looks
-    session->SetCurrentActivity(3);
+    session->SetCurrentActivity(ActivityKind::BridalChamber);
     EXPECT_EQ(session->PumpPass(), grid + 1300) << "the next look on the 100 ms grid";
     EXPECT_TRUE(events->looked.empty());
     clock.Advance(grid + 1300 - clock.TickMs());
@@ -135,14 +140,14 @@ TEST_F(ActivityChainTest, TheWatcherCostsNoPassWhileTheBusyStateStaysAndKeepsIts
 }
 
 TEST_F(ActivityChainTest, LeavingTheSingleLaneAlsoEndsItsDefence) {
-    session->SendRequest("35_3", "", 5000, "", false);
-    session->SendRequest("22_5", "", 5000, "", false);
-    session->SetCurrentActivity(int32_t(ActivityKind::SingleLane));
+    session->SendRequest("35_3", "", {.delayMs = 5000});
+    session->SendRequest("22_5", "", {.delayMs = 5000});
+    session->SetCurrentActivity(ActivityKind::SingleLane);
     session->LeaveActivity();
     EXPECT_EQ(PendingCodes(), (std::vector<std::string>{"22_5", "35_8", "22_8", "32_3", "27_1"}));
-    EXPECT_EQ(session->CurrentActivity(), 9);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Dungeon);
 
-    session->SetCurrentActivity(int32_t(ActivityKind::Dungeon));
+    session->SetCurrentActivity(ActivityKind::Dungeon);
     session->LeaveActivity();
     EXPECT_EQ(PendingCodes(),
               (std::vector<std::string>{"35_8", "32_3", "27_1", "22_8", "32_3", "27_1"}))
@@ -151,60 +156,66 @@ TEST_F(ActivityChainTest, LeavingTheSingleLaneAlsoEndsItsDefence) {
 
 TEST_F(ActivityChainTest, RegisteredLeaveStepsRunForTheirActivityOnly) {
     int cleared = 0;
-    ASSERT_TRUE(session->Chain().RegisterLeaveStep(5, [&] { ++cleared; }));
-    EXPECT_FALSE(session->Chain().RegisterLeaveStep(5, [] {}));
-    session->SetCurrentActivity(4);
+    const ActivityKind unrivalled = ActivityKind::UnrivalledCampaign;
+    ASSERT_TRUE(session->Chain().RegisterLeaveStep(unrivalled, [&] { ++cleared; }));
+    EXPECT_FALSE(session->Chain().RegisterLeaveStep(unrivalled, [] {}));
+    session->SetCurrentActivity(ActivityKind::BrideRaid);
     session->LeaveActivity();
     EXPECT_EQ(cleared, 0);
     session->LeaveActivity();
     EXPECT_EQ(cleared, 1);
 }
 
+// A window check that throws, registered with the failure text the
+// calendar gives its position.
 class FailingCheck final : public Activity {
   public:
-    explicit FailingCheck(int32_t position) : position_(position) {}
-    bool Register(SessionTables& tables) override {
-        return tables.chain.RegisterWindowCheck(position_,
-                                                [] { throw std::runtime_error("window check"); });
+    explicit FailingCheck(ActivityKind position) : position_(position) {}
+    bool Register(const SessionTables& tables) override {
+        return tables.WindowCheck(
+            position_, [] { throw std::runtime_error("window check"); },
+            FindCalendarEvent(position_)->failureText);
     }
 
   private:
-    int32_t position_;
+    ActivityKind position_;
 };
 
 TEST_F(SessionTest, AThrowingWindowCheckLogsItsTextAndTheChainMovesOn) {
     struct Case {
-        int32_t position;
+        ActivityKind position;
         const char* line;
     };
-    for (const Case& c : {Case{0, "【01发生异常！】"}, Case{2, "【04发生异常！】"},
-                          Case{9, "【03发生异常！】"}, Case{8, "【定时器:8 发现异常!】"}}) {
+    for (const Case& c : {Case{ActivityKind::WorldBoss, "【01发生异常！】"},
+                          Case{ActivityKind::CorpsCityWar, "【04发生异常！】"},
+                          Case{ActivityKind::GeneralStar, "【08发生异常！】"},
+                          Case{ActivityKind::SingleLane, "【定时器:8 发现异常!】"}}) {
         auto session = MakeSession();
         ASSERT_TRUE(session->AddActivity(std::make_unique<FailingCheck>(c.position)));
         session->ArmTimer(timer::kChainWatcher, 0);
         session->SetCurrentActivity(c.position);
         session->PumpPass();
-        ASSERT_EQ(session->LogLines().size(), 1u) << c.position;
+        ASSERT_EQ(session->LogLines().size(), 1u) << c.line;
         EXPECT_EQ(session->LogLines()[0].substr(session->LogLines()[0].find("】 ") + 4), c.line);
-        EXPECT_EQ(session->CurrentActivity(), c.position + 1);
+        EXPECT_EQ(session->CurrentActivity(), Next(c.position));
         EXPECT_TRUE(session->Timers().Find(timer::kChainWatcher)) << "the watcher keeps looking";
     }
 }
 
 TEST_F(ActivityChainTest, TheChainRestartLeavesWhatRunsAndStartsAtTheWorldBoss) {
-    session->SetCurrentActivity(int32_t(ActivityKind::BrideRaid));
-    session->SendRequest("48_2", "", 5000, "", false);
+    session->SetCurrentActivity(ActivityKind::BrideRaid);
+    session->SendRequest("48_2", "", {.delayMs = 5000});
     session->ArmTimer(timer::kChainRestart, 0);
     session->PumpPass();
     EXPECT_EQ(PendingCodes(), (std::vector<std::string>{"22_8", "32_3", "27_1"}));
-    EXPECT_EQ(session->CurrentActivity(), 0);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::WorldBoss);
     EXPECT_FALSE(session->Timers().Find(timer::kChainRestart));
 
     auto idle = MakeSession();
     idle->ArmTimer(timer::kChainRestart, 0);
     idle->PumpPass();
     EXPECT_TRUE(idle->Requests().Pending().empty()) << "an idle session has nothing to leave";
-    EXPECT_EQ(idle->CurrentActivity(), 0);
+    EXPECT_EQ(idle->CurrentActivity(), ActivityKind::WorldBoss);
 }
 
 TEST_F(ActivityChainTest, DisplayNamesOfTheBusyState) {

@@ -42,8 +42,8 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 
 class Recorder final : public Activity {
   public:
-    bool Register(SessionTables& tables) override {
-        return tables.modules.Register(64, [this](const RECVSTRCT& m) { received.push_back(m); });
+    bool Register(const SessionTables& tables) override {
+        return tables.Module(64, [this](const RECVSTRCT& m) { received.push_back(m); });
     }
     std::vector<RECVSTRCT> received;
 };
@@ -108,7 +108,7 @@ TEST_F(ConnectionTest, TheSessionSendsAndReceivesOverItsGameConnection) {
     // The trace shows the number the next request will carry.
     trace = true;
     session->PlayerField(1) = "关羽";
-    session->SendRequest("22_1", "", 0, "", true);
+    session->SendRequest("22_1", "", {.allowDuplicate = true});
     session->PumpPass();
     EXPECT_NE(ReadFile(session->TraceFile()).find("发送:2 [22_1]"), std::string::npos);
 

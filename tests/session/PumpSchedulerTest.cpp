@@ -159,11 +159,11 @@ TEST(PumpScheduler, ABlockedPassDoesNotHoldUpOtherSessions) {
 // out, a reply is dispatched, and timers fire as the clock moves.
 class Replies final : public Activity {
   public:
-    bool Register(SessionTables& tables) override {
-        return tables.modules.Register(22, [this](const RECVSTRCT& m) {
+    bool Register(const SessionTables& tables) override {
+        return tables.Module(22, [this](const RECVSTRCT& m) {
             std::lock_guard lock(mutex);
             tags.push_back(m.requestTag);
-        }) && tables.jobs.Register(timer::kDayRollover, [this](const std::string&) { ++jobs; });
+        }) && tables.Job(timer::kDayRollover, [this](const std::string&) { ++jobs; });
     }
     std::mutex mutex;
     std::vector<std::string> tags;
@@ -181,7 +181,7 @@ TEST_F(SessionTest, TheScheduledPumpSendsDispatchesAndRunsTimers) {
     session.SetOnline(true);
     session.StartPump();
 
-    session.SendRequest("22_1", "", 0, "heartbeat", true);
+    session.SendRequest("22_1", "", {.tag = "heartbeat", .allowDuplicate = true});
     clock.Advance(10);
     ASSERT_TRUE(WaitUntil([&] { return bridge.Count() == 1; }));
     session.EnqueueReceived(WireMessage{0, 1, 1, 22, "{}"});

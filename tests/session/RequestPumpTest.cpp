@@ -13,10 +13,10 @@ namespace {
 // Module handlers that record what reaches them; 22_4 throws.
 class RecordingHandlers final : public Activity {
   public:
-    bool Register(SessionTables& tables) override {
+    bool Register(const SessionTables& tables) override {
         bool ok = true;
         for (int32_t module : {19, 22}) {
-            ok &= tables.modules.Register(module, [this](const RECVSTRCT& m) {
+            ok &= tables.Module(module, [this](const RECVSTRCT& m) {
                 if (m.module == 22 && m.action == 4) throw std::runtime_error("bad reply");
                 received.push_back(m);
             });
@@ -45,10 +45,10 @@ class RequestPumpTest : public SessionTest {
 };
 
 TEST_F(RequestPumpTest, ASecondRequestOfTheSameCodeOverwritesTheFirstUnlessDuplicatesAreAllowed) {
-    session->SendRequest("22_1", "", 50, "", false);
-    session->SendRequest("19_1", "", 0, "", false);
+    session->SendRequest("22_1", "", {.delayMs = 50});
+    session->SendRequest("19_1", "");
     clock.Advance(20);
-    session->SendRequest("22_1", "{\"b\":2}", 50, "second", false);
+    session->SendRequest("22_1", "{\"b\":2}", {.delayMs = 50, .tag = "second"});
     auto pending = session->Requests().Pending();
     ASSERT_EQ(pending.size(), 2u);
     EXPECT_EQ(pending[0].module, 22) << "the record keeps its place";
@@ -56,9 +56,9 @@ TEST_F(RequestPumpTest, ASecondRequestOfTheSameCodeOverwritesTheFirstUnlessDupli
     EXPECT_EQ(pending[0].tag, "second");
     EXPECT_EQ(pending[0].dueTick, clock.TickMs() + 50);
 
-    session->SendRequest("22_1", "", 50, "", true);
+    session->SendRequest("22_1", "", {.delayMs = 50, .allowDuplicate = true});
     EXPECT_EQ(session->Requests().Pending().size(), 3u);
-    session->SendRequest(10, 8, "{\"name\":\"x\"}", 0, "", true);
+    session->SendRequest(10, 8, "{\"name\":\"x\"}", {.allowDuplicate = true});
     EXPECT_EQ(session->Requests().Pending().back().module, 10);
     EXPECT_EQ(session->Requests().Pending().back().action, 8);
 
@@ -67,9 +67,9 @@ TEST_F(RequestPumpTest, ASecondRequestOfTheSameCodeOverwritesTheFirstUnlessDupli
 }
 
 TEST_F(RequestPumpTest, ALaterRequestWaitsInPlaceWhileThoseBehindItGo) {
-    session->SendRequest("62_6", "", 5000, "", false);
-    session->SendRequest("19_1", "", 0, "", false);
-    session->SendRequest("49_1", "", 200, "", false);
+    session->SendRequest("62_6", "", {.delayMs = 5000});
+    session->SendRequest("19_1", "");
+    session->SendRequest("49_1", "", {.delayMs = 200});
     Run(*session, 4990);
     auto sent = bridge.Take();
     ASSERT_EQ(sent.size(), 2u);
@@ -85,7 +85,7 @@ TEST_F(RequestPumpTest, ALaterRequestWaitsInPlaceWhileThoseBehindItGo) {
 TEST_F(RequestPumpTest, TwentyDueRequestsGoAsElevenThenNineOverTwoServerSeconds) {
     SetServerTime(*session, 10, 0, 0);
     clock.Advance(300);
-    for (int i = 0; i < 20; ++i) session->SendRequest(39, i, "", 0, "", true);
+    for (int i = 0; i < 20; ++i) session->SendRequest(39, i, "", {.allowDuplicate = true});
     const int64_t next = session->PumpPass();
     EXPECT_EQ(bridge.Take().size(), 11u);
     EXPECT_EQ(next - clock.TickMs(), 700) << "the pump sleeps to the next server second";
@@ -99,8 +99,8 @@ TEST_F(RequestPumpTest, TwentyDueRequestsGoAsElevenThenNineOverTwoServerSeconds)
 }
 
 TEST_F(RequestPumpTest, RepliesTakeTheOldestAwaitingRequestOfTheirCode) {
-    session->SendRequest("22_1", "{\"n\":1}", 0, "older", true);
-    session->SendRequest("22_1", "{\"n\":2}", 0, "newer", true);
+    session->SendRequest("22_1", "{\"n\":1}", {.tag = "older", .allowDuplicate = true});
+    session->SendRequest("22_1", "{\"n\":2}", {.tag = "newer", .allowDuplicate = true});
     Run(*session, 10);
     Receive(22, 1, "{\"r\":1}");
     Receive(22, 1, "{\"r\":2}");
@@ -116,7 +116,7 @@ TEST_F(RequestPumpTest, RepliesTakeTheOldestAwaitingRequestOfTheirCode) {
 }
 
 TEST_F(RequestPumpTest, ARequestUnansweredForFortyFiveSecondsIsForgotten) {
-    session->SendRequest("22_1", "{}", 0, "tag", true);
+    session->SendRequest("22_1", "{}", {.tag = "tag", .allowDuplicate = true});
     Run(*session, 10);
     Run(*session, 44990);
     EXPECT_EQ(session->Requests().Awaiting().size(), 1u);
@@ -163,7 +163,7 @@ TEST_F(RequestPumpTest, AtMostFiftyOneMessagesPerPass) {
 
 TEST_F(RequestPumpTest, OfflineRequestsAndMessagesWait) {
     session->SetOnline(false);
-    session->SendRequest("19_1", "", 0, "", true);
+    session->SendRequest("19_1", "", {.allowDuplicate = true});
     Receive(22, 2, "{}");
     Run(*session, 100);
     EXPECT_EQ(bridge.Count(), 0u);
@@ -176,8 +176,8 @@ TEST_F(RequestPumpTest, OfflineRequestsAndMessagesWait) {
 
 TEST_F(RequestPumpTest, ARequestTheBridgeRefusesIsLoggedAndDropped) {
     bridge.failing = true;
-    session->SendRequest("22_5", "{}", 0, "", true);
-    session->SendRequest("22_6", "{}", 0, "", true);
+    session->SendRequest("22_5", "{}", {.allowDuplicate = true});
+    session->SendRequest("22_6", "{}", {.allowDuplicate = true});
     Run(*session, 10);
     const auto lines = session->LogLines();
     ASSERT_EQ(lines.size(), 2u);
@@ -190,12 +190,13 @@ TEST_F(RequestPumpTest, TheTraceShowsBothDirectionsIndentedWithoutTheLoginKey) {
     const std::string key = "KEY-0123456789-0123456789-0123456789";
     session->Document()["info"]["flag"] = key;
     session->PlayerField(1) = "赵云";
-    session->SendRequest("19_1", "", 0, "", true);
+    session->SendRequest("19_1", "", {.allowDuplicate = true});
     Run(*session, 10);
     EXPECT_FALSE(std::filesystem::exists(session->TraceFile())) << "tracing is off";
 
     trace = true;
-    session->SendRequest("10_2", "{\"account\":\"a.s1\",\"key\":\"" + key + "\"}", 0, "", true);
+    session->SendRequest("10_2", "{\"account\":\"a.s1\",\"key\":\"" + key + "\"}",
+                         {.allowDuplicate = true});
     Run(*session, 10);
     Receive(10, 2, "0", 3);
     Receive(22, 1, "{\"code\":0,\"name\":\"关\"}", 4);
@@ -216,7 +217,7 @@ TEST_F(RequestPumpTest, APastedTraceEntryIsSentAgainFromTheDebugPage) {
     EXPECT_EQ(session->SendTypedRequest(pasted), TypedRequestOutcome::NotLoggedIn);
     EXPECT_TRUE(session->Requests().Pending().empty());
 
-    session->SetLoginState(2);
+    session->SetLoginState(LoginState::LoggedIn);
     EXPECT_EQ(session->SendTypedRequest(pasted), TypedRequestOutcome::Sent);
     EXPECT_EQ(session->SendTypedRequest(pasted), TypedRequestOutcome::Sent);
     EXPECT_EQ(session->SendTypedRequest("no code here"), TypedRequestOutcome::NoCode);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "SessionFixture.h"
+#include "session/Owners.h"
 #include "session/ServerClock.h"
 #include "session/TimerJobTable.h"
 
@@ -14,10 +15,10 @@ class RecordingJobs final : public Activity {
   public:
     RecordingJobs(std::vector<int32_t> ids, std::vector<std::pair<int32_t, std::string>>& ran)
         : ids_(std::move(ids)), ran_(ran) {}
-    bool Register(SessionTables& tables) override {
+    bool Register(const SessionTables& tables) override {
         bool ok = true;
         for (int32_t id : ids_) {
-            ok &= tables.jobs.Register(id, [this, id](const std::string& param) {
+            ok &= tables.Job(id, [this, id](const std::string& param) {
                 ran_.emplace_back(id, param);
                 if (onRun) onRun(id);
             });
@@ -59,7 +60,7 @@ TEST_F(TimerTest, SixtyDueEntriesRunAsFiftyOneThenNineInListOrder) {
     auto session = MakeSession();
     std::vector<int32_t> ids;
     for (int32_t id = 0; id < timer::kCount; ++id) {
-        if (!session->Tables().jobs.IsRegistered(id) && session->Tables().jobs.Find(id)) {
+        if (!session->Tables().Jobs().IsRegistered(id) && session->Tables().Jobs().Find(id)) {
             ids.push_back(id);
         }
     }
@@ -197,13 +198,14 @@ class ThrowingJobTest : public TimerTest, public ::testing::WithParamInterface<T
 class ThrowingJob final : public Activity {
   public:
     explicit ThrowingJob(int32_t id) : id_(id) {}
-    bool Register(SessionTables& tables) override {
+    bool Register(const SessionTables& tables) override {
         // The watcher belongs to the session: a failing chain step stands in.
         if (id_ == timer::kChainWatcher) {
-            return tables.chain.RegisterWindowCheck(
-                7, [] { throw std::runtime_error("no text of its own"); });
+            return tables.WindowCheck(
+                ActivityKind::DemonInvasion, [] { throw std::runtime_error("no text of its own"); },
+                nullptr);
         }
-        return tables.jobs.Register(id_, [](const std::string&) { throw std::logic_error("x"); });
+        return tables.Job(id_, [](const std::string&) { throw std::logic_error("x"); });
     }
 
   private:
@@ -214,7 +216,7 @@ TEST_P(ThrowingJobTest, IsLoggedAndReArmedByTheTable) {
     const ThrowCase c = GetParam();
     auto session = MakeSession();
     ASSERT_TRUE(session->AddActivity(std::make_unique<ThrowingJob>(c.id)));
-    if (c.id == timer::kChainWatcher) session->SetCurrentActivity(7);
+    if (c.id == timer::kChainWatcher) session->SetCurrentActivity(ActivityKind::DemonInvasion);
     session->ArmTimer(c.id, 0, "");
     session->PumpPass();
 
@@ -245,7 +247,7 @@ TEST(TimerJobTable, HoldsEveryJobOnceAndRefusesASecondOwner) {
         EXPECT_EQ(table.Find(id) == nullptr, none) << id;
         if (table.Find(id)) {
             ++withJob;
-            EXPECT_NE(table.Find(id)->owner, nullptr);
+            EXPECT_FALSE(table.Find(id)->owner.empty()) << id;
         }
     }
     EXPECT_EQ(withJob, 67);
@@ -257,6 +259,9 @@ TEST(TimerJobTable, HoldsEveryJobOnceAndRefusesASecondOwner) {
     EXPECT_FALSE(table.Register(timer::kDungeonDriver, job));
     EXPECT_FALSE(table.Register(15, job));
     EXPECT_FALSE(table.Register(72, job));
+    // A job is registered by the owner declared for it.
+    EXPECT_FALSE(table.Register(timer::kTaskDriver, job, owner::kDungeons));
+    EXPECT_TRUE(table.Register(timer::kTaskDriver, job, owner::kTasks));
     EXPECT_TRUE(table.SetRearmAfterThrow(timer::kItemUse, [] { return int64_t(30000); }));
     EXPECT_EQ(table.Find(timer::kItemUse)->rearmAfterThrow(), 30000);
     EXPECT_FALSE(table.SetRearmAfterThrow(timer::kDungeonDriver, [] { return int64_t(1); }));
@@ -264,7 +269,7 @@ TEST(TimerJobTable, HoldsEveryJobOnceAndRefusesASecondOwner) {
 
 TEST_F(TimerTest, UnregisteredJobsDoNothingAndTheSessionOwnsItsCoreJobs) {
     auto session = MakeSession();
-    const TimerJobTable& jobs = session->Tables().jobs;
+    const TimerJobTable& jobs = session->Tables().Jobs();
     for (int32_t id : {timer::kStaminaBookkeeping, timer::kChainWatcher, timer::kChainRestart,
                        timer::kVigourBookkeeping, timer::kCharacterName, timer::kDisconnect,
                        timer::kLoginWatchdog, timer::kStartAfterLogin, timer::kReconnect}) {

@@ -2,6 +2,7 @@
 
 #include "protocol/Json.h"
 #include "session/ActivityHost.h"
+#include "session/PlayerFields.h"
 #include "session/PlayerState.h"
 #include "session/settings/AccountDocument.h"
 
@@ -16,11 +17,11 @@ const Json::Value& PlayerContent(ActivityHost& host, const char* member) {
 }
 
 int32_t PlayerLevel(ActivityHost& host) {
-    return AsInt(PlayerFieldValue(host.Document(), 2));
+    return AsInt(PlayerFieldValue(host.Document(), field::kLevel));
 }
 
 int32_t PlayerVip(ActivityHost& host) {
-    return AsInt(PlayerFieldValue(host.Document(), 4));
+    return AsInt(PlayerFieldValue(host.Document(), field::kVip));
 }
 
 }  // namespace wz3

@@ -12,6 +12,7 @@
 #include "protocol/Json.h"
 #include "session/ActivityHost.h"
 #include "session/ActivityKind.h"
+#include "session/PlayerFields.h"
 #include "session/PlayerState.h"
 #include "session/SettingValue.h"
 #include "session/TimerJobTable.h"
@@ -21,31 +22,39 @@ namespace wz3 {
 
 namespace {
 
-constexpr int32_t kDungeon = int32_t(ActivityKind::Dungeon);
+constexpr int32_t kStateReply = 1;
+constexpr int32_t kEnterReply = 2;
+constexpr int32_t kFightReply = 5;
+constexpr int32_t kClearanceReply = 6;
+constexpr int32_t kAutoStartedReply = 21;
+constexpr int32_t kAutoStatusReply = 22;
+constexpr int32_t kAutoStoppedReply = 23;
+
+constexpr ActivityKind kDungeon = ActivityKind::Dungeon;
 
 }  // namespace
 
 void DungeonRuns::Handle(const RECVSTRCT& message) {
     switch (message.action) {
-        case 1:
+        case kStateReply:
             OnDungeonState(message);
             break;
-        case 2:
+        case kEnterReply:
             OnEnter(message);
             break;
-        case 5:
+        case kFightReply:
             OnFight(message);
             break;
-        case 6:
+        case kClearanceReply:
             OnClearance(message);
             break;
-        case 21:
+        case kAutoStartedReply:
             OnAutoStarted(message);
             break;
-        case 22:
+        case kAutoStatusReply:
             OnAutoStatus(message);
             break;
-        case 23:
+        case kAutoStoppedReply:
             OnAutoStopped(message);
             break;
         default:
@@ -77,8 +86,8 @@ void DungeonRuns::OnEnter(const RECVSTRCT& message) {
         host.LeaveActivity();
         return;
     }
-    host.SendRequest("27_2", "", 0, "", false);
-    host.SetPlayerField(21, Stamina() - kStaminaPerRun);
+    host.SendRequest("27_2", "");
+    host.SetPlayerField(field::kStamina, Stamina() - kStaminaPerRun);
     host.AddDayTotal("体力", "Costs", kStaminaPerRun);
     dungeonName_ = context_.config.CampaignNameOfBattle(IdOf(reply.Content("mapId")), "content");
     points_.Rebuild(context_.config, reply.Content("remains"));
@@ -205,7 +214,7 @@ void DungeonRuns::OnAutoStarted(const RECVSTRCT& message) {
         context_.host.AddLog(Format("【游戏内部挂机,副本:%s】【花费:%s】", dungeonName_,
                                     context_.rewards.FormatCosts(reply.Content())));
     }
-    context_.host.SendRequest("22_22", "", kStatusPollMs, "", false);
+    context_.host.SendRequest("22_22", "", {.delayMs = kStatusPollMs});
 }
 
 void DungeonRuns::OnAutoStatus(const RECVSTRCT& message) {
@@ -213,7 +222,7 @@ void DungeonRuns::OnAutoStatus(const RECVSTRCT& message) {
     const Reply reply = ReadReply(message);
     if (reply.code < 0) {
         host.AddLog(Format("【游戏内部挂机,副本:%s 出错！】", dungeonName_));
-        if (host.CurrentActivity() == kDungeon) host.SetCurrentActivity(kDungeon + 1);
+        if (host.CurrentActivity() == kDungeon) host.SetCurrentActivity(Next(kDungeon));
         return;
     }
     LogAutoChests(reply.Content("autoChests"));
@@ -223,7 +232,7 @@ void DungeonRuns::OnAutoStatus(const RECVSTRCT& message) {
         RunDungeonIfStillInside();
         return;
     }
-    host.SendRequest("22_22", "", (int64_t(cooltime) + 1) * 1000, "", false);
+    host.SendRequest("22_22", "", {.delayMs = (int64_t(cooltime) + 1) * 1000});
     target_["maxCount"] = remain;
     target_["count"] = 0;
     target_["guaType"] = true;
@@ -241,7 +250,7 @@ void DungeonRuns::OnAutoStopped(const RECVSTRCT& message) {
         host.AddLog(Format("【游戏内部挂机,副本:%s 停止】【返还:%s】", dungeonName_,
                            context_.rewards.FormatRewards(reply.Content("rewards"), true)));
     }
-    if (host.CurrentActivity() == kDungeon) host.SetCurrentActivity(kDungeon + 1);
+    if (host.CurrentActivity() == kDungeon) host.SetCurrentActivity(Next(kDungeon));
 }
 
 }  // namespace wz3

@@ -9,6 +9,7 @@
 #include "session/ActivityHost.h"
 #include "session/ActivityKind.h"
 #include "session/ModuleHandlerTable.h"
+#include "session/PlayerFields.h"
 #include "session/PlayerState.h"
 #include "session/SettingValue.h"
 #include "session/TimerJobTable.h"
@@ -18,12 +19,14 @@ namespace wz3 {
 
 namespace {
 
-constexpr int32_t kDungeon = int32_t(ActivityKind::Dungeon);
+constexpr ActivityKind kDungeon = ActivityKind::Dungeon;
+// What the chain logs when resuming a run at position 9 throws.
+constexpr const char* kResumeFailed = "【03发生异常！】";
 
 // The map move home that every way out of an activity ends with.
 std::string HomeMove(const Json::Value& document) {
     Json::Value move(Json::objectValue);
-    const Json::Value& mapId = PlayerFieldValue(document, 9);
+    const Json::Value& mapId = PlayerFieldValue(document, field::kMapId);
     move["mapId"] = mapId.isString() ? mapId.asString() : std::to_string(AsInt(mapId));
     move["points"] = Json::Value();
     move["saveFlag"] = true;
@@ -34,11 +37,11 @@ std::string HomeMove(const Json::Value& document) {
 
 DungeonRuns::DungeonRuns(ActivityContext context) : context_(context), target_(Json::objectValue) {}
 
-bool DungeonRuns::Register(SessionTables& tables) {
-    bool ok = tables.modules.Register(22, [this](const RECVSTRCT& m) { Handle(m); });
-    ok &= tables.jobs.Register(timer::kDungeonDriver,
-                               [this](const std::string&) { DriveDungeons(); });
-    ok &= tables.chain.RegisterWindowCheck(kDungeon, [this] { ResumeDungeon(); });
+bool DungeonRuns::Register(const SessionTables& tables) {
+    bool ok = tables.Module(module::kDungeons, [this](const RECVSTRCT& m) { Handle(m); });
+    ok &= tables.Job(timer::kDungeonDriver, [this](const std::string&) { DriveDungeons(); });
+    ok &= tables.WindowCheck(
+        kDungeon, [this] { ResumeDungeon(); }, kResumeFailed);
     return ok;
 }
 
@@ -56,8 +59,8 @@ std::string DungeonRuns::TargetText(const char* member) const {
 
 void DungeonRuns::StartDungeon(const std::string& id, const std::string& type, int32_t maxCount) {
     ActivityHost& host = context_.host;
-    const int32_t current = host.CurrentActivity();
-    if (current != kIdle) {
+    const ActivityKind current = host.CurrentActivity();
+    if (current != ActivityKind::Idle) {
         host.AddLog(Format("【当前正在: %s 中,放弃进入副本。】", ActivityDisplayName(current)));
         return;
     }
@@ -77,21 +80,20 @@ void DungeonRuns::RunDungeon() {
     const int32_t stamina = AsInt(staminaValue);
     if (!staminaValue.isNumeric() || stamina < kStaminaPerRun) {
         host.AddLog("【没有体力，无法进行副本】");
-        if (host.CurrentActivity() == kDungeon) host.SetCurrentActivity(kDungeon + 1);
+        if (host.CurrentActivity() == kDungeon) host.SetCurrentActivity(Next(kDungeon));
         return;
     }
     int32_t runs = AsInt(MemberOf(target_, "maxCount")) - AsInt(MemberOf(target_, "count"));
     const std::string id = TargetText("id");
     if (runs > 0 && SettingOn(MemberOf(target_, "guaType"))) {
         if (stamina < runs * kStaminaPerRun) runs = stamina / kStaminaPerRun;
-        host.SendRequest("22_21", Format("{\"battleId\":%s,\"count\":%d}", JsonString(id), runs), 0,
-                         "", false);
+        host.SendRequest("22_21", Format("{\"battleId\":%s,\"count\":%d}", JsonString(id), runs));
         dungeonName_ = context_.config.CampaignNameOfBattle(id);
         target_["count"] = target_["maxCount"];
         return;
     }
     if (runs > 0) {
-        host.SendRequest("22_2", Format("{\"battleId\":%s}", JsonString(id)), 0, "", false);
+        host.SendRequest("22_2", Format("{\"battleId\":%s}", JsonString(id)));
         return;
     }
     host.AddLog(Format("【%s执行副本结束】", TargetText("type")));
@@ -100,12 +102,13 @@ void DungeonRuns::RunDungeon() {
 }
 
 void DungeonRuns::AttackPoint(const std::string& pointId, int64_t delayMs) {
-    context_.host.SendRequest("22_5", Format("{\"point\":%s}", JsonString(pointId)), delayMs, "",
-                              false);
+    context_.host.SendRequest("22_5", Format("{\"point\":%s}", JsonString(pointId)),
+                              {.delayMs = delayMs});
 }
 
 void DungeonRuns::FinishDungeon() {
-    context_.host.SendRequest("22_6", R"({"idx":-1})", kFinishDelayMs, "", true);
+    context_.host.SendRequest("22_6", R"({"idx":-1})",
+                              {.delayMs = kFinishDelayMs, .allowDuplicate = true});
 }
 
 void DungeonRuns::AttackNext(int64_t delayMs) {
@@ -125,16 +128,16 @@ void DungeonRuns::LeaveDungeon() {
     target_["count"] = 0;
     // The queued fights go first: the stop of the game's auto-battle queued
     // after them must survive, or the game keeps spending stamina.
-    host.DropQueuedModule(22);
+    host.DropQueuedModule(module::kDungeons);
     if (SettingOn(MemberOf(target_, "guaType"))) {
         host.AddLog("【退出副本】");
-        host.SendRequest("22_23", "", 0, "", false);
+        host.SendRequest("22_23", "");
     }
-    host.SendRequest("22_8", "", 0, "", true);
-    host.SendRequest("32_3", "", 0, "", true);
-    host.SendRequest("27_1", HomeMove(host.Document()), 0, "", true);
+    host.SendRequest("22_8", "", {.allowDuplicate = true});
+    host.SendRequest("32_3", "", {.allowDuplicate = true});
+    host.SendRequest("27_1", HomeMove(host.Document()), {.allowDuplicate = true});
     host.AddLog("【退出副本】");
-    host.SetCurrentActivity(host.CurrentActivity() + 1);
+    host.SetCurrentActivity(Next(host.CurrentActivity()));
 }
 
 void DungeonRuns::ResumeDungeon() {
@@ -142,7 +145,7 @@ void DungeonRuns::ResumeDungeon() {
         RunDungeon();
         return;
     }
-    context_.host.SetCurrentActivity(context_.host.CurrentActivity() + 1);
+    context_.host.SetCurrentActivity(Next(context_.host.CurrentActivity()));
 }
 
 void DungeonRuns::RunDungeonIfStillInside() {
@@ -152,7 +155,7 @@ void DungeonRuns::RunDungeonIfStillInside() {
 void DungeonRuns::DriveDungeons() {
     ActivityHost& host = context_.host;
     const Json::Value& document = host.Document();
-    if (host.CurrentActivity() != kIdle || !SettingOn(document, "battle", "auto")) {
+    if (host.CurrentActivity() != ActivityKind::Idle || !SettingOn(document, "battle", "auto")) {
         host.ArmTimer(timer::kDungeonDriver, kDriverIdleMs);
         return;
     }

@@ -9,6 +9,7 @@
 #include "activities/dungeon/DungeonEntry.h"
 #include "activities/dungeon/DungeonPoints.h"
 #include "session/Activity.h"
+#include "session/Owners.h"
 #include "session/SessionRecords.h"
 
 namespace wz3 {
@@ -32,7 +33,8 @@ class DungeonRuns final : public Activity, public DungeonEntry {
     static constexpr int64_t kRefusedEntryWaitMs = 300000;
 
     explicit DungeonRuns(ActivityContext context);
-    bool Register(SessionTables& tables) override;
+    std::string_view Owner() const override { return owner::kDungeons; }
+    bool Register(const SessionTables& tables) override;
 
     void StartDungeon(const std::string& id, const std::string& type, int32_t maxCount) override;
     // The next run of the target, or the end of the runs.

@@ -8,35 +8,44 @@
 
 namespace wz3 {
 
+namespace {
+
+constexpr int32_t kEquipReply = 3;
+constexpr int32_t kPlacementReply = 5;
+constexpr int32_t kSkillReply = 16;
+constexpr int32_t kSpiritVisitReply = 37;
+
+}  // namespace
+
 FormationGroup::FormationGroup(ActivityContext context)
     : formations_(context), weapons_(context, formations_), spirits_(context), tavern_(context) {}
 
-bool FormationGroup::Register(SessionTables& tables) {
-    bool ok = tables.modules.Register(21, [this](const RECVSTRCT& m) { HandleModule21(m); });
-    ok &= tables.modules.Register(41, [this](const RECVSTRCT& m) { tavern_.Handle(m); });
-    ok &= tables.jobs.Register(timer::kSpiritVisit, [this](const std::string&) { spirits_.Run(); });
-    ok &= tables.chain.RegisterIdleStep([this] { formations_.CheckFormation(""); });
-    tables.hooks.Subscribe<PlayerDataLoaded>([this] { formations_.LoginChecks(); });
+bool FormationGroup::Register(const SessionTables& tables) {
+    bool ok = tables.Module(module::kFormations, [this](const RECVSTRCT& m) { HandleModule21(m); });
+    ok &= tables.Module(module::kTavern, [this](const RECVSTRCT& m) { tavern_.Handle(m); });
+    ok &= tables.Job(timer::kSpiritVisit, [this](const std::string&) { spirits_.Run(); });
+    ok &= tables.IdleStep([this] { formations_.CheckFormation(""); });
+    tables.Hooks().Subscribe<PlayerDataLoaded>([this] { formations_.LoginChecks(); });
     // The weapon check: a newcomer's start and every reward of items.
-    tables.hooks.Subscribe<NewcomerStarting>([this] { weapons_.EquipSpareWeapons(); });
-    tables.hooks.Subscribe<ItemsGranted>([this] { weapons_.EquipSpareWeapons(); });
+    tables.Hooks().Subscribe<NewcomerStarting>([this] { weapons_.EquipSpareWeapons(); });
+    tables.Hooks().Subscribe<ItemsGranted>([this] { weapons_.EquipSpareWeapons(); });
     // Back to the default formation once the world boss is over.
-    tables.hooks.Subscribe<WorldBossEnded>([this] { formations_.CheckFormation(""); });
+    tables.Hooks().Subscribe<WorldBossEnded>([this] { formations_.CheckFormation(""); });
     return ok;
 }
 
 void FormationGroup::HandleModule21(const RECVSTRCT& message) {
     switch (message.action) {
-        case 3:
+        case kEquipReply:
             weapons_.OnEquip(message);
             break;
-        case 5:
+        case kPlacementReply:
             formations_.OnPlacement(message);
             break;
-        case 16:
+        case kSkillReply:
             formations_.OnSkill(message);
             break;
-        case 37:
+        case kSpiritVisitReply:
             spirits_.OnVisit(message);
             break;
         default:

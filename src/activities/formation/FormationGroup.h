@@ -6,6 +6,7 @@
 #include "activities/formation/SpiritVisits.h"
 #include "activities/formation/Tavern.h"
 #include "session/Activity.h"
+#include "session/Owners.h"
 
 namespace wz3 {
 
@@ -18,14 +19,15 @@ namespace wz3 {
 class FormationGroup final : public Activity {
   public:
     explicit FormationGroup(ActivityContext context);
-    bool Register(SessionTables& tables) override;
+    std::string_view Owner() const override { return owner::kFormations; }
+    bool Register(const SessionTables& tables) override;
 
     Formations& Lineup() { return formations_; }
     SpareWeapons& Weapons() { return weapons_; }
     SpiritVisits& Spirits() { return spirits_; }
     Tavern& Drinks() { return tavern_; }
 
-    // Module 21: 3 equip, 5 placement, 16 skill, 37 spirit visit.
+    // Module 21: the equip, placement, skill and spirit visit replies.
     void HandleModule21(const RECVSTRCT& message);
 
   private:

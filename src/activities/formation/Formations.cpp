@@ -77,7 +77,7 @@ void Formations::SendMoves(const Json::Value& target) {
     const std::string mainText = mainPos.isString() ? mainPos.asString() : std::string();
     int64_t delay = 0;
     auto send = [&](std::string body) {
-        host.SendRequest("21_5", std::move(body), delay, "", true);
+        host.SendRequest("21_5", std::move(body), {.delayMs = delay, .allowDuplicate = true});
     };
 
     // Everyone off first, so that no placement collides with a hero still standing there.
@@ -140,7 +140,7 @@ void Formations::SelectSkill(int index, bool onlyIfDifferent) {
         return;
     const Json::Value& skill = skills.list[Json::ArrayIndex(index)];
     if (onlyIfDifferent && SameId(skill, skills.current)) return;
-    context_.host.SendRequest("21_16", JsonString(IdOf(skill)), 0, "", true);
+    context_.host.SendRequest("21_16", JsonString(IdOf(skill)), {.allowDuplicate = true});
 }
 
 void Formations::LoginChecks() {
@@ -161,7 +161,8 @@ void Formations::OnPlacement(const RECVSTRCT& message) {
     // One retry: a placement may fail while the removal before it is still
     // being applied. A reply whose request was forgotten cannot be retried.
     if (message.requestTag.empty() && !message.requestBody.empty()) {
-        context_.host.SendRequest("21_5", message.requestBody, 0, "noFirst", true);
+        context_.host.SendRequest("21_5", message.requestBody,
+                                  {.tag = "noFirst", .allowDuplicate = true});
         return;
     }
     context_.host.AddLog("【切换布阵不完全成功！请注意登录游戏查看！】");

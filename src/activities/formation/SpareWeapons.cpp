@@ -7,6 +7,7 @@
 #include "activities/formation/HeroRoster.h"
 #include "gamedata/GameConfig.h"
 #include "session/ActivityHost.h"
+#include "session/PlayerFields.h"
 #include "session/PlayerState.h"
 #include "session/SettingValue.h"
 
@@ -42,10 +43,9 @@ void SpareWeapons::EquipSpareWeapons() {
             if (!SameId(MemberOf(row, "id"), baseId)) continue;
             const Json::Value& weapon = MemberOf(row, "weapon");
             if (!weapon.isString() || weapon.asString() != kind) continue;
-            host.SendRequest("21_3",
-                             Format("{\"heroId\":%2.0f,\"itemId\":%2.0f}",
-                                    NumberOf(MemberOf(hero, "id")), NumberOf(MemberOf(item, "id"))),
-                             0, "", false);
+            host.SendRequest(
+                "21_3", Format("{\"heroId\":%2.0f,\"itemId\":%2.0f}",
+                               NumberOf(MemberOf(hero, "id")), NumberOf(MemberOf(item, "id"))));
             return;
         }
     }
@@ -58,7 +58,7 @@ void SpareWeapons::OnEquip(const RECVSTRCT& message) {
     const Json::Value equip = MemberOf(reply.Content("equip"), "equip");
     const Json::Value& item = reply.Content("item");
 
-    Json::Value& equips = host.PlayerSection(9);
+    Json::Value& equips = host.PlayerSection(section::kEquips);
     if (!equips.isObject()) equips = Json::Value(Json::objectValue);
     Json::Value& worn = equips[HeroIdText(MemberOf(equip, "heroId"))];
     if (!worn.isObject()) worn = Json::Value(Json::objectValue);
@@ -70,7 +70,7 @@ void SpareWeapons::OnEquip(const RECVSTRCT& message) {
     host.AddLog(Format("【%s穿上:%s】", heroName,
                        context_.config.ItemName(IdOf(MemberOf(item, "baseId")))));
     formations_.RebuildCurrentFormation();
-    RemoveElements(host.PlayerSection(1), [&](const Json::Value& cached) {
+    RemoveElements(host.PlayerSection(section::kItems), [&](const Json::Value& cached) {
         return SameId(MemberOf(cached, "id"), MemberOf(item, "id"));
     });
     EquipSpareWeapons();

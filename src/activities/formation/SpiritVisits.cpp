@@ -37,7 +37,7 @@ int64_t StampOf(const Json::Value& value) {
 void SpiritVisits::Run() {
     ActivityHost& host = context_.host;
     if (SettingOn(host.Document(), "other", "Bjys") && PlayerLevel(host) >= kLevelNeeded) {
-        host.SendRequest("21_37", kFirstLook, 0, "", false);
+        host.SendRequest("21_37", kFirstLook);
         return;
     }
     host.ArmTimer(timer::kSpiritVisit, kRetryMs);
@@ -68,10 +68,10 @@ void SpiritVisits::OnVisit(const RECVSTRCT& message) {
     for (int level = kHighestSpirit; level >= 1; --level) {
         const Json::Value& spirit = MemberOf(data, std::to_string(level).c_str());
         if (spirit.isNull() || StampOf(spirit) <= now) continue;
-        host.SendRequest("21_37", Format(kVisit, level), kVisitDelayMs, "", false);
+        host.SendRequest("21_37", Format(kVisit, level), {.delayMs = kVisitDelayMs});
         return;
     }
-    host.SendRequest("21_37", Format(kVisit, 1), kVisitDelayMs, "", false);
+    host.SendRequest("21_37", Format(kVisit, 1), {.delayMs = kVisitDelayMs});
 }
 
 }  // namespace wz3

@@ -17,6 +17,12 @@ namespace wz3 {
 
 namespace {
 
+constexpr int32_t kEnterReply = 1;
+constexpr int32_t kDrinkReply = 2;
+constexpr int32_t kRoundReply = 3;
+constexpr int32_t kOneClickReply = 4;
+constexpr int32_t kRecruitReply = 5;
+
 constexpr int kNoSilver = -105;
 constexpr int kDrinkOpen = -3;
 
@@ -40,24 +46,24 @@ void Tavern::StartDrinking(int count, bool oneClick) {
     }
     drinkRemaining_ = count;
     drinkOneClick_ = oneClick;
-    context_.host.SendRequest("41_1", "", 0, "", true);
+    context_.host.SendRequest("41_1", "", {.allowDuplicate = true});
 }
 
 void Tavern::Handle(const RECVSTRCT& message) {
     switch (message.action) {
-        case 1:
+        case kEnterReply:
             OnEnter();
             break;
-        case 2:
+        case kDrinkReply:
             OnDrink(message);
             break;
-        case 3:
+        case kRoundReply:
             OnRound(message);
             break;
-        case 4:
+        case kOneClickReply:
             OnOneClick(message);
             break;
-        case 5:
+        case kRecruitReply:
             OnRecruit(message);
             break;
         default:
@@ -68,7 +74,8 @@ void Tavern::Handle(const RECVSTRCT& message) {
 void Tavern::OnEnter() {
     context_.host.AddLog("【进入酒馆】");
     if (drinkRemaining_ <= 0) return;
-    context_.host.SendRequest(drinkOneClick_ ? "41_4" : "41_2", LevelBody(), 0, "", true);
+    context_.host.SendRequest(drinkOneClick_ ? "41_4" : "41_2", LevelBody(),
+                              {.allowDuplicate = true});
 }
 
 void Tavern::OnDrink(const RECVSTRCT& message) {
@@ -76,7 +83,7 @@ void Tavern::OnDrink(const RECVSTRCT& message) {
     const Reply reply = ReadReply(message);
     if (reply.code == kDrinkOpen) {
         host.AddLog(Format("【开始对酒 剩下:%d次】", drinkRemaining_));
-        host.SendRequest("41_3", "", kRoundDelayMs, "", true);
+        host.SendRequest("41_3", "", {.delayMs = kRoundDelayMs, .allowDuplicate = true});
         return;
     }
     if (reply.code < 0) {
@@ -88,7 +95,7 @@ void Tavern::OnDrink(const RECVSTRCT& message) {
     --drinkRemaining_;
     const std::string costs = context_.rewards.FormatCosts(reply.Content("cost"));
     host.AddLog(Format("【开始对酒,花费:%s 剩下:%d次】", costs, drinkRemaining_));
-    host.SendRequest("41_3", "", kRoundDelayMs, "", true);
+    host.SendRequest("41_3", "", {.delayMs = kRoundDelayMs, .allowDuplicate = true});
 }
 
 void Tavern::OnRound(const RECVSTRCT& message) {
@@ -105,9 +112,9 @@ void Tavern::OnRound(const RECVSTRCT& message) {
     const std::string rewards = context_.rewards.FormatRewards(reply.Content("reward"), true);
     host.AddLog(Format("【对酒第%d/3轮 %s%s】", round, won ? "赢 得到:" : "输 返还:", rewards));
     if (round < kRounds && won) {
-        host.SendRequest("41_3", "", kRoundDelayMs, "", true);
+        host.SendRequest("41_3", "", {.delayMs = kRoundDelayMs, .allowDuplicate = true});
     } else if (drinkRemaining_ > 0) {
-        host.SendRequest("41_2", LevelBody(), kRoundDelayMs, "", true);
+        host.SendRequest("41_2", LevelBody(), {.delayMs = kRoundDelayMs, .allowDuplicate = true});
     } else {
         host.AddLog("【结束对酒！】");
     }
@@ -128,7 +135,8 @@ void Tavern::OnOneClick(const RECVSTRCT& message) {
     host.AddLog(
         Format("【一键对酒 剩下:%d次】【花费:%s 得到:%s】", drinkRemaining_, costs, rewards));
     if (drinkRemaining_ > 0) {
-        host.SendRequest("41_4", LevelBody(), kOneClickDelayMs, "", true);
+        host.SendRequest("41_4", LevelBody(),
+                         {.delayMs = kOneClickDelayMs, .allowDuplicate = true});
     } else {
         host.AddLog("【结束一键对酒】");
         drinkOneClick_ = false;
@@ -162,7 +170,7 @@ void Tavern::OnRecruit(const RECVSTRCT& message) {
             if (baseId != place.baseId) continue;
             host.SendRequest(
                 "21_5", Format("{\"heroId\":%2.0f,\"position\":\"%s\"}", recruitId, place.position),
-                0, "", true);
+                {.allowDuplicate = true});
             placed = true;
         }
     }

@@ -9,6 +9,7 @@
 #include "gamedata/RewardText.h"
 #include "protocol/Json.h"
 #include "session/ActivityHost.h"
+#include "session/PlayerFields.h"
 #include "session/SettingValue.h"
 #include "session/TimerJobTable.h"
 #include "session/settings/AccountDocument.h"
@@ -17,9 +18,14 @@ namespace wz3 {
 
 namespace {
 
+constexpr int32_t kTaskPush = -1;
+constexpr int32_t kAcceptReply = 3;
+constexpr int32_t kHandInReply = 4;
+constexpr int32_t kProgressReply = 6;
+
 // A task list of the cached task information, made an array when it is not.
 Json::Value& TaskList(ActivityHost& host, const char* name) {
-    Json::Value& info = host.PlayerSection(4);
+    Json::Value& info = host.PlayerSection(section::kTaskProgress);
     if (!info.isObject()) info = Json::Value(Json::objectValue);
     Json::Value& list = info[name];
     if (!list.isArray()) list = Json::Value(Json::arrayValue);
@@ -48,16 +54,16 @@ void RemoveTask(Json::Value& list, const std::string& id) {
 
 void Tasks::Handle(const RECVSTRCT& message) {
     switch (message.action) {
-        case -1:
+        case kTaskPush:
             OnPush(message);
             break;
-        case 3:
+        case kAcceptReply:
             OnAccepted(message);
             break;
-        case 4:
+        case kHandInReply:
             OnHandedIn(message);
             break;
-        case 6:
+        case kProgressReply:
             OnProgress(message);
             break;
         default:
@@ -77,16 +83,16 @@ void Tasks::OnPush(const RECVSTRCT& message) {
             if (id.starts_with("F")) {
                 RemoveTask(currents, id);
                 const bool doubled = SettingOn(host.Document(), "CG", "doubleReward");
-                host.SendRequest("50_3", doubled ? R"({"many":true})" : R"({"many":false})", 0, "",
-                                 true);
+                host.SendRequest("50_3", doubled ? R"({"many":true})" : R"({"many":false})",
+                                 {.allowDuplicate = true});
                 continue;
             }
             if (id.starts_with("B")) {
                 // Handed in by the driver's next run, which also works the next branch task.
                 branchCompleted = true;
             } else {
-                host.SendRequest("9_4", Format("{\"flag\":false,\"taskId\":%s}", JsonString(id)), 0,
-                                 "", true);
+                host.SendRequest("9_4", Format("{\"flag\":false,\"taskId\":%s}", JsonString(id)),
+                                 {.allowDuplicate = true});
             }
         }
         ReplaceTask(currents, entry);

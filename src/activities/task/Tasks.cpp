@@ -40,16 +40,16 @@ std::string FirstContentKey(const GameConfig& config, const std::string& taskId)
 Tasks::Tasks(ActivityContext context, DungeonEntry& dungeon)
     : context_(context), dungeon_(dungeon), handledTasks_(Json::arrayValue) {}
 
-bool Tasks::Register(SessionTables& tables) {
-    bool ok = tables.modules.Register(9, [this](const RECVSTRCT& m) { Handle(m); });
-    ok &= tables.jobs.Register(timer::kTaskDriver, [this](const std::string&) { TaskDriver(); });
-    tables.hooks.Subscribe<NewDay>([this] { ForgetHandledTasks(); });
+bool Tasks::Register(const SessionTables& tables) {
+    bool ok = tables.Module(module::kTasks, [this](const RECVSTRCT& m) { Handle(m); });
+    ok &= tables.Job(timer::kTaskDriver, [this](const std::string&) { TaskDriver(); });
+    tables.Hooks().Subscribe<NewDay>([this] { ForgetHandledTasks(); });
     return ok;
 }
 
 void Tasks::TaskDriver() {
     ActivityHost& host = context_.host;
-    if (host.CurrentActivity() != kIdle) {
+    if (host.CurrentActivity() != ActivityKind::Idle) {
         host.ArmTimer(timer::kTaskDriver, kBusyRetryMs);
         return;
     }
@@ -59,7 +59,7 @@ void Tasks::TaskDriver() {
 
 bool Tasks::RunTasksNow() {
     ActivityHost& host = context_.host;
-    if (host.LoginState() < 2) return false;
+    if (host.LoginState() < LoginState::LoggedIn) return false;
     host.LeaveActivity();
     ForgetHandledTasks();
     host.ArmTimer(timer::kTaskDriver, kRunNowMs);
@@ -86,8 +86,8 @@ void Tasks::RunOnce() {
     if (valids.isArray()) {
         for (const Json::Value& offered : valids) {
             host.SendRequest(
-                "9_3", Format("{\"taskId\":%s}", JsonString(IdOf(MemberOf(offered, "taskId")))), 0,
-                "", true);
+                "9_3", Format("{\"taskId\":%s}", JsonString(IdOf(MemberOf(offered, "taskId")))),
+                {.allowDuplicate = true});
         }
     }
     if (!currents.isArray()) return;
@@ -96,8 +96,8 @@ void Tasks::RunOnce() {
         // Pass-the-gates tasks are handed in by their own reward request.
         if (TextOf(MemberOf(MemberOf(task, "state"), "name")) != "COMPLETE" || id.starts_with("F"))
             continue;
-        host.SendRequest("9_4", Format("{\"flag\":false,\"taskId\":%s}", JsonString(id)), 0, "",
-                         true);
+        host.SendRequest("9_4", Format("{\"flag\":false,\"taskId\":%s}", JsonString(id)),
+                         {.allowDuplicate = true});
     }
 
     const Json::Value& document = host.Document();
@@ -121,7 +121,7 @@ bool Tasks::Work(const std::string& taskId, const std::string& eventType) {
     if (eventType == "3" || eventType == "30") {
         const std::string dungeon = FirstContentKey(context_.config, taskId);
         if (dungeon.empty()) return false;
-        host.SetCurrentActivity(kIdle);
+        host.SetCurrentActivity(ActivityKind::Idle);
         // One run: the task asks for the dungeon once, whatever the page asks for.
         dungeon_.StartDungeon(dungeon, kDungeonByTask, 1);
         return true;
@@ -129,7 +129,8 @@ bool Tasks::Work(const std::string& taskId, const std::string& eventType) {
     if (eventType == "11") {
         for (const RecruitTask& recruit : kRecruitTasks) {
             if (taskId != recruit.taskId) continue;
-            host.SendRequest("41_5", recruit.heroBaseId, 0, recruit.heroBaseId, true);
+            host.SendRequest("41_5", recruit.heroBaseId,
+                             {.tag = recruit.heroBaseId, .allowDuplicate = true});
             return true;
         }
         return false;
@@ -139,8 +140,8 @@ bool Tasks::Work(const std::string& taskId, const std::string& eventType) {
         if (key.empty()) return false;
         host.SendRequest(
             "9_6",
-            Format("{\"contents\":{%s:1},\"taskId\":%s}", JsonString(key), JsonString(taskId)), 0,
-            "", true);
+            Format("{\"contents\":{%s:1},\"taskId\":%s}", JsonString(key), JsonString(taskId)),
+            {.allowDuplicate = true});
         return true;
     }
     return false;

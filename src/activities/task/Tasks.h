@@ -7,6 +7,7 @@
 
 #include "activities/common/ActivityContext.h"
 #include "session/Activity.h"
+#include "session/Owners.h"
 #include "session/SessionRecords.h"
 
 namespace wz3 {
@@ -26,7 +27,8 @@ class Tasks final : public Activity {
     static constexpr int64_t kRunNowMs = 100;
 
     Tasks(ActivityContext context, DungeonEntry& dungeon);
-    bool Register(SessionTables& tables) override;
+    std::string_view Owner() const override { return owner::kTasks; }
+    bool Register(const SessionTables& tables) override;
 
     // Timer 2.
     void TaskDriver();

@@ -17,6 +17,7 @@
 #include "protocol/Json.h"
 #include "session/ActivityKind.h"
 #include "session/CMainWz3.h"
+#include "session/PlayerFields.h"
 #include "session/PlayerState.h"
 #include "session/TimerJobTable.h"
 #include "session/settings/AccountDocument.h"
@@ -70,7 +71,7 @@ void CDlgBattle::FillPage() {
         runsPerStart_->setValue(SettingInt(document, "battle", "count2"));
         maxDefeat_->setValue(SettingInt(document, "battle", "maxDefeat"));
         autoList = Setting(document, "battle", "autoList");
-        level = AsInt(PlayerFieldValue(document, 2));
+        level = AsInt(PlayerFieldValue(document, field::kLevel));
     });
     if (!Account() || !services_.config) return;
     for (const Json::Value& dungeon : services_.config->CampaignList(level)) {
@@ -84,8 +85,7 @@ void CDlgBattle::FillPage() {
 }
 
 void CDlgBattle::RefreshLive() {
-    const bool running =
-        Account() && Account().session->CurrentActivity() == int32_t(ActivityKind::Dungeon);
+    const bool running = Account() && Account().session->CurrentActivity() == ActivityKind::Dungeon;
     const QString caption = running ? QStringLiteral("退出") : QStringLiteral("开始");
     if (start_->text() != caption) start_->setText(caption);
 }
@@ -95,7 +95,7 @@ void CDlgBattle::StartOrLeave() {
     DungeonRuns* dungeon = Account().activities.dungeon;
     if (!dungeon) return;
     CMainWz3* session = Account().session;
-    if (session->CurrentActivity() == int32_t(ActivityKind::Dungeon)) {
+    if (session->CurrentActivity() == ActivityKind::Dungeon) {
         WithDocument([&](Json::Value&) { dungeon->LeaveDungeon(); });
         RefreshLive();
         return;
@@ -130,7 +130,7 @@ void CDlgBattle::AfterSave() {
     // A running automation picks the change up at once rather than at the
     // driver's next look.
     CMainWz3* session = Account().session;
-    if (session && session->LoginState() == 3)
+    if (session && session->LoginState() == LoginState::Running)
         session->ArmTimer(timer::kDungeonDriver, kDriverNudgeMs);
 }
 

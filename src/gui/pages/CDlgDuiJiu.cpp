@@ -19,6 +19,7 @@
 #include "gui/pages/PageControls.h"
 #include "protocol/Json.h"
 #include "session/CMainWz3.h"
+#include "session/PlayerFields.h"
 #include "session/PlayerState.h"
 #include "session/SettingValue.h"
 #include "session/settings/AccountDocument.h"
@@ -117,7 +118,8 @@ CDlgDuiJiu::CDlgDuiJiu(const PageServices& services, QWidget* parent)
 
 int CDlgDuiJiu::PlayerLevel() const {
     int level = 0;
-    WithDocument([&](Json::Value& document) { level = AsInt(PlayerFieldValue(document, 2)); });
+    WithDocument(
+        [&](Json::Value& document) { level = AsInt(PlayerFieldValue(document, field::kLevel)); });
     return level;
 }
 

@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
             dungeonChosen = true;
         }
         bool running = false;
-        for (const auto& session : controller.Accounts()) running |= session->LoginState() == 3;
+        for (const auto& session : controller.Accounts())
+            running |= session->LoginState() == LoginState::Running;
         const int64_t now = clock.TickMs();
         if (!running) {
             if (now - started > kLoginTimeoutMs) {

@@ -272,8 +272,9 @@ void Cwz3Dlg::OnWindowTimer(int timerId) {
 
 void Cwz3Dlg::UpdateLoginCaption() {
     CMainWz3* session = ShownSession();
-    const QString caption = session && session->LoginState() > 0 ? QStringLiteral("退出登录")
-                                                                 : QStringLiteral("登录帐号");
+    const QString caption = session && session->LoginState() != LoginState::LoggedOut
+                                ? QStringLiteral("退出登录")
+                                : QStringLiteral("登录帐号");
     if (loginButton_->text() != caption) loginButton_->setText(caption);
 }
 

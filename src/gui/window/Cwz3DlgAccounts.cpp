@@ -126,7 +126,8 @@ void Cwz3Dlg::LoginNewAccount() {
     const LoginRecordAdded added = app_.AddLoginRecord(read.info, false);
     SyncAccounts();
     ShowAccount(added.index);
-    if (CMainWz3* session = ShownSession(); session && session->LoginState() == 0)
+    if (CMainWz3* session = ShownSession();
+        session && session->LoginState() == LoginState::LoggedOut)
         session->StartLogin(0);
     if (added.added && services_.messages->Ask(kKeepKeyQuestion, kNoticeCaption)) {
         if (CMainWz3* session = ShownSession()) {
@@ -144,7 +145,7 @@ void Cwz3Dlg::LogInOrOut() {
         return;
     }
     DisableFor(kLoginId, kLoginButtonsReenableMs);
-    if (session->LoginState() == 0) {
+    if (session->LoginState() == LoginState::LoggedOut) {
         app_.LogIn(ShownIndex());
     } else {
         session->RequestLogout();
@@ -158,15 +159,15 @@ void Cwz3Dlg::StartAutomation() {
         services_.messages->Notice(kNoAccountsForLoginAll);
         return;
     }
-    const int32_t state = session->LoginState();
-    if (state == 0) {
+    const LoginState state = session->LoginState();
+    if (state == LoginState::LoggedOut) {
         // While this login starts, "全部登录挂机" waits.
         DisableFor(kLoginAllId, kLoginButtonsReenableMs);
         StartAccountLogin(*session, 0, true);
         return;
     }
     DisableFor(kStartId, kLoginButtonsReenableMs);
-    if (state >= 2) session->StartAutomation(true);
+    if (state >= LoginState::LoggedIn) session->StartAutomation(true);
 }
 
 void Cwz3Dlg::LogInAll() {

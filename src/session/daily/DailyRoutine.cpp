@@ -1,8 +1,6 @@
 #include "session/daily/DailyRoutine.h"
 
-#include "session/ActivityChain.h"
-#include "session/ActivityKind.h"
-#include "session/CMainWz3.h"
+#include "session/ActivityHost.h"
 #include "session/SessionEvents.h"
 #include "session/SessionHooks.h"
 #include "session/TimerJobTable.h"
@@ -14,103 +12,95 @@ namespace {
 
 constexpr int64_t kCorpsMembersAfterMs = 15000;
 constexpr int64_t kCorpsMembersDelayMs = 1000;
-// The world boss window's own failure text, also when timer 44 runs it.
-constexpr const char* kWorldBossCheckFailed = "【01发生异常！】";
 
 }  // namespace
 
-bool DailyRoutine::Register(SessionTables& tables) {
+bool DailyRoutine::Register(const SessionTables& tables) {
+    chain_ = &tables.Chain();
+    bool ok = tables.Job(timer::kDayRollover, [this](const std::string&) {
+        DayRollover(kRolloverBaseMs);
+        host_.ArmTimer(timer::kDayRollover, kRolloverPeriodMs);
+    });
+    for (const CalendarTrigger& trigger : CalendarTriggers()) {
+        ok &= tables.Job(trigger.timerId,
+                         [this, &trigger](const std::string&) { RunTrigger(trigger); });
+    }
     struct Job {
         int32_t id;
         void (DailyRoutine::*body)();
     };
     static constexpr Job kJobs[] = {
-        {timer::kWorldBossTrigger, &DailyRoutine::WorldBossTrigger},
-        {timer::kPalaceSignUp, &DailyRoutine::PalaceSignUp},
         {timer::kWorldBossEnd, &DailyRoutine::WorldBossEnd},
-        {timer::kPalaceTrigger, &DailyRoutine::PalaceContestTrigger},
-        {timer::kCityWarTrigger, &DailyRoutine::CorpsCityWarTrigger},
-        {timer::kBridalChamberTrigger, &DailyRoutine::BridalChamberTrigger},
-        {timer::kBrideRaidTrigger, &DailyRoutine::BrideRaidTrigger},
         {timer::kMorningRefresh, &DailyRoutine::MorningRefresh},
         {timer::kCorpsMembers, &DailyRoutine::CorpsMembers},
         {timer::kWorldBossWindowCheck, &DailyRoutine::WorldBossWindowJob},
-        {timer::kUnrivalledTrigger, &DailyRoutine::UnrivalledCampaignTrigger},
-        {timer::kGeneralStarTrigger, &DailyRoutine::GeneralStarTrigger},
-        {timer::kDemonTrigger, &DailyRoutine::DemonInvasionTrigger},
-        {timer::kDemonStatus, &DailyRoutine::DemonInvasionStatus},
-        {timer::kSingleLaneTrigger, &DailyRoutine::SingleLaneTrigger},
     };
-    bool ok = tables.jobs.Register(timer::kDayRollover, [this](const std::string&) {
-        DayRollover(kRolloverBaseMs);
-        session_.ArmTimer(timer::kDayRollover, kRolloverPeriodMs);
-    });
+    for (const Job& job : kJobs) {
+        ok &= tables.Job(job.id, [this, body = job.body](const std::string&) { (this->*body)(); });
+    }
+    for (const CalendarEvent& event : CalendarEvents()) {
+        ok &= tables.WindowCheck(
+            event.kind, [this, &event] { WindowCheck(event); }, event.failureText);
+    }
     // The automation's start runs the day rollover; a reset for a new login
     // forgets the day the jobs were armed for.
-    tables.hooks.Subscribe<AutomationStarted>([this] { DayRollover(kStartRolloverBaseMs); });
-    tables.hooks.Subscribe<SessionReset>([this] { Reset(); });
-    for (const Job& job : kJobs) {
-        ok &= tables.jobs.Register(
-            job.id, [this, body = job.body](const std::string&) { (this->*body)(); });
-    }
-
-    static constexpr void (DailyRoutine::*kWindows[])() = {
-        &DailyRoutine::WorldBossWindow,    &DailyRoutine::PalaceContestWindow,
-        &DailyRoutine::CorpsCityWarWindow, &DailyRoutine::BridalChamberWindow,
-        &DailyRoutine::BrideRaidWindow,    &DailyRoutine::UnrivalledCampaignWindow,
-        &DailyRoutine::GeneralStarWindow,  &DailyRoutine::DemonInvasionWindow,
-        &DailyRoutine::SingleLaneWindow,
-    };
-    int32_t position = 0;
-    for (auto window : kWindows) {
-        ok &= tables.chain.RegisterWindowCheck(position++, [this, window] { (this->*window)(); });
-    }
+    tables.Hooks().Subscribe<AutomationStarted>([this] { DayRollover(kStartRolloverBaseMs); });
+    tables.Hooks().Subscribe<SessionReset>([this] { Reset(); });
     return ok;
 }
 
-int32_t DailyRoutine::Current() const {
-    return session_.CurrentActivity();
-}
-
-void DailyRoutine::Enter(int32_t activity) {
-    session_.LeaveActivity();
-    session_.SetCurrentActivity(activity);
-}
-
 void DailyRoutine::Advance() {
-    session_.SetCurrentActivity(Current() + 1);
+    host_.SetCurrentActivity(Next(host_.CurrentActivity()));
 }
 
 void DailyRoutine::WorldBossEnd() {
-    if (Current() != int32_t(ActivityKind::WorldBoss)) return;
-    session_.AddLog("【南蛮入侵结束】");
-    session_.LeaveActivity();
-    session_.Hooks().Announce<WorldBossEnded>();
+    if (host_.CurrentActivity() != ActivityKind::WorldBoss) return;
+    host_.AddLog("【南蛮入侵结束】");
+    host_.LeaveActivity();
+    hooks_.Announce<WorldBossEnded>();
 }
 
 void DailyRoutine::WorldBossWindowJob() {
     // The same guard as the chain's: the failure is the window's own, and the
     // chain moves on.
+    const CalendarEvent& worldBoss = *FindCalendarEvent(ActivityKind::WorldBoss);
     try {
-        WorldBossWindow();
+        WindowCheck(worldBoss);
     } catch (...) {
         Advance();
-        session_.AddLog(kWorldBossCheckFailed);
+        host_.AddLog(worldBoss.failureText);
     }
 }
 
 void DailyRoutine::MorningRefresh() {
     QueueLoginData(0);
-    session_.ArmTimer(timer::kCorpsMembers, kCorpsMembersAfterMs);
+    host_.ArmTimer(timer::kCorpsMembers, kCorpsMembersAfterMs);
 }
 
 void DailyRoutine::CorpsMembers() {
-    session_.SendRequest("34_20", "", kCorpsMembersDelayMs, "", true);
+    host_.SendRequest("34_20", "", {.delayMs = kCorpsMembersDelayMs, .allowDuplicate = true});
 }
 
 void DailyRoutine::QueueLoginData(int64_t delayMs) {
-    session_.SendRequest("10_7", BuildLoginBody(ReadLoginRecord(session_.Document())), delayMs, "",
-                         false);
+    host_.SendRequest("10_7", BuildLoginBody(ReadLoginRecord(host_.Document())),
+                      {.delayMs = delayMs});
+}
+
+bool DailyRoutine::Pending(DayFlag flag) const {
+    switch (flag) {
+        case DayFlag::GeneralStar:
+            return generalStarPending_;
+        case DayFlag::SingleLane:
+            return singleLanePending_;
+        case DayFlag::None:
+            break;
+    }
+    return true;
+}
+
+void DailyRoutine::ClearPending(DayFlag flag) {
+    if (flag == DayFlag::GeneralStar) generalStarPending_ = false;
+    if (flag == DayFlag::SingleLane) singleLanePending_ = false;
 }
 
 }  // namespace wz3

@@ -2,22 +2,29 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "session/Activity.h"
+#include "session/DayKeyHolder.h"
+#include "session/Owners.h"
+#include "session/daily/EveningCalendar.h"
 
 namespace wz3 {
 
-class CMainWz3;
+class ActivityChain;
+class ActivityHost;
+class SessionHooks;
 
 // The session's calendar: the day rollover that resets the day counters and
 // arms the day's jobs with staggered delays, the time-of-day triggers that
 // pull the account into an event when it opens, the window checks of chain
-// positions 0 to 8 (the dungeon group owns position 9), the morning jobs and
-// the end of the world boss window.
+// positions 0 to 8 (the dungeon group owns 9), the morning jobs and the end
+// of the world boss window. The events and triggers are the rows of
+// EveningCalendar.cpp.
 //
 // It owns the timer jobs 3, 5, 9, 10, 11, 12, 14, 17, 33, 35, 44, 46, 47, 48,
-// 58 and 65. Events whose activity is not built yet are entered by sending
-// their entry requests and nothing more; their replies belong to them. It
+// 58 and 65. An event whose group has not taken its entry over is entered by
+// its entry requests and nothing more; its replies belong to its group. It
 // runs the day rollover when the automation starts (AutomationStarted),
 // forgets the day on SessionReset, and announces NewDay, DayRequestsQueuing,
 // DayJobsArmed and WorldBossEnded.
@@ -32,8 +39,10 @@ class DailyRoutine final : public Activity {
     static constexpr int64_t kStartRolloverBaseMs = 1500;
     static constexpr int kMorningGraceSeconds = 60;
 
-    explicit DailyRoutine(CMainWz3& session) : session_(session) {}
-    bool Register(SessionTables& tables) override;
+    DailyRoutine(ActivityHost& host, DayKeyHolder& days, const SessionHooks& hooks)
+        : host_(host), days_(days), hooks_(hooks) {}
+    std::string_view Owner() const override { return owner::kDailyRoutine; }
+    bool Register(const SessionTables& tables) override;
 
     // Resets the day counters on a new day and, once per day while the
     // automation runs, queues the day's requests and arms the day's jobs
@@ -44,29 +53,11 @@ class DailyRoutine final : public Activity {
     // reset emptied the timer list, so the next start must arm them again.
     void Reset();
 
-    // The window checks, by chain position.
-    void WorldBossWindow();
-    void PalaceContestWindow();
-    void CorpsCityWarWindow();
-    void BridalChamberWindow();
-    void BrideRaidWindow();
-    void UnrivalledCampaignWindow();
-    void GeneralStarWindow();
-    void DemonInvasionWindow();
-    void SingleLaneWindow();
-
-    // The time-of-day triggers.
-    void WorldBossTrigger();
-    void PalaceSignUp();
-    void PalaceContestTrigger();
-    void CorpsCityWarTrigger();
-    void BridalChamberTrigger();
-    void BrideRaidTrigger();
-    void UnrivalledCampaignTrigger();
-    void GeneralStarTrigger();
-    void DemonInvasionTrigger();
-    void DemonInvasionStatus();
-    void SingleLaneTrigger();
+    // The window check of an event: enters it when it is switched on and
+    // open, else moves the chain on.
+    void WindowCheck(const CalendarEvent& event);
+    // A time-of-day trigger's job.
+    void RunTrigger(const CalendarTrigger& trigger);
 
     // Timer 10: the world boss window closes at 21:30.
     void WorldBossEnd();
@@ -81,6 +72,15 @@ class DailyRoutine final : public Activity {
     bool SingleLanePending() const { return singleLanePending_; }
 
   private:
+    bool IsOpen(const CalendarEvent& event) const;
+    // The default entry of an event whose group has not taken it over.
+    void Enter(const CalendarEvent& event);
+    void QueueCalendarRequest(const char* group, const CalendarRequest& request);
+    bool TriggerDue(const CalendarTrigger& trigger) const;
+    bool Pending(DayFlag flag) const;
+    void ClearPending(DayFlag flag);
+    void Advance();
+
     void ResetDayCounters();
     void QueueLoginData(int64_t delayMs);
     void QueueInfoRequests(int64_t baseDelayMs);
@@ -88,12 +88,10 @@ class DailyRoutine final : public Activity {
     int64_t QueueOptionalRequests(int64_t baseDelayMs);
     void ArmDailyJobs(int64_t b);
 
-    // Leaves whatever the account takes part in and takes the position.
-    void Enter(int32_t activity);
-    void Advance();
-    int32_t Current() const;
-
-    CMainWz3& session_;
+    ActivityHost& host_;
+    DayKeyHolder& days_;
+    const SessionHooks& hooks_;
+    ActivityChain* chain_ = nullptr;  // set by Register
     int32_t lastRolloverDay_ = -1;
     bool generalStarPending_ = false;
     bool singleLanePending_ = false;

@@ -1,7 +1,8 @@
 #include <string>
 
 #include "protocol/Json.h"
-#include "session/CMainWz3.h"
+#include "session/ActivityHost.h"
+#include "session/PlayerFields.h"
 #include "session/PlayerState.h"
 #include "session/SessionEvents.h"
 #include "session/SessionHooks.h"
@@ -13,7 +14,6 @@ namespace wz3 {
 
 namespace {
 
-constexpr int32_t kAutomationRunning = 3;
 // Above this base the rollover is a real day change while running (timer 5),
 // not the automation's start.
 constexpr int64_t kRunningDayBaseMs = 5000;
@@ -61,9 +61,9 @@ int32_t CorpsArticle(int32_t position) {
 }  // namespace
 
 void DailyRoutine::DayRollover(int64_t baseDelayMs) {
-    const std::tm now = session_.Server().ServerLocalTime();
+    const std::tm now = host_.Server().ServerLocalTime();
     const int32_t today = now.tm_year == -1 ? 0 : now.tm_mday;
-    Json::Value& document = session_.Document();
+    Json::Value& document = host_.Document();
 
     Json::Value& runday = MakePath(document, {"data", "runday"});
     if (AsInt(runday) != today) {
@@ -73,25 +73,25 @@ void DailyRoutine::DayRollover(int64_t baseDelayMs) {
 
     if (today == lastRolloverDay_) return;
     lastRolloverDay_ = today;
-    session_.SetDayKey(session_.Server().Format("%Y-%m-%d"));
+    days_.SetDayKey(host_.Server().Format("%Y-%m-%d"));
 
-    if (session_.LoginState() != kAutomationRunning) return;
+    if (host_.LoginState() != LoginState::Running) return;
 
     generalStarPending_ = true;
     singleLanePending_ = true;
-    session_.Hooks().Announce<NewDay>();
+    hooks_.Announce<NewDay>();
 
     if (baseDelayMs > kRunningDayBaseMs) {
         QueueLoginData(baseDelayMs - kLoginDataBeforeBaseMs);
-        session_.ArmTimer(timer::kChainRestart, baseDelayMs + kChainRestartAfterBaseMs);
+        host_.ArmTimer(timer::kChainRestart, baseDelayMs + kChainRestartAfterBaseMs);
     }
-    session_.Hooks().Announce<DayRequestsQueuing>();
+    hooks_.Announce<DayRequestsQueuing>();
     QueueInfoRequests(baseDelayMs);
     const int64_t b = QueueOptionalRequests(baseDelayMs);
     ArmDailyJobs(b);
-    session_.Hooks().Announce<DayJobsArmed>();
+    hooks_.Announce<DayJobsArmed>();
     if (SettingOn(document, "other", "Zbp"))
-        session_.SendRequest("11_13", "", kGearPoolDelayMs, "", false);
+        host_.SendRequest("11_13", "", {.delayMs = kGearPoolDelayMs});
 }
 
 void DailyRoutine::Reset() {
@@ -99,7 +99,7 @@ void DailyRoutine::Reset() {
 }
 
 void DailyRoutine::ResetDayCounters() {
-    Json::Value& document = session_.Document();
+    Json::Value& document = host_.Document();
     MakePath(document, {"set", "other", "DayCount"}) = 0;
     MakePath(document, {"set", "other", "DayCount2"}) = 0;
     MakePath(document, {"set", "other", "JxCount_ed"}) = 0;
@@ -114,52 +114,53 @@ void DailyRoutine::ResetDayCounters() {
 
 void DailyRoutine::QueueInfoRequests(int64_t baseDelayMs) {
     for (const char* code : {"19_1", "49_11", "49_1", "62_6"}) {
-        session_.SendRequest(code, "", baseDelayMs, "", false);
+        host_.SendRequest(code, "", {.delayMs = baseDelayMs});
     }
-    session_.SendRequest("34_30", "", baseDelayMs + kCorpsActivityAfterBaseMs, "", false);
+    host_.SendRequest("34_30", "", {.delayMs = baseDelayMs + kCorpsActivityAfterBaseMs});
 }
 
 int64_t DailyRoutine::QueueOptionalRequests(int64_t baseDelayMs) {
-    const Json::Value& document = session_.Document();
+    const Json::Value& document = host_.Document();
     int64_t b = baseDelayMs;
     if (SettingOn(document, "other", "searchZhanhun")) {
         b += 1000;
-        session_.SendRequest("90_1", "", b, "", false);
+        host_.SendRequest("90_1", "", {.delayMs = b});
     }
     if (SettingOn(document, "other", "GongPing")) {
-        session_.SendRequest("70_6", "", b + 1000, "", false);
+        host_.SendRequest("70_6", "", {.delayMs = b + 1000});
         b += 2000;
-        session_.SendRequest("70_5", "", b, "", false);
+        host_.SendRequest("70_5", "", {.delayMs = b});
     }
     if (SettingOn(document, "other", "JDZY") && SettingInt(document, "other", "JDZY_z") != -1 &&
         SettingInt(document, "other", "JDZY_g") != -1) {
         b += 1000;
-        session_.SendRequest("62_1", "", b, "", false);
+        host_.SendRequest("62_1", "", {.delayMs = b});
     }
     if (SettingOn(document, "other", "LongZhu")) {
         b += 1000;
-        session_.SendRequest("43_2", std::to_string(AsInt(PlayerFieldValue(document, 2))), b, "",
-                             false);
+        host_.SendRequest("43_2", std::to_string(AsInt(PlayerFieldValue(document, field::kLevel))),
+                          {.delayMs = b});
     }
     if (SettingOn(document, "other", "buyCorp") &&
         !SettingOn(document, "other", "buyCorp_pos_ok")) {
         const int32_t article = CorpsArticle(SettingInt(document, "other", "buyCorp_pos"));
         b += 5000;
-        session_.SendRequest(
-            "34_19", "{\"amount\":1,\"articleId\":" + std::to_string(article) + "}", b, "", false);
+        host_.SendRequest("34_19", "{\"amount\":1,\"articleId\":" + std::to_string(article) + "}",
+                          {.delayMs = b});
     }
     if (SettingOn(document, "other", "buyPACK")) {
-        session_.SendRequest("25_2", R"({"amount":2,"id":"10202"})", b + kBuyPackAfterMs, "", true);
+        host_.SendRequest("25_2", R"({"amount":2,"id":"10202"})",
+                          {.delayMs = b + kBuyPackAfterMs, .allowDuplicate = true});
     }
     return b;
 }
 
 void DailyRoutine::ArmDailyJobs(int64_t b) {
     for (const DailyJobs& row : kDailyJobs) {
-        for (int32_t id : row.timers) session_.ArmTimer(id, b + row.afterMs);
+        for (int32_t id : row.timers) host_.ArmTimer(id, b + row.afterMs);
     }
-    session_.ArmTimerAt(timer::kCorpsGateHelp, "05:02:30", "", kMorningGraceSeconds);
-    session_.ArmTimerAt(timer::kMorningRefresh, "05:10:30", "", kMorningGraceSeconds);
+    host_.ArmTimerAt(timer::kCorpsGateHelp, "05:02:30", "", kMorningGraceSeconds);
+    host_.ArmTimerAt(timer::kMorningRefresh, "05:10:30", "", kMorningGraceSeconds);
 }
 
 }  // namespace wz3

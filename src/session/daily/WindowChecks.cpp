@@ -1,6 +1,9 @@
+#include <string>
+
 #include "protocol/Json.h"
-#include "session/ActivityKind.h"
-#include "session/CMainWz3.h"
+#include "session/ActivityChain.h"
+#include "session/ActivityHost.h"
+#include "session/PlayerFields.h"
 #include "session/PlayerState.h"
 #include "session/TimerJobTable.h"
 #include "session/daily/ClockWindows.h"
@@ -8,142 +11,67 @@
 #include "session/settings/AccountDocument.h"
 
 // The window checks the activity chain runs for the position the busy state
-// names: a check whose event is switched on and open enters it (leaving
-// whatever ran before and sending the event's entry requests), any other
-// moves the chain on to the next position.
+// names: a check whose event is switched on and open enters it (its group's
+// entry, or by default leaving whatever ran before and sending the event's
+// entry requests), any other moves the chain on to the next position.
 
 namespace wz3 {
 
-namespace {
-
-constexpr int kHalfHour = 1800;
-constexpr int kPalaceWindowSeconds = 1200;
-constexpr int64_t kEntryDelayMs = 1000;
-constexpr int32_t kBridalEntriesPerRound = 3;
-constexpr int64_t kBridalRoundMs = 1800000;
-constexpr int32_t kDemonMinLevelExclusive = 30;
-
-}  // namespace
-
-void DailyRoutine::WorldBossWindow() {
-    const Json::Value& document = session_.Document();
-    if (!SettingOn(document, "nmrq", "auto") || SettingOn(document, "nmrq", "dayEnd") ||
-        !WithinSecondsAfter(session_.Server(), "20:59:00", kHalfHour)) {
-        Advance();
-        return;
+bool DailyRoutine::IsOpen(const CalendarEvent& event) const {
+    const Json::Value& document = host_.Document();
+    const ServerClock& server = host_.Server();
+    if (event.group && !SettingOn(document, event.group, event.switchKey)) return false;
+    if (event.closedKey && SettingOn(document, event.group, event.closedKey)) return false;
+    if (!Pending(event.pending)) return false;
+    switch (event.opens) {
+        case OpenWhen::ClockTimes:
+            for (const ClockOpening& opening : event.openings) {
+                if (WithinSecondsAfter(server, opening.start, opening.seconds)) return true;
+            }
+            return false;
+        case OpenWhen::HourFromSetting:
+            return HourAtLeast(server.ServerLocalTime(),
+                               SettingInt(document, event.group, event.hourKey));
+        case OpenWhen::EveningHours:
+            return HourWithin(server.ServerLocalTime(), kDemonFirstHour, kDemonLastHour) &&
+                   AsInt(PlayerFieldValue(document, field::kLevel)) > event.levelAbove;
     }
-    Enter(int32_t(ActivityKind::WorldBoss));
-    session_.SendRequest("32_2", "", kEntryDelayMs, "", false);
+    return false;
 }
 
-void DailyRoutine::PalaceContestWindow() {
-    if (!SettingOn(session_.Document(), "hczb", "auto") ||
-        !WithinSecondsAfter(session_.Server(), "19:29:00", kPalaceWindowSeconds)) {
+void DailyRoutine::WindowCheck(const CalendarEvent& event) {
+    if (!IsOpen(event)) {
         Advance();
         return;
     }
-    Enter(int32_t(ActivityKind::PalaceContest));
-    session_.SendRequest("37_3", "", kEntryDelayMs, "", false);
+    Json::Value& document = host_.Document();
+    if (event.limitSwitch && SettingOn(document, event.group, event.limitSwitch) &&
+        SettingInt(document, event.group, event.countKey) >= event.limit) {
+        MakePath(document, {"set", event.group, event.countKey}) = 0;
+        Advance();
+        return;
+    }
+    ClearPending(event.pending);
+    if (chain_ && chain_->Enter(event.kind)) return;
+    Enter(event);
 }
 
-void DailyRoutine::CorpsCityWarWindow() {
-    if (!SettingOn(session_.Document(), "corpswar", "auto") ||
-        !WithinSecondsAfter(session_.Server(), "21:39:00", kHalfHour)) {
-        Advance();
-        return;
-    }
-    Enter(int32_t(ActivityKind::CorpsCityWar));
-    session_.SendRequest("61_1", "", kEntryDelayMs, "", false);
+void DailyRoutine::Enter(const CalendarEvent& event) {
+    if (event.leavesFirst) host_.LeaveActivity();
+    host_.SetCurrentActivity(event.kind);
+    for (const CalendarRequest& request : event.entry) QueueCalendarRequest(event.group, request);
+    if (event.roundEnd.timerId >= 0) host_.ArmTimer(event.roundEnd.timerId, event.roundEnd.afterMs);
 }
 
-void DailyRoutine::BridalChamberWindow() {
-    Json::Value& document = session_.Document();
-    const ServerClock& server = session_.Server();
-    if (!SettingOn(document, "dndf", "auto") ||
-        !(WithinSecondsAfter(server, "11:00:00", kHalfHour) ||
-          WithinSecondsAfter(server, "15:00:00", kHalfHour))) {
-        Advance();
-        return;
+void DailyRoutine::QueueCalendarRequest(const char* group, const CalendarRequest& request) {
+    const Json::Value& document = host_.Document();
+    if (request.onlyWhen && !SettingOn(document, group, request.onlyWhen)) return;
+    std::string body = request.body;
+    if (request.bodyFromSetting) {
+        body = "\"" + std::to_string(SettingInt(document, group, request.bodyFromSetting)) + "\"";
     }
-    if (SettingOn(document, "dndf", "noR") &&
-        SettingInt(document, "dndf", "enterCount") >= kBridalEntriesPerRound) {
-        // Enough rounds for this session: the count starts again for the next.
-        MakePath(document, {"set", "dndf", "enterCount"}) = 0;
-        Advance();
-        return;
-    }
-    Enter(int32_t(ActivityKind::BridalChamber));
-    session_.SendRequest("46_2", "", 100, "", false);
-    session_.SendRequest("47_1", "", 500, "", false);
-    session_.ArmTimer(timer::kBridalRoundEnd, kBridalRoundMs);
-}
-
-void DailyRoutine::BrideRaidWindow() {
-    const Json::Value& document = session_.Document();
-    const ServerClock& server = session_.Server();
-    if (!SettingOn(document, "dwqq", "auto") ||
-        !(WithinSecondsAfter(server, "13:59:00", kHalfHour) ||
-          WithinSecondsAfter(server, "15:59:00", kHalfHour))) {
-        Advance();
-        return;
-    }
-    Enter(int32_t(ActivityKind::BrideRaid));
-    if (SettingOn(document, "dwqq", "double")) {
-        session_.SendRequest("58_2", R"({"name":"BOSS","ordinal":0})", 100, "", false);
-    }
-    session_.SendRequest("48_1", "", 500, "", false);
-}
-
-void DailyRoutine::UnrivalledCampaignWindow() {
-    const Json::Value& document = session_.Document();
-    if (!SettingOn(document, "sgws", "auto") ||
-        !HourAtLeast(session_.Server().ServerLocalTime(), SettingInt(document, "sgws", "attime"))) {
-        Advance();
-        return;
-    }
-    Enter(int32_t(ActivityKind::UnrivalledCampaign));
-    session_.SendRequest("65_1", "", kEntryDelayMs, "", false);
-}
-
-void DailyRoutine::GeneralStarWindow() {
-    const Json::Value& document = session_.Document();
-    if (!SettingOn(document, "jiangxin", "auto") || !generalStarPending_ ||
-        !HourAtLeast(session_.Server().ServerLocalTime(),
-                     SettingInt(document, "jiangxin", "attime"))) {
-        Advance();
-        return;
-    }
-    Enter(int32_t(ActivityKind::GeneralStar));
-    generalStarPending_ = false;
-    session_.SendRequest("64_1", "", 500, "", false);
-    const std::string mapPos = std::to_string(SettingInt(document, "jiangxin", "mapPos"));
-    session_.SendRequest("64_2", "\"" + mapPos + "\"", 2000, "", false);
-}
-
-void DailyRoutine::DemonInvasionWindow() {
-    const std::tm now = session_.Server().ServerLocalTime();
-    const int32_t level = AsInt(PlayerFieldValue(session_.Document(), 2));
-    if (!HourWithin(now, kDemonFirstHour, kDemonLastHour) || level <= kDemonMinLevelExclusive) {
-        Advance();
-        return;
-    }
-    Enter(int32_t(ActivityKind::DemonInvasion));
-    session_.SendRequest("68_31", "", 1500, "", false);
-    session_.SendRequest("68_4", R"({"pageIndex":0})", 500, "", false);
-}
-
-void DailyRoutine::SingleLaneWindow() {
-    const Json::Value& document = session_.Document();
-    if (!SettingOn(document, "YFDG", "auto") ||
-        !HourAtLeast(session_.Server().ServerLocalTime(), SettingInt(document, "YFDG", "attime")) ||
-        !singleLanePending_) {
-        Advance();
-        return;
-    }
-    // The single lane keeps the position without leaving first: its own
-    // replies decide when it ends.
-    singleLanePending_ = false;
-    session_.SendRequest("35_1", "", 0, "", true);
+    host_.SendRequest(request.code, std::move(body),
+                      {.delayMs = request.delayMs, .allowDuplicate = request.allowDuplicate});
 }
 
 }  // namespace wz3

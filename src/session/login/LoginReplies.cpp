@@ -3,6 +3,8 @@
 
 #include "protocol/Json.h"
 #include "session/CMainWz3.h"
+#include "session/ModuleHandlerTable.h"
+#include "session/PlayerFields.h"
 #include "session/PlayerState.h"
 #include "session/SessionEvents.h"
 #include "session/SessionHooks.h"
@@ -33,8 +35,10 @@ constexpr BurstRequest kLoginBurst[] = {
     {"62_1", "", 50, "login", false},  {"39_30", "9057", 50, "login", false},
 };
 
+// A request and its reply share the action number.
 constexpr int32_t kPushAction = -1;
-constexpr int32_t kServerTimeReply = 2;
+constexpr int32_t kServerTimeReply = 2;  // "0_2", the heartbeat
+constexpr int32_t kLoginDone = 3;        // "0_3"
 constexpr int32_t kLoginReply = 2;
 constexpr int32_t kRoleCheckReply = 4;
 constexpr int32_t kPlayerDataReply = 7;
@@ -66,7 +70,8 @@ void SessionLogin::HandleServerTime(const RECVSTRCT& message) {
     const Json::Value& time = MemberOf(body, "time");
     if (time.isNumeric()) session_.ServerTime().Sync(time.asDouble());
     // The heartbeat of a logged-in session: one "0_2" every 5 s after each reply.
-    session_.SendRequest(0, 2, "", kHeartbeatMs, "", true);
+    session_.SendRequest(module::kServerTime, kServerTimeReply, "",
+                         {.delayMs = kHeartbeatMs, .allowDuplicate = true});
 }
 
 void SessionLogin::HandleLogin(const RECVSTRCT& message) {
@@ -77,12 +82,14 @@ void SessionLogin::HandleLogin(const RECVSTRCT& message) {
                 session_.AddLog("【该服你还没有创建角色,请先在游戏上先创建好角色!】");
                 return;
             }
-            session_.SendRequest(10, 2, BuildLoginBody(Record()), 0, "", true);
+            session_.SendRequest(module::kLogin, kLoginReply, BuildLoginBody(Record()),
+                                 {.allowDuplicate = true});
             return;
         case kLoginReply:
             if (message.body == "0") {
-                session_.SendRequest(0, 3, "", 0, "", true);
-                session_.SendRequest(10, 7, BuildLoginBody(Record()), 300, "", true);
+                session_.SendRequest(module::kServerTime, kLoginDone, "", {.allowDuplicate = true});
+                session_.SendRequest(module::kLogin, kPlayerDataReply, BuildLoginBody(Record()),
+                                     {.delayMs = 300, .allowDuplicate = true});
                 return;
             }
             // A refused key: a wanted logout, no reconnection with it.
@@ -92,7 +99,7 @@ void SessionLogin::HandleLogin(const RECVSTRCT& message) {
             return;
         case kPlayerDataReply:
             MakePath(session_.Document(), {"data", "10_7"}) = ParseJson(message.body);
-            if (session_.LoginState() >= 2) return;  // the six-hour refresh
+            if (session_.LoginState() >= LoginState::LoggedIn) return;  // the six-hour refresh
             CompleteLogin();
             return;
         case kSetNameReply:
@@ -113,17 +120,20 @@ void SessionLogin::CompleteLogin() {
     session_.AddLog("【登录成功!】");
     session_.ArmTimer(timer::kVigourBookkeeping, 10);
     for (const BurstRequest& r : kLoginBurst) {
-        session_.SendRequest(r.code, r.body, r.delayMs, r.tag, r.allowDuplicate);
+        session_.SendRequest(
+            r.code, r.body,
+            {.delayMs = r.delayMs, .tag = r.tag, .allowDuplicate = r.allowDuplicate});
     }
-    SetState(2);
+    SetState(LoginState::LoggedIn);
     session_.RefreshStatusBlock();
-    session_.SendRequest("22_1", "", 50, "", true);
-    session_.SendRequest("0_2", "", 50, "", true);
+    session_.SendRequest("22_1", "", {.delayMs = 50, .allowDuplicate = true});
+    session_.SendRequest("0_2", "", {.delayMs = 50, .allowDuplicate = true});
     session_.ArmTimer(timer::kStaminaBookkeeping, 1800000);
     session_.ArmTimer(timer::kChainWatcher, 1000);
     if (autoStartPending_) session_.ArmTimer(timer::kStartAfterLogin, kAutoStartMs);
     // The player data is fetched again six hours later.
-    session_.SendRequest(10, 7, BuildLoginBody(Record()), kPlayerDataRefreshMs, "", false);
+    session_.SendRequest(module::kLogin, kPlayerDataReply, BuildLoginBody(Record()),
+                         {.delayMs = kPlayerDataRefreshMs});
     hooks_.Announce<PlayerDataLoaded>();
 }
 
@@ -133,9 +143,9 @@ void SessionLogin::OnNameReply(const RECVSTRCT& message) {
         session_.ArmTimer(timer::kCharacterName, 1000);
         return;
     }
-    session_.PlayerField(1) = requestedName_;
+    session_.PlayerField(field::kName) = requestedName_;
     session_.AddLog("【设置角色名成功】");
-    session_.UpdateStatus(1);
+    session_.UpdateStatus(field::kName);
 }
 
 }  // namespace wz3

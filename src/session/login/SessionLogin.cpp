@@ -4,6 +4,7 @@
 #include "protocol/net/GameConnection.h"
 #include "session/CMainWz3.h"
 #include "session/ModuleHandlerTable.h"
+#include "session/PlayerFields.h"
 #include "session/PlayerState.h"
 #include "session/SessionEvents.h"
 #include "session/SessionHooks.h"
@@ -15,12 +16,9 @@ namespace wz3 {
 
 namespace {
 
-constexpr int32_t kServerTimeModule = 0;
-constexpr int32_t kLoginModule = 10;
 constexpr int32_t kRoleCheck = 4;
 constexpr int32_t kSetName = 8;
-constexpr int32_t kRecruit = 41;
-constexpr int32_t kRecruitAction = 5;
+constexpr int32_t kRecruit = 5;  // of the tavern
 
 // Blanks around a typed name, the ideographic space included.
 std::string TrimName(const std::string& name) {
@@ -56,19 +54,15 @@ SessionLogin::SessionLogin(CMainWz3& session, const SessionHooks& hooks,
                            CharacterNamePrompt* prompt, RunningMarks* marks)
     : session_(session), hooks_(hooks), prompt_(prompt), marks_(marks) {}
 
-bool SessionLogin::Register(SessionTables& tables) {
-    bool ok = tables.modules.Register(
-        kServerTimeModule, [this](const RECVSTRCT& message) { HandleServerTime(message); });
-    ok &= tables.modules.Register(kLoginModule,
-                                  [this](const RECVSTRCT& message) { HandleLogin(message); });
-    ok &= tables.jobs.Register(timer::kCharacterName,
-                               [this](const std::string&) { AskCharacterName(); });
-    ok &= tables.jobs.Register(timer::kDisconnect, [this](const std::string&) { DisconnectJob(); });
-    ok &= tables.jobs.Register(timer::kLoginWatchdog,
-                               [this](const std::string&) { LoginWatchdog(); });
-    ok &= tables.jobs.Register(timer::kStartAfterLogin,
-                               [this](const std::string&) { StartAfterLogin(); });
-    ok &= tables.jobs.Register(timer::kReconnect, [this](const std::string&) { Reconnect(); });
+bool SessionLogin::Register(const SessionTables& tables) {
+    bool ok = tables.Module(module::kServerTime,
+                            [this](const RECVSTRCT& message) { HandleServerTime(message); });
+    ok &= tables.Module(module::kLogin, [this](const RECVSTRCT& message) { HandleLogin(message); });
+    ok &= tables.Job(timer::kCharacterName, [this](const std::string&) { AskCharacterName(); });
+    ok &= tables.Job(timer::kDisconnect, [this](const std::string&) { DisconnectJob(); });
+    ok &= tables.Job(timer::kLoginWatchdog, [this](const std::string&) { LoginWatchdog(); });
+    ok &= tables.Job(timer::kStartAfterLogin, [this](const std::string&) { StartAfterLogin(); });
+    ok &= tables.Job(timer::kReconnect, [this](const std::string&) { Reconnect(); });
     return ok;
 }
 
@@ -85,9 +79,9 @@ void SessionLogin::SetConnectionUp(bool up) {
     if (GameConnection* connection = session_.Connection()) connection->setConnectionUp(up);
 }
 
-void SessionLogin::SetState(int32_t state) {
+void SessionLogin::SetState(LoginState state) {
     session_.SetLoginState(state);
-    session_.UpdateStatus(10);
+    session_.UpdateStatus(field::kRunState);
 }
 
 void SessionLogin::SetRunningMark(bool running) {
@@ -102,7 +96,7 @@ void SessionLogin::ResetSession() {
         connection->ResetRequestSeq();
         connection->ClearReceiveBuffer();
     }
-    SetState(0);
+    SetState(LoginState::LoggedOut);
     // Who pushed the last login out is no concern of a new one.
     loggedInElsewhere_ = false;
     session_.SetDayKey(session_.Server().Format("%Y-%m-%d"));
@@ -143,15 +137,15 @@ bool SessionLogin::ConnectAndIdentify(const std::string& ipText, uint16_t port) 
     SetConnectionUp(true);
     session_.SetOnline(true);
     session_.AddLog("【连接服务器成功！获取游戏帐号数据...】");
-    session_.SendRequest(kLoginModule, kRoleCheck, RoleCheckBody(Record()), firstRequestDelay_, "",
-                         true);
-    SetState(1);
+    session_.SendRequest(module::kLogin, kRoleCheck, RoleCheckBody(Record()),
+                         {.delayMs = firstRequestDelay_, .allowDuplicate = true});
+    SetState(LoginState::LoggingIn);
     session_.ArmTimer(timer::kLoginWatchdog, kWatchdogMs);
     return true;
 }
 
 void SessionLogin::LoginWatchdog() {
-    if (session_.LoginState() != 1) return;
+    if (session_.LoginState() != LoginState::LoggingIn) return;
     if (session_.IsOnline()) {
         session_.AddLog(
             "【登录失败(可能‘登录key’已过期,请重新在IE浏览器或在游戏登录器上登录游戏再按'"
@@ -176,7 +170,7 @@ void SessionLogin::RemoveSession() {
     logoutRequested_ = true;
     // An account being deleted does not come back by itself.
     session_.DisarmTimer(timer::kReconnect);
-    if (session_.LoginState() > 0) {
+    if (session_.LoginState() != LoginState::LoggedOut) {
         SetConnectionUp(false);
         Disconnect();
     }
@@ -184,7 +178,7 @@ void SessionLogin::RemoveSession() {
 
 void SessionLogin::DisconnectJob() {
     GameConnection* connection = session_.Connection();
-    SetState(0);
+    SetState(LoginState::LoggedOut);
     if (connection) connection->ResetRequestSeq();
     session_.SetOnline(false);
     SetConnectionUp(false);
@@ -223,22 +217,23 @@ void SessionLogin::StartAfterLogin() {
 }
 
 void SessionLogin::StartAutomation(bool announce) {
-    if (session_.LoginState() < 2) return;
+    if (session_.LoginState() < LoginState::LoggedIn) return;
     if (announce) session_.AddLog("【开始挂机】");
     SetRunningMark(true);
     const Json::Value& document = session_.Document();
-    const int32_t level = AsInt(PlayerFieldValue(document, 2));
+    const int32_t level = AsInt(PlayerFieldValue(document, field::kLevel));
     if (level < kNewcomerLevel) {
         hooks_.Announce<NewcomerStarting>();
         const Json::Value& heroes = FindPath(document, {"data", "10_7", "content", "heros"});
         const size_t heroCount = heroes.isArray() ? heroes.size() : 0;
         if (heroCount < 2 && level >= 2) {
-            session_.SendRequest(kRecruit, kRecruitAction, kStarterHero, 0, kStarterHero, true);
+            session_.SendRequest(module::kTavern, kRecruit, kStarterHero,
+                                 {.tag = kStarterHero, .allowDuplicate = true});
             session_.ArmTimer(timer::kCharacterName, 1000);
         }
     }
-    SetState(3);
-    session_.SetCurrentActivity(0);
+    SetState(LoginState::Running);
+    session_.SetCurrentActivity(ActivityKind::WorldBoss);
     session_.ArmTimer(timer::kDayRollover, 10000);
     hooks_.Announce<AutomationStarted>();
 }
@@ -256,7 +251,7 @@ void SessionLogin::AskCharacterName() {
     if (!answer) return;
     const std::string name = TrimName(*answer);
     if (name.empty()) return;
-    session_.SendRequest(kLoginModule, kSetName, SetNameBody(name), 0, "", true);
+    session_.SendRequest(module::kLogin, kSetName, SetNameBody(name), {.allowDuplicate = true});
     requestedName_ = name;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "session/Activity.h"
+#include "session/ActivityHost.h"
+#include "session/Owners.h"
 #include "session/SessionRecords.h"
 #include "session/login/LoginRecord.h"
 
@@ -40,7 +42,8 @@ class SessionLogin final : public Activity {
 
     SessionLogin(CMainWz3& session, const SessionHooks& hooks, CharacterNamePrompt* prompt,
                  RunningMarks* marks);
-    bool Register(SessionTables& tables) override;
+    std::string_view Owner() const override { return owner::kLogin; }
+    bool Register(const SessionTables& tables) override;
 
     // The caller holds the session's document lock exactly once.
     bool StartLogin(int64_t delayMs);
@@ -72,7 +75,7 @@ class SessionLogin final : public Activity {
   private:
     void CompleteLogin();
     void OnNameReply(const RECVSTRCT& message);
-    void SetState(int32_t state);
+    void SetState(LoginState state);
     bool ConnectionUp() const;
     void SetConnectionUp(bool up);
     void SetRunningMark(bool running);

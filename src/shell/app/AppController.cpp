@@ -388,7 +388,7 @@ LoginRecordAdded AppController::AddLoginRecord(const Json::Value& info, bool sav
 
 bool AppController::LogIn(int index) {
     std::shared_ptr<CMainWz3> session = index >= 0 ? Account(size_t(index)) : nullptr;
-    if (!session || session->LoginState() != 0) return false;
+    if (!session || session->LoginState() != LoginState::LoggedOut) return false;
     if (!bridge_->peerConnected()) {
         Notice(kNoticeCaption, kCodecPeerNotConnected);
         return false;
@@ -408,7 +408,7 @@ LoginAllOutcome AppController::LogInAll() {
     }
     int64_t delay = 0;
     for (const auto& session : accounts) {
-        if (session->LoginState() != 0) continue;
+        if (session->LoginState() != LoginState::LoggedOut) continue;
         StartAccountLogin(*session, int(delay), true);
         delay += kLoginStaggerMs;
     }
@@ -422,7 +422,7 @@ void AppController::RecoverAfterCrash() {
         if (!record) continue;
         std::shared_ptr<CMainWz3> session =
             record->index >= 0 ? Account(size_t(record->index)) : nullptr;
-        if (!session || session->LoginState() >= 1) continue;
+        if (!session || session->LoginState() != LoginState::LoggedOut) continue;
         session->AddLog("【软件异常重启,重新登录】");
         StartAccountLogin(*session, int(delay), record->loginState > 2);
         delay += kLoginStaggerMs;
@@ -449,7 +449,7 @@ StoreSaveResult AppController::SaveStore(UnsavedKeys unsavedKeys) {
 void AppController::Exit() {
     if (exiting_.exchange(true)) return;
     for (const auto& session : Accounts()) {
-        if (session->LoginState() > 0) DisconnectAccount(*session);
+        if (session->LoginState() != LoginState::LoggedOut) DisconnectAccount(*session);
     }
     timers_.Kill(kCodecPeerTimer);
     timers_.Arm(kExitTimer, kExitWaitMs);
@@ -481,7 +481,7 @@ void AppController::SaveForCrash() {
     std::vector<CrashRecord> records;
     std::vector<AccountDocumentOwner*> owners;
     for (size_t i = 0; i < accounts.size(); ++i) {
-        records.push_back({int(i), accounts[i]->LoginState()});
+        records.push_back({int(i), int(accounts[i]->LoginState())});
         owners.push_back(accounts[i].get());
     }
     // err.o first: it is small and needs no document lock, so the accounts

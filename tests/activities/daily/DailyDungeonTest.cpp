@@ -21,10 +21,10 @@ class DailyDungeonTest : public DungeonTest {
     // A logged-in session starts its automation; the login armed the
     // chain watcher.
     void StartAutomation() {
-        session->SetLoginState(2);
+        session->SetLoginState(LoginState::LoggedIn);
         session->ArmTimer(timer::kChainWatcher, 1000);
         session->StartAutomation(false);
-        ASSERT_EQ(session->LoginState(), 3);
+        ASSERT_EQ(session->LoginState(), LoginState::Running);
     }
 };
 
@@ -35,7 +35,7 @@ TEST_F(DailyDungeonTest, ARolloverDuringARunRestartsTheChainAndResumesTheRunAtPo
     session->ClearTimers();
     Enter(kDungeonByHand, 3);
     ASSERT_TRUE(EnterReply({Ordinary().id}));
-    ASSERT_EQ(session->CurrentActivity(), 9);
+    ASSERT_EQ(session->CurrentActivity(), ActivityKind::Dungeon);
     Set()["other"]["DayCount"] = 4;
     session->ArmTimer(timer::kDayRollover, 10000);
 
@@ -49,7 +49,8 @@ TEST_F(DailyDungeonTest, ARolloverDuringARunRestartsTheChainAndResumesTheRunAtPo
     const std::optional<int64_t> restart = TimerDelay(timer::kChainRestart);
     ASSERT_TRUE(restart);
     EXPECT_GT(*restart, 65000 - 30000);
-    EXPECT_EQ(session->CurrentActivity(), 9) << "the run goes on until the chain restarts";
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Dungeon)
+        << "the run goes on until the chain restarts";
 
     // 65 s after the rollover timer 38 leaves the dungeon and walks every
     // event of the chain; all are closed after midnight, so position 9
@@ -63,7 +64,7 @@ TEST_F(DailyDungeonTest, ARolloverDuringARunRestartsTheChainAndResumesTheRunAtPo
     ASSERT_NE(left, sent.end());
     const auto resumed = std::find(left, sent.end(), R"(22_2 {"battleId":"1001"})");
     EXPECT_NE(resumed, sent.end()) << "the run is resumed after leaving";
-    EXPECT_EQ(session->CurrentActivity(), 9);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Dungeon);
 }
 
 TEST_F(DailyDungeonTest, NoDungeonStartsAt2115EvenWhenTheEveningIsFree) {
@@ -72,13 +73,13 @@ TEST_F(DailyDungeonTest, NoDungeonStartsAt2115EvenWhenTheEveningIsFree) {
     SetServerTime(*session, 21, 15);
     StartAutomation();
     Run(*session, 3000);
-    EXPECT_EQ(session->CurrentActivity(), -1) << "no event is open at 21:15";
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle) << "no event is open at 21:15";
     ASSERT_TRUE(TimerDelay(timer::kDungeonDriver)) << "the day's jobs armed the dungeon driver";
 
     Sent();
     Run(*session, 60000);
     for (const std::string& line : Sent()) EXPECT_FALSE(line.starts_with("22_2")) << line;
-    EXPECT_EQ(session->CurrentActivity(), -1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
     EXPECT_FALSE(Dungeon().Target().isMember("id"));
 
     // Once the blocked hours are over the same driver starts a run.

@@ -52,28 +52,28 @@ class DungeonDriverTest : public DungeonTest {
 TEST_F(DungeonDriverTest, NothingStartsInTheBlockedHoursOrWhileBusy) {
     SetServerTime(*session, 21, 15);
     Drive();
-    EXPECT_EQ(session->CurrentActivity(), -1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
     EXPECT_EQ(DriverDelay(), 10000);
     SetServerTime(*session, 10, 0);
-    session->SetCurrentActivity(3);
+    session->SetCurrentActivity(ActivityKind::BridalChamber);
     Drive();
-    EXPECT_EQ(session->CurrentActivity(), 3);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::BridalChamber);
     EXPECT_EQ(DriverDelay(), 10000);
-    session->SetCurrentActivity(-1);
+    session->SetCurrentActivity(ActivityKind::Idle);
     Set()["battle"]["auto"] = false;
     Drive();
-    EXPECT_EQ(session->CurrentActivity(), -1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
     EXPECT_TRUE(Dungeon().Target().empty());
 }
 
 TEST_F(DungeonDriverTest, StaminaMustBeAboveTheThreshold) {
     SetStamina(20);
     Drive();
-    EXPECT_EQ(session->CurrentActivity(), -1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
     EXPECT_EQ(DriverDelay(), 10000);
     SetStamina(21);
     Drive();
-    EXPECT_EQ(session->CurrentActivity(), 9);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Dungeon);
     EXPECT_EQ(DriverDelay(), 20000);
     EXPECT_EQ(JsonCompact(Dungeon().Target()),
               R"({"count":0,"guaType":false,"id":"1001","maxCount":4,"pos":1,"type":"自动"})");
@@ -83,7 +83,7 @@ TEST_F(DungeonDriverTest, TheListIsWalkedAfterRefusalsAndStartsOverAfterAComplet
     std::vector<std::string> started;
     for (int i = 0; i < 4; ++i) {
         if (i == 3) Set()["battle"]["count2"] = 1;
-        session->SetCurrentActivity(-1);
+        session->SetCurrentActivity(ActivityKind::Idle);
         Drive();
         started.push_back(Dungeon().Target()["id"].asString());
     }
@@ -94,7 +94,7 @@ TEST_F(DungeonDriverTest, TheListIsWalkedAfterRefusalsAndStartsOverAfterAComplet
     ASSERT_TRUE(EnterReply({}));
     ASSERT_TRUE(Answer("22_6", R"({"code":0})"));
     EXPECT_TRUE(Dungeon().Target().empty());
-    session->SetCurrentActivity(-1);
+    session->SetCurrentActivity(ActivityKind::Idle);
     Drive();
     EXPECT_EQ(Dungeon().Target()["id"], "1001");
     EXPECT_EQ(Dungeon().Target()["pos"], 1);
@@ -107,7 +107,7 @@ TEST_F(DungeonDriverTest, NewestChoosesTheHighestDungeonOfThePlayersLevel) {
     EXPECT_EQ(Dungeon().Target()["id"], NewestDungeon(SmallGameConfig(), 1));
     EXPECT_FALSE(Dungeon().Target().isMember("pos"));
     // No dungeon open at level 0: the list is used instead.
-    session->SetCurrentActivity(-1);
+    session->SetCurrentActivity(ActivityKind::Idle);
     Content()["player"]["level"] = 0;
     Drive();
     EXPECT_EQ(Dungeon().Target()["id"], "1001");
@@ -117,7 +117,7 @@ TEST_F(DungeonDriverTest, ATaskRunNeverUsesTheGamesAutoBattle) {
     Set()["battle"]["type"] = true;
     Dungeon().StartDungeon(kBattle, kDungeonByTask, 1);
     EXPECT_EQ(Dungeon().Target()["guaType"], false);
-    session->SetCurrentActivity(-1);
+    session->SetCurrentActivity(ActivityKind::Idle);
     Dungeon().StartDungeon(kBattle, kDungeonByHand, 1);
     EXPECT_EQ(Dungeon().Target()["guaType"], true);
 }
@@ -162,18 +162,18 @@ TEST_F(AutoBattleTest, TheGameReportsChestsAndRemainingRoundsUntilTheRunsAreDone
 TEST_F(AutoBattleTest, AnErrorOrAStopEndsTheChain) {
     for (const char* code : {"22_22", "22_23"}) {
         SCOPED_TRACE(code);
-        session->SetCurrentActivity(9);
-        session->SendRequest(code, "", 0, "", false);
+        session->SetCurrentActivity(ActivityKind::Dungeon);
+        session->SendRequest(code, "");
         ASSERT_TRUE(Answer(code, R"({"code":-1})"));
-        EXPECT_EQ(session->CurrentActivity(), 10);
+        EXPECT_EQ(session->CurrentActivity(), Next(ActivityKind::Dungeon));
     }
     NewLog();
-    session->SetCurrentActivity(9);
-    session->SendRequest("22_23", "", 0, "", false);
+    session->SetCurrentActivity(ActivityKind::Dungeon);
+    session->SendRequest("22_23", "");
     ASSERT_TRUE(Answer(
         "22_23",
         R"({"code":0,"content":{"autoChests":[[{"type":"CURRENCY","code":4,"amount":3}]],"rewards":[{"type":"ACTION_POINT","code":0,"amount":10}]}})"));
-    EXPECT_EQ(session->CurrentActivity(), 10);
+    EXPECT_EQ(session->CurrentActivity(), Next(ActivityKind::Dungeon));
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"【游戏内部挂机,副本:】【得到:3玉石】",
                                                   "【游戏内部挂机,副本: 停止】【返还:10体力】"}));
 }

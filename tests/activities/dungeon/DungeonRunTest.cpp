@@ -12,7 +12,7 @@ TEST_F(DungeonTest, ARunFightsPointByPointHandsInTheClearanceAndEndsTheChain) {
     session->ArmTimer(timer::kChainWatcher, 0);
     session->ArmTimer(timer::kDungeonDriver, 0);
     Run(*session, 10);
-    EXPECT_EQ(session->CurrentActivity(), 9);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Dungeon);
     EXPECT_EQ(session->Timers().Find(timer::kDungeonDriver)->dueTick, clock.TickMs() + 20000);
     ASSERT_TRUE(EnterReply({first.id, kBoss}));
     EXPECT_EQ(Stamina(), 95);
@@ -46,7 +46,7 @@ TEST_F(DungeonTest, ARunFightsPointByPointHandsInTheClearanceAndEndsTheChain) {
     EXPECT_EQ(PendingOf("27_1")[0].body, R"({"mapId":"2001","points":null,"saveFlag":true})");
     EXPECT_TRUE(Dungeon().Target().empty()) << "a completed run forgets its target";
     Run(*session, 100);
-    EXPECT_EQ(session->CurrentActivity(), -1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
 
     EXPECT_EQ(NewLog(), (std::vector<std::string>{
                             "【进入副本:" + name + " +2】【冷却:0秒】【自动 1/1】",
@@ -151,7 +151,7 @@ TEST_F(DungeonTest, FightRepliesAreIgnoredOnceAnEventHoldsTheSession) {
     Enter(kDungeonByHand, 1);
     ASSERT_TRUE(EnterReply({Ordinary().id}));
     Run(*session, 10);
-    session->SetCurrentActivity(0);
+    session->SetCurrentActivity(ActivityKind::WorldBoss);
     NewLog();
     Deliver("22_5", R"({"code":0,"content":{"success":true,"finished":true}})");
     EXPECT_TRUE(NewLog().empty());
@@ -177,7 +177,7 @@ TEST_F(DungeonTest, ARefusedEntryWaitsFiveMinutesAndKeepsTheTarget) {
         EXPECT_EQ(session->Timers().Find(timer::kDungeonDriver)->dueTick, clock.TickMs() + 300000);
         EXPECT_EQ(Dungeon().Target()["maxCount"], 3);
         Run(*session, 200);
-        EXPECT_EQ(session->CurrentActivity(), -1);
+        EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
     }
 }
 
@@ -187,14 +187,14 @@ TEST_F(DungeonTest, NoStaminaEndsTheChain) {
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"【没有体力，无法进行副本】"}));
     EXPECT_TRUE(Pending().empty());
     Run(*session, 100);
-    EXPECT_EQ(session->CurrentActivity(), -1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
 }
 
 TEST_F(DungeonTest, AnotherActivityRefusesTheStart) {
-    session->SetCurrentActivity(1);
+    session->SetCurrentActivity(ActivityKind::PalaceContest);
     Dungeon().StartDungeon(kBattle, kDungeonByTask, 1);
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"【当前正在: 皇城争霸 中,放弃进入副本。】"}));
-    EXPECT_EQ(session->CurrentActivity(), 1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::PalaceContest);
     EXPECT_TRUE(Dungeon().Target().empty());
 }
 
@@ -204,7 +204,7 @@ TEST_F(DungeonTest, StillInsideADungeonAtLoginLeavesIt) {
     EXPECT_EQ(session->Document()["data"]["22_1"]["enterId"], "1001");
     EXPECT_EQ(PendingCodes(), (std::vector<std::string>{"22_8", "32_3", "27_1"}));
     Run(*session, 100);
-    EXPECT_EQ(session->CurrentActivity(), -1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
     session->Requests().Clear();
     Deliver("22_1", R"({"battles":[]})");
     EXPECT_TRUE(Pending().empty());
@@ -215,15 +215,15 @@ TEST_F(DungeonTest, AnInterruptedRunIsResumedAtPositionNine) {
     ASSERT_TRUE(EnterReply({Ordinary().id}));
     // The day rollover's chain restart: leave the dungeon, walk every event.
     session->HandleTimer(timer::kChainRestart, "");
-    EXPECT_EQ(session->CurrentActivity(), 0);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::WorldBoss);
     EXPECT_TRUE(PendingOf("22_5").empty()) << "the queued fight was dropped";
     // A clearance reply that was already on its way starts nothing meanwhile.
     Deliver("22_6", R"({"code":0,"content":{}})");
     EXPECT_TRUE(PendingOf("22_2").empty());
-    EXPECT_EQ(session->CurrentActivity(), 0);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::WorldBoss);
     Sent();
     Run(*session, 1000);
-    EXPECT_EQ(session->CurrentActivity(), 9);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Dungeon);
     const std::vector<std::string> sent = Sent();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), R"(22_2 {"battleId":"1001"})");
@@ -234,13 +234,13 @@ TEST_F(DungeonTest, LeavingByHandStopsTheRunsAndTheGamesAutoBattle) {
     Set()["battle"]["type"] = true;
     Enter(kDungeonByHand, 3);
     Run(*session, 10);
-    session->SendRequest("22_22", "", 60000, "", false);
+    session->SendRequest("22_22", "", {.delayMs = 60000});
     NewLog();
     Dungeon().LeaveDungeon();
     EXPECT_EQ(PendingCodes(), (std::vector<std::string>{"22_23", "22_8", "32_3", "27_1"}));
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"【退出副本】", "【退出副本】"}));
     EXPECT_EQ(Dungeon().Target()["maxCount"], 0);
-    EXPECT_EQ(session->CurrentActivity(), 10);
+    EXPECT_EQ(session->CurrentActivity(), Next(ActivityKind::Dungeon));
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(FormationSwitchTest, AFailedPlacementIsRetriedOnceWithNoFirst) {
     Content()["heros"][6]["point"] = "2,1";  // and base 201 stands there
     Content()["heros"][6]["current"] = 1;
     session->Requests().Clear();
-    session->SendRequest("21_5", retry.body, 0, "noFirst", true);
+    session->SendRequest("21_5", retry.body, {.tag = "noFirst", .allowDuplicate = true});
     ASSERT_TRUE(Answer("21_5", "-2"));
     EXPECT_TRUE(PendingOf("21_5").empty());
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"【切换布阵不完全成功！请注意登录游戏查看！】"}));
@@ -170,9 +170,9 @@ TEST_F(FormationSwitchTest, TheChainFallingIdlePutsTheDefaultFormationBack) {
     session->Requests().Clear();
     NewLog();
     session->ArmTimer(timer::kChainWatcher, 0);
-    session->SetCurrentActivity(10);
+    session->SetCurrentActivity(Next(ActivityKind::Dungeon));
     Run(*session, 10);
-    EXPECT_EQ(session->CurrentActivity(), -1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"【切换布阵:守】"}));
     EXPECT_EQ(Moves().size(), 12u);
 }
@@ -208,7 +208,7 @@ TEST_F(FormationSwitchTest, ASkillOutsideTheListIsNotAskedFor) {
     Formation().Lineup().SelectSkill(1, false);
     ASSERT_EQ(PendingOf("21_16").size(), 1u);
     ASSERT_TRUE(Answer("21_16", R"({"code":0})"));
-    session->SendRequest("21_16", "\"20001\"", 0, "", true);
+    session->SendRequest("21_16", "\"20001\"", {.allowDuplicate = true});
     ASSERT_TRUE(Answer("21_16", R"({"code":-1})"));
     const std::string second = SmallGameConfig().SkillName("20002");
     const std::string first = SmallGameConfig().SkillName("20001");

@@ -48,7 +48,7 @@ TEST_F(SpiritVisitTest, EachReplyVisitsTheHighestSpiritWhoseTimeIsStillAhead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
         session->Requests().Clear();
-        session->SendRequest("21_37", "{}", 0, "", true);
+        session->SendRequest("21_37", "{}", {.allowDuplicate = true});
         ASSERT_TRUE(
             Answer("21_37", std::string(R"({"code":0,"content":{"data":)") + c.data + "}}"));
         const std::vector<SENDSTRCT> visits = PendingOf("21_37");
@@ -62,7 +62,7 @@ TEST_F(SpiritVisitTest, EachReplyVisitsTheHighestSpiritWhoseTimeIsStillAhead) {
     }
     EXPECT_TRUE(NewLog().empty()) << "no cost and reward, no line";
 
-    session->SendRequest("21_37", "{}", 0, "", true);
+    session->SendRequest("21_37", "{}", {.allowDuplicate = true});
     ASSERT_TRUE(Answer(
         "21_37",
         R"({"code":0,"content":{"data":{"times":4},"costAndReward":{"costs":[{"type":"CURRENCY","code":0,"amount":-2000}],"rewards":[{"type":"SOUL","code":4,"amount":6}]}}})"));
@@ -103,7 +103,7 @@ TEST_F(SpareWeaponTest, SpareSwordsGoToSwordHeroesOneReplyAtATime) {
     EXPECT_EQ(PendingOf("21_3")[0].body, R"({"heroId":72,"itemId":802})");
 
     session->Requests().Clear();
-    session->SendRequest("21_3", R"({"heroId":72,"itemId":802})", 0, "", false);
+    session->SendRequest("21_3", R"({"heroId":72,"itemId":802})");
     ASSERT_TRUE(Answer(
         "21_3",
         R"({"code":0,"content":{"equip":{"equip":{"heroId":72,"id":802,"baseId":"10202"}},"item":{"id":802,"baseId":"10202"}}})"));

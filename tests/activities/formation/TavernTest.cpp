@@ -74,7 +74,7 @@ TEST_F(TavernTest, FailuresEndTheSeries) {
         Drinks().StartDrinking(4, std::string(c.code) == "41_4");
         session->Requests().Clear();
         NewLog();
-        session->SendRequest(c.code, "1", 0, "", true);
+        session->SendRequest(c.code, "1", {.allowDuplicate = true});
         ASSERT_TRUE(Answer(c.code, c.body));
         EXPECT_EQ(Drinks().DrinkRemaining(), 0);
         EXPECT_EQ(NewLog(), (std::vector<std::string>{c.line}));
@@ -85,7 +85,7 @@ TEST_F(TavernTest, FailuresEndTheSeries) {
 TEST_F(TavernTest, AnOpenDrinkIsPlayedOn) {
     Drinks().StartDrinking(2, false);
     session->Requests().Clear();
-    session->SendRequest("41_2", "1", 0, "", true);
+    session->SendRequest("41_2", "1", {.allowDuplicate = true});
     ASSERT_TRUE(Answer("41_2", R"({"code":-3})"));
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"【开始对酒 剩下:2次】"}));
     EXPECT_EQ(PendingCodes(), (std::vector<std::string>{"41_3"}));
@@ -121,7 +121,7 @@ TEST_F(TavernTest, AYoungAccountPutsItsNewStarterHeroIntoTheLineup) {
         heros.append(ParseJson(R"({"id":901,"baseId":"36","point":"2,0"})"));
         session->Requests().Clear();
         NewLog();
-        session->SendRequest("41_5", "301", 0, "301", true);
+        session->SendRequest("41_5", "301", {.tag = "301", .allowDuplicate = true});
         ASSERT_TRUE(Answer(
             "41_5",
             R"({"code":0,"content":{"reward":{"type":"HERO","code":35,"contents":{"id":902,"baseId":35}},"cost":[]}})"));
@@ -138,7 +138,7 @@ TEST_F(TavernTest, AYoungAccountPutsItsNewStarterHeroIntoTheLineup) {
         EXPECT_EQ(NewLog(), expected);
     }
     session->Requests().Clear();
-    session->SendRequest("41_5", "302", 0, "302", true);
+    session->SendRequest("41_5", "302", {.tag = "302", .allowDuplicate = true});
     ASSERT_TRUE(Answer("41_5", R"({"code":-1})"));
     EXPECT_EQ(NewLog(),
               (std::vector<std::string>{"【招募武将失败!】", "【原因:游戏拒绝了招募(code:-1)】"}));

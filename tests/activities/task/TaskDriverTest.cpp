@@ -61,7 +61,7 @@ TEST_F(TaskDriverTest, EveryOfferIsAcceptedAndEveryFinishedTaskButPassTheGatesHa
 
 TEST_F(TaskDriverTest, ABusySessionTriesAgainInTwoSeconds) {
     Info()["valids"].append(Task("E0002", "NONE"));
-    session->SetCurrentActivity(4);
+    session->SetCurrentActivity(ActivityKind::BrideRaid);
     Drive();
     EXPECT_TRUE(Pending().empty());
     EXPECT_EQ(DriverDelay(), 2000);
@@ -97,7 +97,7 @@ TEST_F(TaskDriverTest, ADungeonTaskStartsASingleRunWithoutTheAutoBattle) {
     Set()["battle"]["type"] = true;
     Info()["currents"].append(Task(task, "IN_PROGRESS"));
     Drive();
-    EXPECT_EQ(session->CurrentActivity(), 9);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Dungeon);
     EXPECT_EQ(JsonCompact(TaskGroup().HandledTasks()), "[\"" + task + "\"]");
     EXPECT_EQ(Dungeon().Target()["id"], FirstContentKey(task));
     EXPECT_EQ(Dungeon().Target()["type"], "做任务调用");
@@ -155,7 +155,7 @@ TEST_F(TaskDriverTest, AcceptingAndHandingInUpdateTheListsAndPullTheDriverForwar
     Info()["valids"].append(Task("E0003", "NONE"));
     Info()["valids"].append(Task("E0004", "NONE"));
     Info()["currents"] = Json::Value(Json::arrayValue);
-    session->SendRequest("9_3", R"({"taskId":"E0003"})", 0, "", true);
+    session->SendRequest("9_3", R"({"taskId":"E0003"})", {.allowDuplicate = true});
     ASSERT_TRUE(
         Answer("9_3", R"({"code":0,"content":{"taskId":"E0003","state":{"name":"IN_PROGRESS"}}})"));
     EXPECT_EQ(Info()["valids"].size(), 1u);
@@ -163,17 +163,17 @@ TEST_F(TaskDriverTest, AcceptingAndHandingInUpdateTheListsAndPullTheDriverForwar
     EXPECT_EQ(Info()["currents"][0]["taskId"], "E0003");
     EXPECT_EQ(DriverDelay(), 3000);
 
-    session->SendRequest("9_3", R"({"taskId":"E0004"})", 0, "", true);
+    session->SendRequest("9_3", R"({"taskId":"E0004"})", {.allowDuplicate = true});
     ASSERT_TRUE(Answer("9_3", R"({"code":-2})"));
-    session->SendRequest("9_4", R"({"flag":false,"taskId":"E0003"})", 0, "", true);
+    session->SendRequest("9_4", R"({"flag":false,"taskId":"E0003"})", {.allowDuplicate = true});
     ASSERT_TRUE(Answer(
         "9_4",
         R"({"code":0,"content":{"news":[],"valids":[{"taskId":"E0009"}],"rewardsResult":[{"type":"CURRENCY","code":2,"amount":30}]}})"));
     EXPECT_EQ(Info()["currents"].size(), 0u);
     EXPECT_EQ(Info()["valids"][0]["taskId"], "E0009");
-    session->SendRequest("9_4", R"({"flag":false,"taskId":"E0004"})", 0, "", true);
+    session->SendRequest("9_4", R"({"flag":false,"taskId":"E0004"})", {.allowDuplicate = true});
     ASSERT_TRUE(Answer("9_4", R"({"code":-1})"));
-    session->SendRequest("9_4", R"({"flag":false,"taskId":"E0004"})", 0, "", true);
+    session->SendRequest("9_4", R"({"flag":false,"taskId":"E0004"})", {.allowDuplicate = true});
     ASSERT_TRUE(Answer("9_4", R"(true)"));  // a reply without a code is not about a hand-in
     EXPECT_EQ(NewLog(), (std::vector<std::string>{
                             "【接受日常任务:" + Name("E0003") + "】",
@@ -185,7 +185,7 @@ TEST_F(TaskDriverTest, AcceptingAndHandingInUpdateTheListsAndPullTheDriverForwar
 
 TEST_F(TaskDriverTest, ProgressReplacesTheTaskAndBringsTheDriverBackInTwentySeconds) {
     Info()["currents"].append(Task("M0002", "IN_PROGRESS"));
-    session->SendRequest("9_6", "{}", 0, "", true);
+    session->SendRequest("9_6", "{}", {.allowDuplicate = true});
     ASSERT_TRUE(
         Answer("9_6", R"({"code":0,"content":{"taskId":"M0002","state":{"name":"COMPLETE"}}})"));
     EXPECT_EQ(Info()["currents"][0]["state"]["name"], "COMPLETE");
@@ -193,7 +193,7 @@ TEST_F(TaskDriverTest, ProgressReplacesTheTaskAndBringsTheDriverBackInTwentySeco
 }
 
 TEST_F(TaskDriverTest, RunNowForgetsTheDaysTasksAndLetsTheChainLookAtEveryEventFirst) {
-    session->SetLoginState(1);
+    session->SetLoginState(LoginState::LoggingIn);
     EXPECT_FALSE(TaskGroup().RunTasksNow());
     EXPECT_TRUE(Pending().empty());
 
@@ -203,16 +203,16 @@ TEST_F(TaskDriverTest, RunNowForgetsTheDaysTasksAndLetsTheChainLookAtEveryEventF
     Drive();
     ASSERT_EQ(TaskGroup().HandledTasks().size(), 1u);
     session->Requests().Clear();
-    session->SetLoginState(2);
+    session->SetLoginState(LoginState::LoggedIn);
     session->ArmTimer(timer::kChainWatcher, 0);
     EXPECT_TRUE(TaskGroup().RunTasksNow());
     EXPECT_EQ(TaskGroup().HandledTasks().size(), 0u);
-    EXPECT_EQ(session->CurrentActivity(), 0);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::WorldBoss);
     EXPECT_EQ(PendingCodes(), (std::vector<std::string>{"22_8", "32_3", "27_1"}));
     EXPECT_EQ(DriverDelay(), 100);
     // The driver waits while the chain walks, then works the task again.
     Run(*session, 2500);
-    EXPECT_EQ(session->CurrentActivity(), -1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
     EXPECT_GT(DriverDelay(), 1700000);
     EXPECT_EQ(TaskGroup().HandledTasks().size(), 1u);
 }

@@ -30,10 +30,10 @@ class DailyTest : public SessionTest {
     DailyTest() {
         session = MakeSession();
         EXPECT_TRUE(ApplySettingsDefaults(session->Document(), "", 5));
-        auto owned = std::make_unique<DailyRoutine>(*session);
+        auto owned = std::make_unique<DailyRoutine>(*session, *session, session->Hooks());
         daily = owned.get();
         EXPECT_TRUE(session->AddActivity(std::move(owned)));
-        session->SetLoginState(3);
+        session->SetLoginState(LoginState::Running);
         session->PlayerField(9) = "2001";
         Json::Value& info = session->Document()["info"];
         info["username"] = "demo";

@@ -64,7 +64,7 @@ TEST_F(DailyTest, ANewDayResetsTheCountersOnceAndRecordsTheDay) {
 }
 
 TEST_F(DailyTest, BeforeTheAutomationRunsTheDayIsRecordedButNothingIsArmed) {
-    session->SetLoginState(2);
+    session->SetLoginState(LoginState::LoggedIn);
     session->Document()["data"]["runday"] = 4;
     Set()["other"]["DayCount"] = 9;
     daily->DayRollover(1500);
@@ -76,7 +76,7 @@ TEST_F(DailyTest, BeforeTheAutomationRunsTheDayIsRecordedButNothingIsArmed) {
 
     // Started later the same day: the day is known, so the start arms
     // nothing either; the next day does.
-    session->SetLoginState(3);
+    session->SetLoginState(LoginState::Running);
     daily->DayRollover(1500);
     EXPECT_TRUE(Queued().empty());
     SetServerTime(*session, 0, 0, 5, 6);
@@ -86,9 +86,9 @@ TEST_F(DailyTest, BeforeTheAutomationRunsTheDayIsRecordedButNothingIsArmed) {
 
 TEST_F(DailyTest, StartingTheAutomationRunsTheRolloverWithItsShortBase) {
     AllOff(Set());
-    session->SetLoginState(2);
+    session->SetLoginState(LoginState::LoggedIn);
     session->StartAutomation(false);
-    EXPECT_EQ(session->CurrentActivity(), 0);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::WorldBoss);
     EXPECT_EQ(TimerDelay(timer::kDayRollover), 10000);
     EXPECT_EQ(TimerDelay(timer::kWorldBossTrigger), 2500);
     EXPECT_EQ(Queued().front(), "19_1 +1500");

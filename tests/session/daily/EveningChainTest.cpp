@@ -23,10 +23,10 @@ class EveningChainTest : public DailyTest {
     // A logged-in session starts its automation; the login armed the
     // chain watcher.
     void StartAutomation() {
-        session->SetLoginState(2);
+        session->SetLoginState(LoginState::LoggedIn);
         session->ArmTimer(timer::kChainWatcher, 1000);
         session->StartAutomation(false);
-        ASSERT_EQ(session->LoginState(), 3);
+        ASSERT_EQ(session->LoginState(), LoginState::Running);
     }
 
     int worldBossEnds = 0;
@@ -36,7 +36,7 @@ TEST_F(EveningChainTest, StartingAt2110JoinsTheWorldBossAtOnceAndLeavesItAt2130)
     SetServerTime(*session, 21, 10);
     StartAutomation();
     Run(*session, 1000);
-    EXPECT_EQ(session->CurrentActivity(), 0);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::WorldBoss);
     Strings codes = QueuedCodes();
     EXPECT_EQ(CountOf(codes, "32_2"), 1u);
     EXPECT_EQ(CountOf(codes, "22_8"), 1u);
@@ -46,7 +46,7 @@ TEST_F(EveningChainTest, StartingAt2110JoinsTheWorldBossAtOnceAndLeavesItAt2130)
     ASSERT_TRUE(TimerDelay(timer::kWorldBossTrigger));
     RunSeconds(15);
     EXPECT_FALSE(TimerDelay(timer::kWorldBossTrigger)) << "the trigger stopped";
-    EXPECT_EQ(session->CurrentActivity(), 0);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::WorldBoss);
     codes = QueuedCodes();
     EXPECT_EQ(CountOf(codes, "32_2"), 1u);
     EXPECT_EQ(CountOf(codes, "22_8"), 1u);
@@ -55,20 +55,20 @@ TEST_F(EveningChainTest, StartingAt2110JoinsTheWorldBossAtOnceAndLeavesItAt2130)
     EXPECT_LE(*end, 20 * 60 * 1000 - 15000 + 5000);
 
     RunSeconds(*end / 1000 - 1);
-    EXPECT_EQ(session->CurrentActivity(), 0);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::WorldBoss);
     session->Requests().Clear();
     Run(*session, 3000);
     EXPECT_EQ(LogTexts(), (Strings{"【南蛮入侵结束】"}));
     EXPECT_EQ(worldBossEnds, 1);
     // Every later window is closed at 21:30: the chain walks to its end.
-    EXPECT_EQ(session->CurrentActivity(), -1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
     EXPECT_EQ(QueuedCodes(), (Strings{"22_8", "32_3", std::string(kHomeMove)}));
 }
 
 TEST_F(EveningChainTest, TheWorldBossEndDoesNothingOnceTheAccountIsElsewhere) {
-    session->SetCurrentActivity(2);
+    session->SetCurrentActivity(ActivityKind::CorpsCityWar);
     session->HandleTimer(timer::kWorldBossEnd, "");
-    EXPECT_EQ(session->CurrentActivity(), 2);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::CorpsCityWar);
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(worldBossEnds, 0);
 }
@@ -78,24 +78,24 @@ TEST_F(EveningChainTest, ThePalaceTriggerAt1949TakesThePositionButTheWindowIsClo
     session->PlayerField(2) = 30;  // below the demon invasion
     SetServerTime(*session, 19, 48, 50);
     StartAutomation();
-    session->SetCurrentActivity(-1);
+    session->SetCurrentActivity(ActivityKind::Idle);
     // Timer 11 first looks at b + 1000 = 11.5 s, at 19:49:01.
     Run(*session, 13000);
     EXPECT_FALSE(TimerDelay(timer::kPalaceTrigger)) << "the trigger fired and stopped";
     EXPECT_EQ(CountOf(QueuedCodes(), "37_3"), 0u);
     EXPECT_EQ(CountOf(QueuedCodes(), "22_8"), 0u) << "nothing was entered";
-    EXPECT_EQ(session->CurrentActivity(), -1) << "the chain walked on to idle";
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle) << "the chain walked on to idle";
 }
 
 TEST_F(EveningChainTest, ThePalaceTriggerBeforeTheMinuteEntersTheContest) {
     session->PlayerField(2) = 30;
     SetServerTime(*session, 19, 48, 30);
     StartAutomation();
-    session->SetCurrentActivity(-1);
+    session->SetCurrentActivity(ActivityKind::Idle);
     Run(*session, 13000);
     EXPECT_FALSE(TimerDelay(timer::kPalaceTrigger));
     EXPECT_EQ(CountOf(QueuedCodes(), "37_3"), 1u);
-    EXPECT_EQ(session->CurrentActivity(), 1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::PalaceContest);
 }
 
 }  // namespace

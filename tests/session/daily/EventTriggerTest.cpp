@@ -78,9 +78,9 @@ TEST_P(TriggerTest, TakesItsPositionOrLooksAgain) {
     StartedToday();  // the day's flags are pending
     if (c.setup) c.setup(Set());
     SetServerTime(*session, c.hour, c.minute);
-    session->SetCurrentActivity(c.busy);
+    session->SetCurrentActivity(ActivityKind(c.busy));
     session->HandleTimer(c.timerId, "");
-    EXPECT_EQ(session->CurrentActivity(), c.expectedActivity);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind(c.expectedActivity));
     EXPECT_EQ(TimerDelay(c.timerId), c.rearm);
 }
 
@@ -124,11 +124,11 @@ TEST_F(DailyTest, ThePalaceSignUpIsSentOnceInItsHalfHour) {
 TEST_F(DailyTest, TheDemonStatusIsAskedOnlyOutsideTheEarlierEvents) {
     StartedToday();
     SetServerTime(*session, 18, 0);
-    session->SetCurrentActivity(7);
+    session->SetCurrentActivity(ActivityKind::DemonInvasion);
     session->HandleTimer(timer::kDemonStatus, "");
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(TimerDelay(timer::kDemonStatus), 30000);
-    session->SetCurrentActivity(9);
+    session->SetCurrentActivity(ActivityKind::Dungeon);
     session->DisarmTimer(timer::kDemonStatus);
     session->HandleTimer(timer::kDemonStatus, "");
     EXPECT_EQ(Queued(), (Strings{"68_31 +1000"}));

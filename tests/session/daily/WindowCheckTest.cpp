@@ -5,6 +5,7 @@
 #include "DailyFixture.h"
 #include "protocol/Json.h"
 #include "session/ActivityKind.h"
+#include "session/Owners.h"
 
 namespace wz3::test {
 namespace {
@@ -168,10 +169,11 @@ TEST_P(WindowCheckTest, EntersOrMovesTheChainOn) {
     StartedToday();
     if (c.setup) c.setup(session->Document());
     SetServerTime(*session, c.hour, c.minute, c.second);
-    session->SetCurrentActivity(c.position);
+    const auto position = ActivityKind(c.position);
+    session->SetCurrentActivity(position);
     ASSERT_TRUE(session->Chain().Watch());
     EXPECT_EQ(Queued(), c.queued);
-    EXPECT_EQ(session->CurrentActivity(), c.queued.empty() ? c.position + 1 : c.position);
+    EXPECT_EQ(session->CurrentActivity(), c.queued.empty() ? Next(position) : position);
     // Entering leaves the busy state where the watcher saw it: no second look.
     EXPECT_EQ(session->Chain().Changed(), c.queued.empty());
 }
@@ -179,7 +181,7 @@ TEST_P(WindowCheckTest, EntersOrMovesTheChainOn) {
 TEST_F(DailyTest, EnteringTheBridalChamberArmsTheRoundEnd) {
     StartedToday();
     SetServerTime(*session, 11, 5);
-    session->SetCurrentActivity(3);
+    session->SetCurrentActivity(ActivityKind::BridalChamber);
     session->Chain().Watch();
     EXPECT_EQ(TimerDelay(timer::kBridalRoundEnd), 1800000);
 }
@@ -188,28 +190,28 @@ TEST_F(DailyTest, TheGeneralStarAndSingleLaneRunOnceADay) {
     StartedToday();
     Set()["jiangxin"]["auto"] = true;
     Set()["YFDG"]["auto"] = true;
-    session->SetCurrentActivity(6);
+    session->SetCurrentActivity(ActivityKind::GeneralStar);
     session->Chain().Watch();
-    EXPECT_EQ(session->CurrentActivity(), 6);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::GeneralStar);
     EXPECT_FALSE(daily->GeneralStarPending());
-    session->SetCurrentActivity(8);
+    session->SetCurrentActivity(ActivityKind::SingleLane);
     session->Chain().Watch();
-    EXPECT_EQ(session->CurrentActivity(), 8);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::SingleLane);
     EXPECT_FALSE(daily->SingleLanePending());
 
     // Later the same day the chain passes both by, and their triggers wait.
     session->Requests().Clear();
-    session->SetCurrentActivity(6);
+    session->SetCurrentActivity(ActivityKind::GeneralStar);
     session->Chain().Watch();
-    EXPECT_EQ(session->CurrentActivity(), 7);
-    session->SetCurrentActivity(8);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::DemonInvasion);
+    session->SetCurrentActivity(ActivityKind::SingleLane);
     session->Chain().Watch();
-    EXPECT_EQ(session->CurrentActivity(), 9);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Dungeon);
     EXPECT_TRUE(Queued().empty());
-    session->SetCurrentActivity(-1);
+    session->SetCurrentActivity(ActivityKind::Idle);
     session->HandleTimer(timer::kGeneralStarTrigger, "");
     session->HandleTimer(timer::kSingleLaneTrigger, "");
-    EXPECT_EQ(session->CurrentActivity(), -1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
 }
 
 TEST_F(DailyTest, ABrokenDocumentFailsTheWindowWithItsOwnText) {
@@ -217,16 +219,68 @@ TEST_F(DailyTest, ABrokenDocumentFailsTheWindowWithItsOwnText) {
     SetServerTime(*session, 21, 0);
     // The player data is no object: the map move home cannot be built.
     session->Document()["data"]["10_7"] = "broken";
-    session->SetCurrentActivity(0);
+    session->SetCurrentActivity(ActivityKind::WorldBoss);
     session->Chain().Watch();
-    EXPECT_EQ(session->CurrentActivity(), 1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::PalaceContest);
     EXPECT_EQ(LogTexts(), (Strings{"【01发生异常！】"}));
 
     // Timer 44 runs the same check under the same failure text.
-    session->SetCurrentActivity(0);
+    session->SetCurrentActivity(ActivityKind::WorldBoss);
     session->HandleTimer(timer::kWorldBossWindowCheck, "");
-    EXPECT_EQ(session->CurrentActivity(), 1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::PalaceContest);
     EXPECT_EQ(LogTexts(), (Strings{"【01发生异常！】", "【01发生异常！】"}));
+}
+
+// A group that has taken the world boss's entry over, as the world boss group
+// does: the calendar still decides when the event is open.
+class WorldBossStandIn final : public Activity {
+  public:
+    explicit WorldBossStandIn(ActivityHost& host) : host_(host) {}
+    std::string_view Owner() const override { return owner::kWorldBoss; }
+    bool Register(const SessionTables& tables) override {
+        return tables.Entry(ActivityKind::WorldBoss, [this] {
+            ++entered;
+            host_.LeaveActivity();
+            host_.SetCurrentActivity(ActivityKind::WorldBoss);
+            host_.SendRequest("32_2", "", {.delayMs = 1000, .tag = "group"});
+        });
+    }
+    int entered = 0;
+
+  private:
+    ActivityHost& host_;
+};
+
+// Any other owner is refused the entry.
+class Intruder final : public Activity {
+  public:
+    std::string_view Owner() const override { return owner::kDungeons; }
+    bool Register(const SessionTables& tables) override {
+        return tables.Entry(ActivityKind::WorldBoss, [] {});
+    }
+};
+
+TEST_F(DailyTest, AGroupThatTookTheEntryOverEntersItsEventOnceTheWindowIsOpen) {
+    EXPECT_FALSE(session->AddActivity(std::make_unique<Intruder>()));
+    auto owned = std::make_unique<WorldBossStandIn>(*session);
+    WorldBossStandIn& group = *owned;
+    ASSERT_TRUE(session->AddActivity(std::move(owned)));
+    StartedToday();
+
+    SetServerTime(*session, 20, 58, 59);
+    session->SetCurrentActivity(ActivityKind::WorldBoss);
+    session->Chain().Watch();
+    EXPECT_EQ(group.entered, 0) << "closed: the chain moves on";
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::PalaceContest);
+
+    SetServerTime(*session, 21, 0);
+    session->Chain().Reset();
+    session->SetCurrentActivity(ActivityKind::WorldBoss);
+    session->Chain().Watch();
+    EXPECT_EQ(group.entered, 1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::WorldBoss);
+    ASSERT_EQ(session->Requests().Pending().size(), 4u);
+    EXPECT_EQ(session->Requests().Pending().back().tag, "group") << "no second entry request";
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class AutomationStartTest : public LoginTest {
         // The day's jobs follow once the account runs and timer 5 is armed.
         hooks.Subscribe<AutomationStarted>([this] {
             ++automationStarts;
-            EXPECT_EQ(session->LoginState(), 3);
+            EXPECT_EQ(session->LoginState(), LoginState::Running);
             EXPECT_TRUE(TimerDelay(timer::kDayRollover));
         });
         hooks.Subscribe<SessionReset>([this] { ++resets; });
@@ -37,15 +37,16 @@ TEST_F(AutomationStartTest, StartingNeedsALoginAndSetsOffTheDay) {
     UseAccount("demo1.s1");
     session->StartAutomation(true);
     EXPECT_TRUE(Log().empty()) << "not logged in: nothing";
-    EXPECT_EQ(session->LoginState(), 0);
+    EXPECT_EQ(session->LoginState(), LoginState::LoggedOut);
 
     LogIn();
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(loaded, 1);
     session->StartAutomation(true);
-    EXPECT_EQ(session->LoginState(), 3);
+    EXPECT_EQ(session->LoginState(), LoginState::Running);
     EXPECT_EQ(CountLog(kAutomationStarted), 1);
-    EXPECT_EQ(session->CurrentActivity(), 0) << "the chain checks every event once";
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::WorldBoss)
+        << "the chain checks every event once";
     EXPECT_EQ(TimerDelay(timer::kDayRollover), 10000);
     EXPECT_EQ(automationStarts, 1);
     EXPECT_EQ(newcomerStarts, 0) << "level 30 and up choose their own weapons";
@@ -72,9 +73,8 @@ TEST_F(AutomationStartTest, ANewcomerRecruitsItsFirstHeroAndIsAskedForAName) {
     class Tavern final : public Activity {
       public:
         explicit Tavern(std::vector<RECVSTRCT>& replies) : replies_(replies) {}
-        bool Register(SessionTables& tables) override {
-            return tables.modules.Register(41,
-                                           [this](const RECVSTRCT& m) { replies_.push_back(m); });
+        bool Register(const SessionTables& tables) override {
+            return tables.Module(41, [this](const RECVSTRCT& m) { replies_.push_back(m); });
         }
 
       private:
@@ -88,7 +88,7 @@ TEST_F(AutomationStartTest, ANewcomerRecruitsItsFirstHeroAndIsAskedForAName) {
 
     session->SetAutoStartPending(true);
     ASSERT_TRUE(session->StartLogin(0));
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 3; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::Running; }, 10000));
     EXPECT_EQ(newcomerStarts, 1);
     ASSERT_EQ(ServerGot("41_5").size(), 1u);
     EXPECT_EQ(ServerGot("41_5")[0].body, "201");

@@ -141,7 +141,7 @@ class LoginTest : public ::testing::Test {
     // Logs in with "登录帐号" and runs until the login completes.
     void LogIn() {
         ASSERT_TRUE(session->StartLogin(0));
-        ASSERT_TRUE(RunUntil([&] { return session->LoginState() >= 2; }, 5000));
+        ASSERT_TRUE(RunUntil([&] { return session->LoginState() >= LoginState::LoggedIn; }, 5000));
     }
 
     // Waits (real time) for something a socket thread does.

@@ -22,7 +22,8 @@ TEST_F(LoginFlowTest, AKeyOf29CharactersStartsNoLoginAndOneOf30Does) {
         const std::string key(c.length, 'q');
         session->Document()["info"]["flag"] = key;
         EXPECT_EQ(session->StartLogin(0), c.starts) << c.length;
-        EXPECT_EQ(session->LoginState(), c.starts ? 1 : 0) << c.length;
+        EXPECT_EQ(session->LoginState(), c.starts ? LoginState::LoggingIn : LoginState::LoggedOut)
+            << c.length;
         EXPECT_EQ(CountLog(kConnecting), c.starts ? 1 : 0) << c.length;
         EXPECT_EQ(CountLog(kConnected), c.starts ? 1 : 0) << c.length;
         EXPECT_TRUE(WaitUntil([&] { return server->Connections().size() == (c.starts ? 1u : 0u); }))
@@ -34,7 +35,7 @@ TEST_F(LoginFlowTest, AKeyOf29CharactersStartsNoLoginAndOneOf30Does) {
     // The 30-character key is not the game's: the login is refused, which is
     // a logout (no reconnection, though "ReConnect" is on).
     ASSERT_TRUE(SettingOn(Other()["ReConnect"]));
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedOut; }, 2000));
     ASSERT_EQ(ServerGot("10_2").size(), 1u);
     EXPECT_EQ(ParseJson(ServerGot("10_2")[0].body)["key"].asString(), Key());
     EXPECT_EQ(CountLog(kLoggedOut), 1);
@@ -52,7 +53,7 @@ TEST_F(LoginFlowTest, ALoginQueuesItsCompletionInOrder) {
     ASSERT_TRUE(session->StartLogin(0));
     // The role check, the login with the current key, then "0_3" and the
     // player data 300 ms after the login reply.
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 2; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedIn; }, 5000));
     const std::string loginBody = BuildLoginBody(ReadLoginRecord(session->Document()));
     ASSERT_EQ(ServerGot("10_4").size(), 1u);
     EXPECT_EQ(ServerGot("10_4")[0].body, R"({"account":"demo1.s1"})");
@@ -109,7 +110,7 @@ TEST_F(LoginFlowTest, ALoginQueuesItsCompletionInOrder) {
         if (std::string(q.code) == "10_7") continue;
         EXPECT_EQ(ServerGot(q.code).size(), 1u) << q.code;
     }
-    EXPECT_EQ(session->LoginState(), 2);
+    EXPECT_EQ(session->LoginState(), LoginState::LoggedIn);
     EXPECT_EQ(CountLog(kAutomationStarted), 0);
     EXPECT_EQ(session->PlayerName(), name);
 }
@@ -127,14 +128,15 @@ TEST_F(LoginFlowTest, LaterPlayerDataOnlyReplacesTheData) {
     sim::SimAccount account = *world->accounts().Find("demo2.s1");
     account.player.wallet.copper = 123456;
     world->accounts().Put(account);
-    session->SendRequest("10_7", BuildLoginBody(ReadLoginRecord(session->Document())), 0, "", true);
+    session->SendRequest("10_7", BuildLoginBody(ReadLoginRecord(session->Document())),
+                         {.allowDuplicate = true});
     Run(1000);
     EXPECT_EQ(AsInt(session->PlayerField(7)), 123456);
     EXPECT_EQ(CountLog(kLoggedIn), 1);
     EXPECT_EQ(ServerGot("19_1").size(), 1u) << "no second login burst";
     EXPECT_EQ(ServerGot("22_1").size(), 1u);
     EXPECT_EQ(formationChecks, 1);
-    EXPECT_EQ(session->LoginState(), 2);
+    EXPECT_EQ(session->LoginState(), LoginState::LoggedIn);
     // The six-hour refresh stays queued, once.
     int refreshes = 0;
     for (const SENDSTRCT& r : session->Requests().Pending()) refreshes += r.module == 10;
@@ -151,14 +153,14 @@ TEST_F(LoginFlowTest, WithoutACharacterTheWatchdogEndsTheAttempt150sLater) {
     ASSERT_TRUE(session->StartLogin(0));
     ASSERT_TRUE(RunUntil([&] { return CountLog(kNoRole) == 1; }, 1000));
     EXPECT_TRUE(ServerGot("10_2").empty());
-    EXPECT_EQ(session->LoginState(), 1);
+    EXPECT_EQ(session->LoginState(), LoginState::LoggingIn);
 
     ASSERT_FALSE(RunUntil([&] { return CountLog(kLoginFailed) > 0; },
                           connectTick + 150000 - 10 - clock.TickMs()));
-    EXPECT_EQ(session->LoginState(), 1);
+    EXPECT_EQ(session->LoginState(), LoginState::LoggingIn);
     ASSERT_TRUE(RunUntil([&] { return CountLog(kLoginFailed) > 0; }, 10));
     EXPECT_EQ(clock.TickMs() - connectTick, 150000);
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 100));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedOut; }, 100));
     EXPECT_EQ(clock.TickMs() - connectTick, 150100);
     EXPECT_EQ(CountLog(kDisconnected), 1);
     EXPECT_FALSE(session->IsOnline());
@@ -175,11 +177,11 @@ TEST_F(LoginFlowTest, TheUsersLogoutWhileLoggingInEndsWithoutReconnecting) {
     ASSERT_TRUE(SettingOn(Other()["ReConnect"]));
     ASSERT_TRUE(session->StartLogin(5000));  // the role check waits 5 s
     Run(1000);
-    ASSERT_EQ(session->LoginState(), 1);
+    ASSERT_EQ(session->LoginState(), LoginState::LoggingIn);
     const int64_t logoutTick = clock.TickMs();
     session->RequestLogout();
     EXPECT_TRUE(session->Login().logoutRequested());
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedOut; }, 2000));
     EXPECT_EQ(clock.TickMs() - logoutTick, 1000);
     EXPECT_EQ(CountLog(kLoggedOut), 1);
     EXPECT_EQ(CountLog(kDisconnected), 0);
@@ -204,7 +206,7 @@ TEST_F(LoginFlowTest, TheHeartbeatRunsEvery5sWhileLoggedInAndStopsWithTheConnect
     }
 
     session->Disconnect();
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 1000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedOut; }, 1000));
     EXPECT_TRUE(session->Requests().Pending().empty());
     const size_t before = ServerGot("0_2").size();
     Run(30000);

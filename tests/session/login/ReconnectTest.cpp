@@ -38,7 +38,7 @@ class ReconnectTest : public LoginTest {
         EXPECT_EQ(CountLog(kElsewhere), 1);
         EXPECT_TRUE(session->Login().loggedInElsewhere());
         EXPECT_EQ(TimerDelay(timer::kDisconnect), 1000);
-        ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 1000));
+        ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedOut; }, 1000));
         EXPECT_EQ(CountLog(kDisconnected), 1);
         EXPECT_EQ(CountLog(kLoggedOut), 0);
 
@@ -51,7 +51,7 @@ class ReconnectTest : public LoginTest {
             return;
         }
         EXPECT_EQ(TimerDelay(timer::kReconnect), 2000);
-        ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 3; }, 10000));
+        ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::Running; }, 10000));
         EXPECT_EQ(CountLog(kConnecting), 2);
         EXPECT_FALSE(session->Login().loggedInElsewhere());
         // ... and pushes the other login out in turn.
@@ -66,14 +66,14 @@ TEST_F(ReconnectTest, ADroppedConnectionComesBackAndStartsTheAutomation4sAfterTh
     LogIn();
     // Logged in by hand: the automation does not start by itself.
     Run(10000);
-    EXPECT_EQ(session->LoginState(), 2);
+    EXPECT_EQ(session->LoginState(), LoginState::LoggedIn);
     EXPECT_EQ(CountLog(kAutomationStarted), 0);
     EXPECT_FALSE(session->AutoStartPending());
 
     ASSERT_EQ(server->Drop(0), 1);
     WaitFor([&] { return session->Timers().Find(timer::kDisconnect).has_value(); });
     EXPECT_EQ(TimerDelay(timer::kDisconnect), 1000);
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 1000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedOut; }, 1000));
     const int64_t disconnectTick = clock.TickMs();
     EXPECT_EQ(CountLog(kDisconnected), 1);
     EXPECT_TRUE(session->AutoStartPending());
@@ -82,7 +82,7 @@ TEST_F(ReconnectTest, ADroppedConnectionComesBackAndStartsTheAutomation4sAfterTh
 
     // Two seconds later it logs in again, the role check going out 500 ms
     // after the connect.
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 2; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedIn; }, 5000));
     const int64_t loginTick = clock.TickMs();
     EXPECT_EQ(CountLog(kConnecting), 2);
     EXPECT_EQ(CountLog(kLoggedIn), 2);
@@ -90,9 +90,9 @@ TEST_F(ReconnectTest, ADroppedConnectionComesBackAndStartsTheAutomation4sAfterTh
     EXPECT_EQ(ServerGot("10_4")[1].serverMs, WorldMsAt(disconnectTick + 2000 + 500));
     EXPECT_EQ(TimerDelay(timer::kStartAfterLogin), 4000);
 
-    ASSERT_FALSE(RunUntil([&] { return session->LoginState() == 3; }, 3990));
+    ASSERT_FALSE(RunUntil([&] { return session->LoginState() == LoginState::Running; }, 3990));
     EXPECT_EQ(CountLog(kAutomationStarted), 0);
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 3; }, 10));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::Running; }, 10));
     EXPECT_EQ(clock.TickMs() - loginTick, 4000);
     EXPECT_EQ(CountLog(kAutomationStarted), 1);
     EXPECT_FALSE(session->AutoStartPending());
@@ -106,9 +106,9 @@ TEST_F(ReconnectTest, TheStartButtonLogsInAndStartsTheAutomationAfterTheLogin) {
     // "启动挂机" on an account that is not logged in.
     session->SetAutoStartPending(true);
     ASSERT_TRUE(session->StartLogin(0));
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 2; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedIn; }, 5000));
     const int64_t loginTick = clock.TickMs();
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 3; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::Running; }, 5000));
     EXPECT_EQ(clock.TickMs() - loginTick, 4000);
     EXPECT_EQ(CountLog(kAutomationStarted), 1);
 }
@@ -132,7 +132,7 @@ TEST_F(ReconnectTest, AnUnreachableServerIsTriedAgainAboutEvery5s) {
     const int64_t startTick = clock.TickMs();
     EXPECT_FALSE(session->StartLogin(0));
     EXPECT_EQ(CountLog(kConnectFailed), 1);
-    EXPECT_EQ(session->LoginState(), 0);
+    EXPECT_EQ(session->LoginState(), LoginState::LoggedOut);
     EXPECT_EQ(TimerDelay(timer::kDisconnect), 3000);
 
     Run(10000);
@@ -145,7 +145,7 @@ TEST_F(ReconnectTest, AnUnreachableServerIsTriedAgainAboutEvery5s) {
 
     // The server is back (the record names the simulated world again).
     session->Document()["info"]["serverPort"] = std::to_string(server->port());
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 3; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::Running; }, 20000));
     EXPECT_EQ(CountLog(kLoggedIn), 1);
 }
 
@@ -154,7 +154,7 @@ TEST_F(ReconnectTest, RemovingALoggedInAccountLogsItOutForGood) {
     LogIn();
     session->RemoveSession();
     EXPECT_EQ(TimerDelay(timer::kDisconnect), 1000);
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 1000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedOut; }, 1000));
     EXPECT_EQ(CountLog(kLoggedOut), 1);
     Run(10000);
     EXPECT_EQ(CountLog(kConnecting), 1);
@@ -166,12 +166,12 @@ TEST_F(ReconnectTest, AnAccountRemovedWhileWaitingToReconnectStaysAway) {
     LogIn();
     ASSERT_EQ(server->Drop(0), 1);
     WaitFor([&] { return session->Timers().Find(timer::kDisconnect).has_value(); });
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 1000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedOut; }, 1000));
     ASSERT_EQ(TimerDelay(timer::kReconnect), 2000);
     session->RemoveSession();
     Run(10000);
     EXPECT_EQ(CountLog(kConnecting), 1);
-    EXPECT_EQ(session->LoginState(), 0);
+    EXPECT_EQ(session->LoginState(), LoginState::LoggedOut);
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ TEST_F(AppControllerTest, LoggingAllInNeedsAccountsAndACodecPeer) {
     a.AddLoginRecord(LoginRecord("甲", "s1"), false);
     EXPECT_EQ(a.LogInAll(), LoginAllOutcome::NoPeer);
     EXPECT_FALSE(a.LogIn(0));
-    EXPECT_EQ(a.Account(0)->LoginState(), 0);
+    EXPECT_EQ(a.Account(0)->LoginState(), LoginState::LoggedOut);
 }
 
 TEST_F(AppControllerTest, LoggingAllInStartsEveryIdleAccountFiveSecondsApart) {
@@ -305,7 +305,7 @@ TEST_F(AppControllerTest, LoggingAllInStartsEveryIdleAccountFiveSecondsApart) {
     // An outside codec peer.
     LoopbackSocket peer = LoopbackSocket::Connect(a.Bridge()->port());
     ASSERT_TRUE(WaitUntil([&] { return a.Bridge()->peerConnected(); }));
-    a.Account(1)->SetLoginState(2);
+    a.Account(1)->SetLoginState(LoginState::LoggedIn);
 
     const int64_t t0 = clock.TickMs();
     EXPECT_EQ(a.LogInAll(), LoginAllOutcome::Started);
@@ -316,7 +316,7 @@ TEST_F(AppControllerTest, LoggingAllInStartsEveryIdleAccountFiveSecondsApart) {
         ASSERT_TRUE(first) << index;
         EXPECT_EQ(first->dueTick, t0 + delay) << index;
         EXPECT_TRUE(session->AutoStartPending()) << index;
-        EXPECT_EQ(session->LoginState(), 1) << index;
+        EXPECT_EQ(session->LoginState(), LoginState::LoggingIn) << index;
     }
     EXPECT_FALSE(RoleCheck(*a.Account(1)));
     EXPECT_FALSE(a.Account(1)->AutoStartPending());
@@ -369,7 +369,7 @@ TEST_F(AppControllerTest, ExitDisconnectsTheLoggedInAccountsThenSaves) {
     SeedStore({StoredDocument("甲", "s1"), StoredDocument("乙", "s1")}, 1);
     AppController& a = Make();
     a.Start();
-    a.Account(1)->SetLoginState(3);
+    a.Account(1)->SetLoginState(LoginState::Running);
 
     a.Exit();
     EXPECT_FALSE(a.Account(0)->Timers().Find(timer::kDisconnect).has_value());
@@ -427,9 +427,9 @@ TEST_F(AppControllerTest, ACrashRecordsTheLoggedInAccountsForTheNextStart) {
     {
         AppController& a = Make();
         a.Start();
-        a.Account(0)->SetLoginState(1);
-        a.Account(1)->SetLoginState(3);
-        a.Account(2)->SetLoginState(2);
+        a.Account(0)->SetLoginState(LoginState::LoggingIn);
+        a.Account(1)->SetLoginState(LoginState::Running);
+        a.Account(2)->SetLoginState(LoginState::LoggedIn);
         a.Account(2)->AddLog("【开始挂机】");
         a.SaveForCrash();
         app.reset();
