@@ -1,11 +1,11 @@
 #include "activities/AutomationActivities.h"
 
-#include <memory>
-
+#include "activities/common/ActivityContext.h"
+#include "activities/common/ProcessContext.h"
+#include "activities/common/SessionRewards.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/task/Tasks.h"
-#include "gamedata/RewardText.h"
 #include "session/CMainWz3.h"
 #include "session/daily/DailyRoutine.h"
 
@@ -13,37 +13,42 @@ namespace wz3 {
 
 namespace {
 
-// Keeps the session's reward text alive beside the activities that use it.
-class SessionRewards final : public Activity {
-  public:
-    explicit SessionRewards(CMainWz3& session, const GameConfig& config)
-        : text(session, config, &session.Hooks()) {}
-    bool Register(const SessionTables&) override { return true; }
+// A group made from its context alone.
+template <typename Group>
+std::unique_ptr<Activity> Make(CMainWz3&, const ActivityContext& context) {
+    return std::make_unique<Group>(context);
+}
 
-    RewardText text;
+std::unique_ptr<Activity> MakeDailyRoutine(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<DailyRoutine>(context.host, session, context.hooks);
+}
+
+std::unique_ptr<Activity> MakeTasks(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<Tasks>(context, *session.FindActivity<DungeonEntry>());
+}
+
+// The calendar comes first; tasks come after the dungeons they start.
+constexpr ActivityGroupMaker kGroups[] = {
+    MakeDailyRoutine,
+    Make<FormationGroup>,
+    Make<DungeonRuns>,
+    MakeTasks,
 };
 
 }  // namespace
 
-AutomationActivities AddAutomationActivities(CMainWz3& session, const GameConfig& config) {
-    AutomationActivities added;
-    auto rewards = std::make_unique<SessionRewards>(session, config);
-    const ActivityContext context{session, config, rewards->text};
-    auto formations = std::make_unique<FormationGroup>(context);
-    auto dungeon = std::make_unique<DungeonRuns>(context);
-    auto tasks = std::make_unique<Tasks>(context, *dungeon);
-    auto daily = std::make_unique<DailyRoutine>(session, session, session.Hooks());
-    added.daily = daily.get();
-    added.rewards = &rewards->text;
-    added.formations = formations.get();
-    added.dungeon = dungeon.get();
-    added.tasks = tasks.get();
-    added.registered = session.AddActivity(std::move(daily));
-    added.registered &= session.AddActivity(std::move(rewards));
-    added.registered &= session.AddActivity(std::move(formations));
-    added.registered &= session.AddActivity(std::move(dungeon));
-    added.registered &= session.AddActivity(std::move(tasks));
-    return added;
+std::span<const ActivityGroupMaker> AutomationActivityGroups() {
+    return kGroups;
+}
+
+bool AddAutomationActivities(CMainWz3& session, ProcessContext& process) {
+    auto rewards = std::make_unique<SessionRewards>(session, process.Config());
+    const ActivityContext context{session, process.Config(), rewards->Text(), session.Hooks(),
+                                  process};
+    bool registered = session.AddActivity(std::move(rewards));
+    for (ActivityGroupMaker make : kGroups)
+        registered &= session.AddActivity(make(session, context));
+    return registered;
 }
 
 }  // namespace wz3

@@ -1,33 +1,30 @@
 #pragma once
 
+#include <memory>
+#include <span>
+
 namespace wz3 {
 
+class Activity;
 class CMainWz3;
-class DailyRoutine;
-class DungeonRuns;
-class FormationGroup;
-class GameConfig;
-class RewardText;
-class Tasks;
+class ProcessContext;
+struct ActivityContext;
 
-// The activity groups built so far, as added to one session, with the
-// session's reward text that they share (its weapon check is the formation
-// group's). The session owns them all; the pointers stay valid as long as it
-// lives.
-struct AutomationActivities {
-    // The session's calendar: the day rollover (which the automation's start
-    // runs) and the event windows.
-    DailyRoutine* daily = nullptr;
-    RewardText* rewards = nullptr;
-    FormationGroup* formations = nullptr;
-    DungeonRuns* dungeon = nullptr;
-    Tasks* tasks = nullptr;
-    // False when a table refused an entry: another part of the program
-    // registered one of their jobs or modules first.
-    bool registered = false;
-};
+// How one activity group is made for a session: from the context every group
+// gets, with the session at hand for the few that need more of it (the
+// groups made before are found on it with FindActivity).
+using ActivityGroupMaker = std::unique_ptr<Activity> (*)(CMainWz3& session,
+                                                         const ActivityContext& context);
 
-// Adds the activity groups to a session whose pump has not started yet.
-AutomationActivities AddAutomationActivities(CMainWz3& session, const GameConfig& config);
+// The activity groups of the program, in the order they are added to a
+// session: a new group is one line of this list.
+std::span<const ActivityGroupMaker> AutomationActivityGroups();
+
+// Adds the session's reward text and every activity group to a session whose
+// pump has not started yet. The pages find a group with
+// CMainWz3::FindActivity<T>(). False when a table refused an entry: another
+// part of the program registered one of their jobs or modules first, or a
+// group registered what is declared for another owner.
+bool AddAutomationActivities(CMainWz3& session, ProcessContext& process);
 
 }  // namespace wz3

@@ -8,8 +8,7 @@ namespace wz3::test {
 ActivityTest::ActivityTest() {
     session = MakeSession();
     EXPECT_TRUE(ApplySettingsDefaults(session->Document(), "", 5));
-    activities = AddAutomationActivities(*session, SmallGameConfig());
-    EXPECT_TRUE(activities.registered);
+    EXPECT_TRUE(AddAutomationActivities(*session, process));
     session->SetOnline(true);
     session->SetLoginState(LoginState::Running);
     session->PlayerField(9) = "2001";

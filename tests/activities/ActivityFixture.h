@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "activities/AutomationActivities.h"
+#include "activities/common/ProcessContext.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/task/Tasks.h"
@@ -25,9 +26,9 @@ class ActivityTest : public SessionTest {
   protected:
     ActivityTest();
 
-    FormationGroup& Formation() { return *activities.formations; }
-    DungeonRuns& Dungeon() { return *activities.dungeon; }
-    Tasks& TaskGroup() { return *activities.tasks; }
+    FormationGroup& Formation() { return *session->FindActivity<FormationGroup>(); }
+    DungeonRuns& Dungeon() { return *session->FindActivity<DungeonRuns>(); }
+    Tasks& TaskGroup() { return *session->FindActivity<Tasks>(); }
     Json::Value& Set() { return session->Document()["set"]; }
     Json::Value& Content() { return session->Document()["data"]["10_7"]["content"]; }
     // The day statistics of `name`, "Rewards" or "Costs".
@@ -56,8 +57,8 @@ class ActivityTest : public SessionTest {
     // The frames handed to the bridge since the last call, as "code body".
     std::vector<std::string> Sent();
 
+    ProcessContext process{SmallGameConfig()};
     std::unique_ptr<CMainWz3> session;
-    AutomationActivities activities;
 
   private:
     size_t logSeen_ = 0;

@@ -110,10 +110,10 @@ TEST_F(BattlePageTest, StartRunsTheSelectedDungeonAndTheButtonThenLeavesIt) {
     page.RunCount()->setValue(2);
     page.StartOrLeave();
     EXPECT_EQ(account.session->CurrentActivity(), ActivityKind::Dungeon);
-    EXPECT_EQ(TextOf(account.activities.dungeon->Target()["id"]),
+    EXPECT_EQ(TextOf(account.FindActivity<DungeonRuns>()->Target()["id"]),
               TextOf(RowJson(page.DungeonList()->topLevelItem(1))["id"]));
-    EXPECT_EQ(account.activities.dungeon->Target()["type"].asString(), "手动调用");
-    EXPECT_EQ(account.activities.dungeon->Target()["maxCount"].asInt(), 2);
+    EXPECT_EQ(account.FindActivity<DungeonRuns>()->Target()["type"].asString(), "手动调用");
+    EXPECT_EQ(account.FindActivity<DungeonRuns>()->Target()["maxCount"].asInt(), 2);
     EXPECT_FALSE(page.StartButton()->isEnabled());
 
     timers.Advance(CMyDialog::kRefreshPeriodMs);

@@ -115,8 +115,8 @@ TEST_F(DuiJiuPageTest, DrinkingNeedsACountThenEntersTheTavern) {
     const std::vector<SENDSTRCT> pending = account.session->Requests().Pending();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(FormatCode(pending[0].module, pending[0].action), "41_1");
-    EXPECT_EQ(account.activities.formations->Drinks().DrinkRemaining(), 3);
-    EXPECT_TRUE(account.activities.formations->Drinks().DrinkOneClick());
+    EXPECT_EQ(account.FindActivity<FormationGroup>()->Drinks().DrinkRemaining(), 3);
+    EXPECT_TRUE(account.FindActivity<FormationGroup>()->Drinks().DrinkOneClick());
 }
 
 TEST_F(DuiJiuPageTest, SwitchingAndSkillsNeedAChoice) {

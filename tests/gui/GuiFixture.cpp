@@ -18,7 +18,6 @@ QApplication& TestApplication() {
 
 struct GuiTest::Held {
     std::unique_ptr<CMainWz3> session;
-    AutomationActivities activities;
 };
 
 GuiTest::GuiTest() {
@@ -51,8 +50,7 @@ ShownAccount GuiTest::AddAccount(const std::string& username, const std::string&
         EXPECT_TRUE(ApplySettingsDefaults(document, "", 5));
         if (!playerName.empty()) document["data"]["10_7"]["content"]["player"]["name"] = playerName;
     });
-    held->activities = AddAutomationActivities(session, SmallGameConfig());
-    EXPECT_TRUE(held->activities.registered);
+    EXPECT_TRUE(AddAutomationActivities(session, process));
     held_.push_back(std::move(held));
     return Accounts().back();
 }
@@ -65,12 +63,7 @@ void GuiTest::GivePlayerData(ShownAccount& account, const Json::Value& content) 
 std::vector<ShownAccount> GuiTest::Accounts() const {
     std::vector<ShownAccount> accounts;
     for (const auto& held : held_) {
-        // The pages find the groups on the session itself, as the window does.
-        ShownAccount account = AccountOf(held->session.get());
-        EXPECT_EQ(account.activities.dungeon, held->activities.dungeon);
-        EXPECT_EQ(account.activities.tasks, held->activities.tasks);
-        EXPECT_EQ(account.activities.formations, held->activities.formations);
-        accounts.push_back(account);
+        accounts.push_back(AccountOf(held->session.get()));
     }
     return accounts;
 }

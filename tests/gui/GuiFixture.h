@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "activities/common/ProcessContext.h"
 #include "gui/ManualTimers.h"
 #include "gui/common/MessageBoxes.h"
 #include "gui/pages/ShownAccount.h"
@@ -77,6 +78,7 @@ class GuiTest : public ::testing::Test {
     RecordingMessageBoxes boxes;
     std::atomic<bool> trace{false};
     PageServices services;
+    ProcessContext process{SmallGameConfig()};
     TempFolder dataFolder{"wz3-gui"};
     std::filesystem::path dataDir = dataFolder.path();
 

@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 #include <fstream>
 
+#include "activities/dungeon/DungeonRuns.h"
 #include "gui/MainWindowFixture.h"
 #include "gui/pages/CMyDialog.h"
 #include "gui/pages/FeaturePages.h"
@@ -87,7 +88,7 @@ TEST_F(MainWindow, TheActivePageFollowsTheShownAccount) {
     EXPECT_EQ(pages->Page(dungeons)->Account().session, &Session(0));
     window->Tabs()->setCurrentIndex(1);
     EXPECT_EQ(pages->Page(dungeons)->Account().session, &Session(1));
-    EXPECT_NE(pages->Page(dungeons)->Account().activities.dungeon, nullptr);
+    EXPECT_NE(pages->Page(dungeons)->FindActivity<DungeonRuns>(), nullptr);
 }
 
 TEST_F(MainWindow, TheLogMenuClearsOneAccountOrAll) {

@@ -92,7 +92,7 @@ void CDlgBattle::RefreshLive() {
 
 void CDlgBattle::StartOrLeave() {
     DisableFor(kStartButtonId, kStartReenableMs);
-    DungeonRuns* dungeon = Account().activities.dungeon;
+    DungeonRuns* dungeon = FindActivity<DungeonRuns>();
     if (!dungeon) return;
     CMainWz3* session = Account().session;
     if (session->CurrentActivity() == ActivityKind::Dungeon) {

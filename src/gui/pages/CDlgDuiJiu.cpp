@@ -253,7 +253,7 @@ void CDlgDuiJiu::Drink(bool oneClick) {
         services_.messages->Notice("请输入对酒次数");
         return;
     }
-    FormationGroup* group = Account().activities.formations;
+    FormationGroup* group = FindActivity<FormationGroup>();
     if (!group) return;
     const int count = drinkCount_->text().toInt();
     WithDocument([&](Json::Value&) { group->Drinks().StartDrinking(count, oneClick); });
@@ -299,7 +299,7 @@ void CDlgDuiJiu::SwitchNow() {
         services_.messages->Notice("请在上面的布阵下拉框中选择一个布阵！");
         return;
     }
-    FormationGroup* group = Account().activities.formations;
+    FormationGroup* group = FindActivity<FormationGroup>();
     if (!group) return;
     WithDocument([&](Json::Value&) { group->Lineup().SwitchFormation(FromQt(chosen)); });
 }
@@ -310,7 +310,7 @@ void CDlgDuiJiu::SelectSkillNow() {
         services_.messages->Notice("请在左边选择一个技能！");
         return;
     }
-    FormationGroup* group = Account().activities.formations;
+    FormationGroup* group = FindActivity<FormationGroup>();
     if (!group) return;
     WithDocument([&](Json::Value&) { group->Lineup().SelectSkill(skill, false); });
 }

@@ -99,7 +99,7 @@ void CDlgTask::ReadSettings(SettingsForm& form) {
 }
 
 void CDlgTask::RunNow() {
-    Tasks* tasks = Account().activities.tasks;
+    Tasks* tasks = FindActivity<Tasks>();
     if (!tasks) return;
     bool ran = false;
     WithDocument([&](Json::Value&) { ran = tasks->RunTasksNow(); });

@@ -43,6 +43,11 @@ class CMyDialog : public QWidget {
     // the account's cached data, the game configuration and its settings.
     void ShowSession(const ShownAccount& account);
     const ShownAccount& Account() const { return account_; }
+    // The shown account's activity group of type T; null without one.
+    template <typename T>
+    T* FindActivity() const {
+        return account_.FindActivity<T>();
+    }
     // The account is being deleted: the page lets go of it without showing
     // anything else (it shows the next account when it is next selected).
     void ForgetAccount(const CMainWz3* session);

@@ -4,27 +4,31 @@
 #include <functional>
 #include <vector>
 
-#include "activities/AutomationActivities.h"
 #include "gui/common/WindowTimers.h"
+#include "session/CMainWz3.h"
 
 namespace wz3 {
 
-class CMainWz3;
 class GameConfig;
 class MessageBoxes;
 
-// The account a page shows: its session and the activity groups added to it
-// (a group is null when the session runs without it). No session: no account
-// is shown.
+// The account a page shows: its session, on which the page finds the activity
+// groups it works with. No session: no account is shown.
 struct ShownAccount {
     CMainWz3* session = nullptr;
-    AutomationActivities activities;
 
     explicit operator bool() const { return session != nullptr; }
+    // The activity group of type T of the account, null when none is shown or
+    // the session runs without it.
+    template <typename T>
+    T* FindActivity() const {
+        return session ? session->FindActivity<T>() : nullptr;
+    }
 };
 
-// A session with the activity groups it was given (none for a null session).
-ShownAccount AccountOf(CMainWz3* session);
+inline ShownAccount AccountOf(CMainWz3* session) {
+    return ShownAccount{session};
+}
 
 // What the pages share with the main window, all owned by the application.
 struct PageServices {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "activities/AutomationActivities.h"
+#include "activities/common/ProcessContext.h"
 #include "gamedata/GameConfig.h"
 #include "protocol/AtomicFile.h"
 #include "session/settings/AccountDocument.h"
@@ -46,6 +47,7 @@ AppController::AppController(AppControllerConfig config)
       clock_(*config_.clock),
       store_(config_.dataDir),
       gameConfig_(std::make_unique<GameConfig>(config_.dataDir)),
+      process_(std::make_unique<ProcessContext>(*gameConfig_)),
       pool_(std::make_unique<IoPool>(config_.ioThreads)),
       scheduler_(clock_, config_.pumpThreads),
       launcher_(config_.codecCommand),
@@ -262,7 +264,7 @@ std::shared_ptr<CMainWz3> AppController::CreateSession(Json::Value document) {
     auto session = std::make_shared<CMainWz3>(nextSessionId_++, services);
     session->WithAccountDocument([&](Json::Value& own) { own = std::move(document); });
     session->SetDisplayName(AccountDisplayName(session->Document()));
-    AddAutomationActivities(*session, *gameConfig_);
+    AddAutomationActivities(*session, *process_);
     session->StartPump();
     registry_.Add(session);
     return session;

@@ -33,6 +33,7 @@ namespace wz3 {
 
 class CharacterNamePrompt;
 class GameConfig;
+class ProcessContext;
 class RunningMarks;
 
 // What the application is told to do besides its accounts.
@@ -225,6 +226,7 @@ class AppController {
     PushFilter pushFilter_;
     std::atomic<bool> traceEnabled_{false};
     std::unique_ptr<GameConfig> gameConfig_;
+    std::unique_ptr<ProcessContext> process_;  // what the activity groups share
     std::thread configLoader_;
     std::unique_ptr<IoPool> pool_;
     PumpScheduler scheduler_;

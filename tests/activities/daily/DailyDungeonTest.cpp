@@ -17,7 +17,7 @@ bool Contains(const Strings& lines, const std::string& line) {
 // The daily routine beside the activity groups it sets going.
 class DailyDungeonTest : public DungeonTest {
   protected:
-    DailyRoutine& Daily() { return *activities.daily; }
+    DailyRoutine& Daily() { return *session->FindActivity<DailyRoutine>(); }
     // A logged-in session starts its automation; the login armed the
     // chain watcher.
     void StartAutomation() {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "activities/ActivityFixture.h"
-#include "gamedata/RewardText.h"
+#include "activities/common/SessionRewards.h"
 #include "session/SessionEvents.h"
 
 namespace wz3::test {
@@ -119,7 +119,7 @@ TEST_F(SpareWeaponTest, SpareSwordsGoToSwordHeroesOneReplyAtATime) {
 
 TEST_F(SpareWeaponTest, ASwordWonInARewardIsPutOnAtOnce) {
     Content()["items"] = Json::Value(Json::arrayValue);
-    const std::string text = activities.rewards->FormatRewards(
+    const std::string text = session->FindActivity<SessionRewards>()->Text().FormatRewards(
         ParseJson(
             R"([{"type":"ITEM","code":10202,"amount":1,"contents":[)"
             R"({"type":{"name":"ADD"},"id":804,"baseId":"10202","amount":1,"itemType":"SWORD"}]}])"),
