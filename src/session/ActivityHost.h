@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,7 @@ namespace wz3 {
 // queued stays beside it (`allowDuplicate`) or is overwritten in place.
 struct RequestOptions {
     int64_t delayMs = 0;
-    std::string tag;
+    std::string tag = {};
     bool allowDuplicate = false;
 };
 
@@ -56,8 +57,13 @@ class ActivityHost {
 
     virtual void AddLog(std::string_view text) = 0;
 
-    // The account document; "set" holds the settings groups.
+    // The account document; "set" holds the settings groups. Jobs and
+    // handlers run holding the session's lock and use it directly.
     virtual Json::Value& Document() = 0;
+    // Runs `use` with the document under the session's lock: how another
+    // session's thread touches it (a group handing what it learned to the
+    // accounts of its game server).
+    virtual void WithAccountDocument(const std::function<void(Json::Value&)>& use) = 0;
     virtual Json::Value& Settings() = 0;
     virtual Json::Value& PlayerField(int index) = 0;
     virtual Json::Value& PlayerSection(int index) = 0;
