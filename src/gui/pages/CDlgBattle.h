@@ -1,3 +1,5 @@
+// The dungeon runs page ("副本", settings group "battle").
+
 #pragma once
 
 #include "gui/pages/CMyDialog.h"

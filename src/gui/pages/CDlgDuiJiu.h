@@ -1,3 +1,5 @@
+// The tavern and formations page ("对酒/布阵", settings groups "duijiu" and "buzhen").
+
 #pragma once
 
 #include <json/value.h>

@@ -1,3 +1,5 @@
+// The help page ("帮助").
+
 #pragma once
 
 #include "gui/pages/CMyDialog.h"

@@ -1,3 +1,5 @@
+// The other settings page ("其它", settings group "other"): reconnection and copying settings.
+
 #pragma once
 
 #include "gui/pages/CMyDialog.h"

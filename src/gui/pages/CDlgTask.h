@@ -1,3 +1,5 @@
+// The tasks page ("任务", settings group "task").
+
 #pragma once
 
 #include "gui/pages/CMyDialog.h"

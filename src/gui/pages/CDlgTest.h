@@ -1,3 +1,5 @@
+// The debug page ("调试", shown with --debug): typed requests, byte replay, message trace.
+
 #pragma once
 
 #include "gui/pages/CMyDialog.h"

@@ -1,3 +1,5 @@
+// The hang-up statistics page ("挂机统计"): the day statistics of the shown account.
+
 #pragma once
 
 #include "gui/pages/CMyDialog.h"

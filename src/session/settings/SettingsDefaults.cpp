@@ -17,6 +17,11 @@ std::vector<SettingDefault> In(std::string_view group, std::vector<SettingDefaul
     return keys;
 }
 
+// The default blocks, in the order the versions of the program added them.
+// The stored keys keep their spelling as they are, slips included
+// ("defalutSkill", "defalutSkillPos", "onlyUpdataHp"): the account files of
+// every user hold them under these names, and a corrected name would read
+// as missing and be reset to its default.
 std::vector<SettingsDefaultBlock> BuildBlocks() {
     std::vector<SettingDefault> skillAndFormation = {{"other.defalutSkill", true},
                                                      {"other.defalutSkillPos", -1}};
