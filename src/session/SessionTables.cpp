@@ -8,6 +8,10 @@ bool SessionTables::Job(int32_t timerId, TimerJobBody body) const {
     return jobs_.Register(timerId, std::move(body), owner_);
 }
 
+bool SessionTables::RearmAfterThrow(int32_t timerId, std::function<int64_t()> delay) const {
+    return jobs_.SetRearmAfterThrow(timerId, std::move(delay), owner_);
+}
+
 bool SessionTables::Module(int32_t module, ModuleHandler handler) const {
     return modules_.Register(module, std::move(handler));
 }

@@ -34,6 +34,9 @@ class SessionTables {
     // Each false, registering nothing, when the slot has its body already or
     // is declared for another owner.
     bool Job(int32_t timerId, TimerJobBody body) const;
+    // The re-arm after a throw of a job that keeps its rhythm with a delay
+    // only the job knows.
+    bool RearmAfterThrow(int32_t timerId, std::function<int64_t()> delay) const;
     bool Module(int32_t module, ModuleHandler handler) const;
     // A check that throws logs `failureText` and moves the chain on.
     bool WindowCheck(ActivityKind position, Step check, const char* failureText) const;

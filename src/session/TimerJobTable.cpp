@@ -114,10 +114,11 @@ bool TimerJobTable::Register(int32_t timerId, TimerJobBody body, std::string_vie
     return true;
 }
 
-bool TimerJobTable::SetRearmAfterThrow(int32_t timerId, std::function<int64_t()> delay) {
+bool TimerJobTable::SetRearmAfterThrow(int32_t timerId, std::function<int64_t()> delay,
+                                       std::string_view owner) {
     if (timerId < 0 || timerId >= timer::kCount) return false;
     TimerJob& job = jobs_[size_t(timerId)];
-    if (!job.name || !job.rearmAfterThrow) return false;
+    if (!job.name || !job.rearmAfterThrow || !MayRegister(owner, job.owner)) return false;
     job.rearmAfterThrow = std::move(delay);
     return true;
 }

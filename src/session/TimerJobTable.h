@@ -105,8 +105,9 @@ class TimerJobTable {
     // declared for another owner than `owner` (empty: a test's stand-in).
     bool Register(int32_t timerId, TimerJobBody body, std::string_view owner = {});
     // The item-use job re-arms after a throw with the delay of its normal path,
-    // which only it knows.
-    bool SetRearmAfterThrow(int32_t timerId, std::function<int64_t()> delay);
+    // which only it knows. Refused, like Register, for another owner.
+    bool SetRearmAfterThrow(int32_t timerId, std::function<int64_t()> delay,
+                            std::string_view owner = {});
 
     // Null for ids outside 0..71 and ids without a job.
     const TimerJob* Find(int32_t timerId) const;

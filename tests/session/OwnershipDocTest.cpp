@@ -56,7 +56,9 @@ TEST(OwnershipDoc, TheTimerJobTableIsTheOneInTheCode) {
         EXPECT_TRUE(shown.emplace(id, true).second) << "timer " << id << " twice";
     }
     for (int32_t id = 0; id < timer::kCount; ++id) {
-        if (jobs.Find(id)) EXPECT_TRUE(shown.contains(id)) << "timer " << id << " is missing";
+        if (jobs.Find(id)) {
+            EXPECT_TRUE(shown.contains(id)) << "timer " << id << " is missing";
+        }
     }
 }
 

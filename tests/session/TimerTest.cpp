@@ -265,6 +265,8 @@ TEST(TimerJobTable, HoldsEveryJobOnceAndRefusesASecondOwner) {
     EXPECT_TRUE(table.SetRearmAfterThrow(timer::kItemUse, [] { return int64_t(30000); }));
     EXPECT_EQ(table.Find(timer::kItemUse)->rearmAfterThrow(), 30000);
     EXPECT_FALSE(table.SetRearmAfterThrow(timer::kDungeonDriver, [] { return int64_t(1); }));
+    EXPECT_FALSE(table.SetRearmAfterThrow(timer::kItemUse, [] { return int64_t(1); },
+                                          owner::kDailyRewards));
 }
 
 TEST_F(TimerTest, UnregisteredJobsDoNothingAndTheSessionOwnsItsCoreJobs) {

@@ -117,7 +117,7 @@ struct CalendarTrigger {
     // 0, the position taken (the chain watcher then runs its window check)
     // or the request queued, then the timers armed.
     const char* resetKey = nullptr;
-    std::optional<ActivityKind> takes;
+    std::optional<ActivityKind> takes = std::nullopt;
     CalendarRequest sends = {};
     TimerAt armAt = {};
     std::initializer_list<TimerAfter> armAfter = {};
