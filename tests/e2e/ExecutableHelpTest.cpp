@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClientProcess.h"
+#include "support/BuiltPrograms.h"
 
 using namespace wz3;
 using namespace wz3::test;
@@ -16,7 +17,7 @@ namespace {
 
 std::string HelpOf(const std::string& program, int& code) {
     ChildProcess child;
-    if (!child.Start({BinDir() + "/" + program, "--help"}, true).empty()) return "";
+    if (!child.Start({BuiltProgram(program), "--help"}, true).empty()) return "";
     std::string text;
     while (auto line = child.ReadLine(10000)) text += *line + "\n";
     code = child.WaitExit(10000).value_or(-1);
@@ -40,7 +41,7 @@ TEST(ExecutableHelp, EveryProgramListsItsOptionsAndRefusesAnUnknownOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        if (!std::filesystem::exists(BinDir() + "/" + c.program)) {
+        if (!std::filesystem::exists(BuiltProgram(c.program))) {
             EXPECT_EQ(c.program, "wz3-screenshots");  // only with the window
             continue;
         }
@@ -52,7 +53,7 @@ TEST(ExecutableHelp, EveryProgramListsItsOptionsAndRefusesAnUnknownOne) {
             EXPECT_NE(help.find(mention), std::string::npos) << mention << "\n" << help;
 
         ChildProcess refused;
-        ASSERT_EQ(refused.Start({BinDir() + "/" + c.program, "--no-such-option=1"}, true), "");
+        ASSERT_EQ(refused.Start({BuiltProgram(c.program), "--no-such-option=1"}, true), "");
         EXPECT_EQ(refused.WaitExit(10000), 2);
     }
 }

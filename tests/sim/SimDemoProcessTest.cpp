@@ -68,19 +68,13 @@ std::string ReadAll(const std::filesystem::path& file) {
 }
 
 TEST(SimDemoProcess, ASecondStartKeepsTheKeysOfTheRecordsAlreadyWritten) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("wz3-sim-keys-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const TempFolder folder("wz3-sim-keys");
+    const std::filesystem::path& dir = folder.path();
     std::string keys[2];
     for (std::string& key : keys) {
-        ChildProcess sim;
-        ASSERT_EQ(sim.Start({SimBinary(), "--demo-accounts=1", "--data-scale=0.001",
-                             "--write-logins=" + (dir / "logins").string(), "--exit-with-parent"},
-                            true),
-                  "");
-        for (auto line = sim.ReadLine(10000); line && *line != "ready";
-             line = sim.ReadLine(10000)) {
-        }
+        SimProcess sim;
+        ASSERT_TRUE(sim.Start({"--demo-accounts=1", "--data-scale=0.001",
+                               "--write-logins=" + (dir / "logins").string()}));
         key = ParseJson(ReadAll(dir / "logins" / "demo1.s1.json"))["flag"].asString();
     }
     EXPECT_EQ(keys[0].size(), 32u);
@@ -89,18 +83,13 @@ TEST(SimDemoProcess, ASecondStartKeepsTheKeysOfTheRecordsAlreadyWritten) {
     // A record without a key of the usual length is replaced by a fresh key.
     std::ofstream(dir / "logins" / "demo1.s1.json")
         << R"({"username":"demo1","server":"s1","flag":"short","time":"1"})";
-    ChildProcess sim;
-    ASSERT_EQ(sim.Start({SimBinary(), "--demo-accounts", "1", "--data-scale", "0.001",
-                         "--write-logins", (dir / "logins").string(), "--exit-with-parent"},
-                        true),
-              "");
-    for (auto line = sim.ReadLine(10000); line && *line != "ready"; line = sim.ReadLine(10000)) {
-    }
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--demo-accounts", "1", "--data-scale", "0.001", "--write-logins",
+                           (dir / "logins").string()}));
     const std::string fresh =
         ParseJson(ReadAll(dir / "logins" / "demo1.s1.json"))["flag"].asString();
     EXPECT_EQ(fresh.size(), 32u);
     EXPECT_NE(fresh, keys[0]);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(SimDemoProcess, RefusesABadDemoCount) {

@@ -142,7 +142,7 @@ TEST_F(TavernTest, AYoungAccountPutsItsNewStarterHeroIntoTheLineup) {
     ASSERT_TRUE(Answer("41_5", R"({"code":-1})"));
     EXPECT_EQ(NewLog(),
               (std::vector<std::string>{"【招募武将失败!】", "【原因:游戏拒绝了招募(code:-1)】"}));
-    session->SendRequest("41_5", "303", 0, "303", true);
+    session->SendRequest("41_5", "303", {.tag = "303", .allowDuplicate = true});
     ASSERT_TRUE(Answer("41_5", R"({"code":-105})"));
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"【招募武将失败!】", "【原因:银两不足(code:-105)】"}));
 }

@@ -17,6 +17,7 @@
 #include "shell/ChildProcess.h"
 #include "shell/store/AccountStore.h"
 #include "shell/store/StoreTestFolder.h"
+#include "support/BuiltPrograms.h"
 
 using namespace wz3;
 
@@ -26,11 +27,6 @@ constexpr int kAccounts = 8;
 constexpr int kKills = 200;
 // The kills fall anywhere in a few saves' time.
 constexpr int kLongestWaitUs = 40000;
-
-std::string BinDir() {
-    if (const char* dir = std::getenv("WZ3_BIN_DIR")) return dir;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
 
 class KilledSave : public StoreTestFolder {
   protected:
@@ -52,7 +48,7 @@ TEST_F(KilledSave, TheStoreLoadsWholeAfterEveryKill) {
     ManualClock clock;
     ChildProcess savers;
     ASSERT_EQ(
-        savers.Start({BinDir() + "/wz3-test-store-saver", dir.string(), std::to_string(kAccounts)},
+        savers.Start({test::BuiltProgram("wz3-test-store-saver"), dir.string(), std::to_string(kAccounts)},
                      true),
         "");
     ASSERT_EQ(savers.ReadLine(20000), "ready");
