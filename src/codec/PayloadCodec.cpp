@@ -4,6 +4,8 @@
 
 #include <bit>
 
+#include "protocol/ByteArray.h"
+
 namespace wz3::codec {
 
 namespace {
@@ -71,13 +73,23 @@ std::vector<uint8_t> Deflate(std::span<const uint8_t> in) {
     return out;
 }
 
-// Inflates a zlib stream that must produce exactly `expected` bytes.
-std::optional<std::string> Inflate(std::span<const uint8_t> in, uint32_t expected) {
+// Inflates a zlib stream that must produce exactly `expected` bytes. A size
+// that the stream could never inflate to is refused before the output is
+// allocated: fourteen bytes must not cost a quarter of a gigabyte.
+std::optional<std::string> Inflate(std::span<const uint8_t> in, uint32_t expected,
+                                   std::string& error) {
+    if (!InflatedSizePlausible(in.size(), expected)) {
+        error = "declared size out of proportion to the compressed bytes";
+        return std::nullopt;
+    }
     std::string out(expected, '\0');
     uLongf produced = expected;
     uLong consumed = uLong(in.size());
     int rc = uncompress2(reinterpret_cast<Bytef*>(out.data()), &produced, in.data(), &consumed);
-    if (rc != Z_OK || produced != expected || consumed != in.size()) return std::nullopt;
+    if (rc != Z_OK || produced != expected || consumed != in.size()) {
+        error = "not a zlib stream of the stated size";
+        return std::nullopt;
+    }
     return out;
 }
 
@@ -108,8 +120,9 @@ std::optional<std::string> ReadPayload(Reader& r, uint8_t flags, std::string& er
         }
         return std::string(rest.begin(), rest.end());
     }
-    auto text = Inflate(rest, count);
-    if (!text) error = "payload is not a zlib stream of the stated size";
+    std::string why;
+    auto text = Inflate(rest, count, why);
+    if (!text) error = "payload: " + why;
     return text;
 }
 
@@ -206,8 +219,9 @@ Decoded<std::vector<uint8_t>> DecodeResource(std::span<const uint8_t> file) {
     const uint32_t crc = r.U32();
     if (count == 0 || count > kMaxResourceBytes) return Result::Fail("game data size out of range");
     auto stream = r.Rest();
-    auto text = Inflate(stream, count);
-    if (!text) return Result::Fail("game data is not a zlib stream of the stated size");
+    std::string why;
+    auto text = Inflate(stream, count, why);
+    if (!text) return Result::Fail("game data: " + why);
     if (crc32(0, reinterpret_cast<const Bytef*>(text->data()), uInt(text->size())) != crc)
         return Result::Fail("game data checksum mismatch");
     // local.o is the same zlib stream, checked: the loader inflates it again.

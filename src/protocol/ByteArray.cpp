@@ -165,6 +165,7 @@ bool ByteArray::uncompress(bool hasSizeHeader) {
     position_ = 0;
     int64_t expected = hasSizeHeader ? int64_t(readInt()) : int64_t(expandRatio_) * length_;
     if (expected <= 0 || expected > INT32_MAX) return false;
+    if (!InflatedSizePlausible(remaining(), uint64_t(expected))) return false;
     CBlock out(static_cast<uint8_t*>(std::malloc(size_t(expected))));
     if (!out) return false;
     uLongf produced = uLongf(expected);

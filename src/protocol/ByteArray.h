@@ -6,6 +6,15 @@
 
 namespace wz3 {
 
+// Deflate codes at best 258 repeated bytes in 2 bits, so no zlib stream
+// inflates to more than 1032 times its own size. A size header that claims
+// more was not written with the stream: it is refused before a block of
+// that size is asked for.
+constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr bool InflatedSizePlausible(uint64_t compressedBytes, uint64_t declaredBytes) {
+    return declaredBytes <= (compressedBytes + 1) * kMaxInflateRatio;
+}
+
 // The one binary buffer of the program: a block of bytes with a cursor and
 // big-endian typed reads and writes. Every frame, the account store and the
 // game data pass through it.
@@ -42,6 +51,9 @@ class ByteArray {
 
     bool grow(uint32_t extra);
     bool compress();
+    // Inflates the whole content. With a size header the output block is
+    // the size the header gives, unless the stream could never reach it;
+    // without one it is `expandRatio` times the content.
     bool uncompress(bool hasSizeHeader);
 
     // Empties the content without giving the block back.

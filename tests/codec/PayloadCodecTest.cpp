@@ -103,6 +103,31 @@ TEST(PayloadCodec, ResourceDecodesToTheZlibStreamOfLocalData) {
     EXPECT_EQ(local.textOfFirst(local.length()), json);
 }
 
+TEST(PayloadCodec, DeclaredSizesOutOfProportionAreRefusedBeforeInflating) {
+    // Fourteen bytes of game data file that claim 250 MB of text.
+    const std::vector<uint8_t> tiny = {0x4B, 0x51, 0x58, 0x31, 0x0E, 0xE6, 0xB2, 0x80,
+                                       0x00, 0x00, 0x00, 0x00, 0x78, 0x9C};
+    const auto resource = DecodeResource(tiny);
+    EXPECT_FALSE(resource);
+    EXPECT_NE(resource.error.find("out of proportion"), std::string::npos) << resource.error;
+
+    // A deflated message payload whose byte count is 60 MB over a few bytes.
+    auto message = EncodeMessageFrame({0, 1.0, 1, 22, std::string(300, 'x')});
+    ASSERT_EQ(message[12] & kFlagDeflated, kFlagDeflated);
+    std::vector<uint8_t> body(message.begin() + 8, message.end());
+    const uint32_t claimed = 60u << 20;
+    for (int i = 0; i < 4; ++i) body[30 + i] = uint8_t(claimed >> (24 - 8 * i));
+    const auto decoded = DecodeMessageBody(body);
+    EXPECT_FALSE(decoded);
+    EXPECT_NE(decoded.error.find("out of proportion"), std::string::npos) << decoded.error;
+
+    // The densest stream zlib makes still decodes: ten megabytes of one byte.
+    const std::string dense(10 << 20, '0');
+    const auto file = EncodeResource(dense);
+    EXPECT_LT(file.size(), dense.size() / 900);
+    EXPECT_TRUE(DecodeResource(file));
+}
+
 TEST(PayloadCodec, MalformedInputIsRefusedNeverTrusted) {
     const std::string body = R"({"id":"10202"})" + std::string(400, ' ');
     auto request = EncodeRequestFrame(1, 22, body);

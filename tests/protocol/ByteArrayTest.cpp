@@ -215,3 +215,41 @@ TEST(ByteArray, UncompressRefusesANegativeSizeHeader) {
     EXPECT_FALSE(b.uncompress(true));
     EXPECT_EQ(b.length(), 7);
 }
+
+TEST(ByteArray, UncompressRefusesASizeHeaderTheStreamCannotReach) {
+    ByteArray source;
+    source.writeBytes("short text", 10);
+    ASSERT_TRUE(source.compress());
+    const std::string stream(reinterpret_cast<char*>(source.data()) + 4,
+                             size_t(source.length() - 4));
+    struct Case {
+        int32_t declared;
+        bool inflates;
+    };
+    // A header larger than the content is no error while the stream could
+    // reach it; one beyond any stream of that size was not written with it.
+    const Case cases[] = {{10, true}, {4096, true}, {250000000, false}, {INT32_MAX, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declared);
+        ByteArray b;
+        b.writeInt(c.declared);
+        b.writeBytes(stream.data(), uint32_t(stream.size()));
+        const std::string before = b.textOfFirst(b.length());
+        EXPECT_EQ(b.uncompress(true), c.inflates);
+        if (c.inflates) {
+            EXPECT_EQ(b.textOfFirst(b.length()), "short text");
+        } else {
+            EXPECT_EQ(b.textOfFirst(b.length()), before);
+        }
+    }
+
+    // The most a stream can expand stays within reach: ten megabytes of one
+    // byte shrink about a thousand times and come back.
+    const std::string zeros(10 << 20, '0');
+    ByteArray dense;
+    dense.writeBytes(zeros.data(), uint32_t(zeros.size()));
+    ASSERT_TRUE(dense.compress());
+    EXPECT_LT(dense.length(), int32_t(zeros.size() / 900));
+    ASSERT_TRUE(dense.uncompress(true));
+    EXPECT_EQ(dense.length(), int32_t(zeros.size()));
+}
