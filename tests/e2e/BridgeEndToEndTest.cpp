@@ -3,105 +3,21 @@
 // reply comes back through the peer as a message.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <zlib.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 #include "codec/PayloadCodec.h"
-#include "protocol/BridgeFrame.h"
-#include "protocol/Json.h"
-#include "protocol/net/BridgeServer.h"
-#include "protocol/net/GameConnection.h"
-#include "protocol/net/NetTestDoubles.h"
-#include "shell/ChildProcess.h"
-#include "shell/CodecPeerLauncher.h"
-#include "support/BuiltPrograms.h"
-#include "support/LoopbackSocket.h"
-#include "support/SimProcess.h"
-#include "support/TempFolder.h"
-#include "support/WaitUntil.h"
+#include "BridgeWorld.h"
 
 using namespace wz3;
 using namespace wz3::test;
 
 namespace {
 
-constexpr uint32_t kSessionId = 0x5E55104E;
+constexpr uint32_t kSessionId = kBridgeWorldSession;
 
-class EndToEnd : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(sim.Start({"--start", "2026-03-01 20:00:00"}));
-
-        BridgeOptions options;
-        options.port = 0;
-        options.fallbackPort = 0;
-        options.dataDir = dataDir;
-        BridgeCallbacks callbacks;
-        // The main window's reload request: start the peer again.
-        callbacks.peerLost = [this] { launcher.Restart(); };
-        callbacks.resourceDecoded = [this](const ResourceResult& r) {
-            std::lock_guard lock(mutex);
-            resources.push_back(r);
-        };
-        bridge =
-            std::make_unique<BridgeServer>(sessions, SystemClock::Instance(), options, callbacks);
-        ASSERT_TRUE(bridge->StartBridgeServer());
-        ASSERT_EQ(launcher.Start(bridge->port()), "");
-        ASSERT_TRUE(WaitUntil([&] { return bridge->peerConnected(); }));
-
-        connection = std::make_unique<GameConnection>(
-            GameConnectionContext{pool, *bridge, pushFilter, trace}, link, kSessionId);
-        link.connection = connection.get();
-        sessions.Add(kSessionId, link);
-        ASSERT_TRUE(connection->Connect("127.0.0.1", sim.gamePort()));
-        link.online = true;
-        // The server has taken the connection (pushes have somewhere to go).
-        ASSERT_TRUE(WaitUntil(
-            [&] { return Control(R"({"op":"connections"})")["connections"].size() == 1; }));
-    }
-
-    void TearDown() override {
-        if (connection) connection->Shutdown();
-        launcher.Stop();
-        bridge.reset();
-    }
-
-    Json::Value Control(const std::string& command) { return sim.Control(command); }
-
-    // Queues a request record the way the session's send pass does and waits
-    // for the message that answers it.
-    std::optional<WireMessage> RoundTrip(int32_t module, int32_t action, const std::string& body) {
-        const size_t before = link.messages().size();
-        bridge->BridgeEnqueue(BuildRequestFrame(kSessionId, action, uint8_t(module), body));
-        if (!WaitUntil([&] { return link.messages().size() > before; })) return std::nullopt;
-        return link.messages()[before];
-    }
-
-    int64_t ExpectedStartMs() {
-        std::tm local{};
-        local.tm_year = 126, local.tm_mon = 2, local.tm_mday = 1, local.tm_hour = 20;
-        return int64_t(SystemClock::Instance().FromLocalTime(local)) * 1000;
-    }
-
-    TempFolder dataFolder{"wz3-e2e"};
-    std::filesystem::path dataDir = dataFolder.path();
-    SimProcess sim;
-
-    IoPool pool;
-    MapDirectory sessions;
-    RecordingLink link;
-    PushFilter pushFilter;
-    std::atomic<bool> trace{false};
-    CodecPeerLauncher launcher{{BuiltProgram("wz3-codec")}};
-    std::unique_ptr<BridgeServer> bridge;
-    std::unique_ptr<GameConnection> connection;
-    std::mutex mutex;
-    std::vector<ResourceResult> resources;
-};
+class EndToEnd : public BridgeWorld {};
 
 TEST_F(EndToEnd, RequestCrossesBridgePeerAndServerAndComesBackAsAMessage) {
     auto time = RoundTrip(0, 2, "");

@@ -2,6 +2,7 @@
 
 #include <asio.hpp>
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -29,6 +30,24 @@ void Notify(const F& callback, Args&&... args) {
 bool IsLocalPeer(const tcp::endpoint& endpoint) {
     const auto address = endpoint.address();
     return address.is_v4() && address.to_v4() == asio::ip::address_v4::loopback();
+}
+
+// The kind and owner id of a frame for the peer (every builder writes both).
+uint8_t KindOf(const ByteArray& frame) {
+    if (frame.length() < int32_t(bridge_frame::kBodyAt)) return 0;
+    return frame.data()[bridge_frame::kKindAt];
+}
+
+uint32_t OwnerOf(const ByteArray& frame) {
+    if (frame.length() < int32_t(bridge_frame::kBodyAt)) return 0;
+    const uint8_t* p = frame.data() + bridge_frame::kOwnerAt;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+std::string OwnerText(uint32_t owner) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", owner);
+    return text;
 }
 
 // Errors after which the listener can still accept the next peer.
@@ -142,7 +161,17 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
         peerConnected = false;
         held.clear();
         noReplyTimer.cancel();
+        // A frame being written to the lost peer goes with it, and so does
+        // the reply it owed.
+        writing = false;
+        inFlight.reset();
+        replyOutstanding = false;
         Notify(callbacks.peerLost);
+    }
+
+    void DropPeer(const std::string& why) {
+        Notify(callbacks.peerDropped, why);
+        PeerLost();
     }
 
     void EnqueueFront(std::unique_ptr<ByteArray> frame) {
@@ -150,30 +179,27 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
         queue.push_front(std::move(frame));
     }
 
-    // Stop-and-wait: the head of the queue goes when no reply is owed, or when
-    // the one owed is overdue.
+    // Stop-and-wait: the head of the queue goes when no reply is owed. A peer
+    // that owes one for 50 s is stuck: every session waits behind it.
     void TrySend() {
-        if (stopped || !peer || writing) return;
+        if (stopped || !peer) return;
+        if (replyOutstanding) {
+            if (clock.TickMs() - lastSendTick >= kNoReplyMs) DropPeer("no reply within 50 s");
+            return;
+        }
+        if (writing) return;
         {
             std::lock_guard lock(queueMutex);
             if (queue.empty()) return;
-        }
-        if (replyOutstanding) {
-            const int64_t waited = clock.TickMs() - lastSendTick;
-            if (waited < kNoReplyMs) {
-                ArmNoReplyTimer(kNoReplyMs - waited);
-                return;
-            }
-            replyOutstanding = false;
-        }
-        {
-            std::lock_guard lock(queueMutex);
             inFlight = std::move(queue.front());
             queue.pop_front();
         }
+        owedKind = KindOf(*inFlight);
+        owedOwner = OwnerOf(*inFlight);
         writing = true;
         replyOutstanding = true;
         lastSendTick = clock.TickMs();
+        ArmNoReplyTimer(kNoReplyMs);
         WriteInFlight(0);
     }
 
@@ -200,9 +226,9 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
                          asio::bind_executor(
                              strand, [self = shared_from_this(), done, generation = peerGeneration](
                                          const asio::error_code& waitError) {
-                                 if (generation != self->peerGeneration || !self->peer) {
-                                     self->OnWritten(asio::error::operation_aborted, done);
-                                 } else if (waitError) {
+                                 // A peer lost meanwhile took its frame with it.
+                                 if (generation != self->peerGeneration || !self->peer) return;
+                                 if (waitError) {
                                      self->OnWritten(waitError, done);
                                  } else {
                                      self->WriteInFlight(done);
@@ -215,6 +241,7 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
         if (!ec && n == 0) {
             // Nothing went out: the frame keeps its place and goes again.
             replyOutstanding = false;
+            noReplyTimer.cancel();
             EnqueueFront(std::move(inFlight));
         } else {
             inFlight.reset();
@@ -222,8 +249,8 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
         TrySend();
     }
 
-    // On the machine's clock a timer wakes the sender when the wait is over;
-    // a hand-stepped clock wakes it through its subscription instead.
+    // On the machine's clock a timer wakes the sender when the wait for a
+    // reply is over; a hand-stepped clock wakes it through its subscription.
     void ArmNoReplyTimer(int64_t ms) {
         noReplyTimer.expires_after(std::chrono::milliseconds(ms));
         noReplyTimer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
@@ -244,28 +271,56 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
     void OnReceive(uint64_t generation, const asio::error_code& ec, size_t n) {
         if (stopped || generation != peerGeneration || !peer) return;
         if (ec || n == 0) {
-            PeerLost();
+            if (held.length() > 0) {
+                DropPeer("closed its connection in the middle of a frame");
+            } else {
+                PeerLost();
+            }
             return;
         }
         held.setLength(held.length() + int32_t(n));
         if (held.length() >= kReceiveOverflow) {
-            held.clear();
-        } else {
-            try {
-                Handle(ParseBridgeFrame(held));
-            } catch (...) {
-                // A fault in one reply must not stop the bridge: the reply is
-                // gone, the next frame may go.
-                held.clear();
-                replyOutstanding = false;
-            }
+            DropPeer("sent a frame larger than the bridge takes");
+            return;
+        }
+        BridgeParse reply = ParseBridgeFrame(held);
+        if (reply.outcome == BridgeParse::Outcome::NeedMore) {
+            StartReceive();
+            return;
+        }
+        if (const std::string why = ReplyFault(reply); !why.empty()) {
+            DropPeer(why);
+            return;
+        }
+        try {
+            Handle(reply);
+        } catch (...) {
+            // A fault while handing one reply on must not stop the bridge:
+            // the reply is gone, the next frame may go.
+            replyOutstanding = false;
         }
         if (peer) StartReceive();
         TrySend();
     }
 
-    void Handle(BridgeParse r) {
-        if (!r.answersFrameInFlight()) return;
+    // Why a complete reply shows that the peer does not answer frame by
+    // frame; empty for a proper reply (also one for a session that has gone
+    // meanwhile, or one that delivers nothing).
+    std::string ReplyFault(const BridgeParse& r) const {
+        if (r.outcome == BridgeParse::Outcome::Discarded) return "sent bytes that are no bridge frame";
+        if (!replyOutstanding) return "sent a frame when no reply was owed";
+        if (r.kind != owedKind) {
+            return "answered a kind-" + std::to_string(owedKind) + " frame with kind " +
+                   std::to_string(r.kind);
+        }
+        if (r.ownerId != owedOwner) {
+            return "answered for owner " + OwnerText(r.ownerId) + " instead of " +
+                   OwnerText(owedOwner);
+        }
+        return {};
+    }
+
+    void Handle(BridgeParse& r) {
         replyOutstanding = false;
         noReplyTimer.cancel();
         switch (r.outcome) {
@@ -315,6 +370,9 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
     asio::steady_timer noReplyTimer;
     ByteArray held;
     std::unique_ptr<ByteArray> inFlight;
+    // The kind and owner of the frame last sent: its reply must name both.
+    uint8_t owedKind = 0;
+    uint32_t owedOwner = 0;
     bool writing = false;
     int64_t lastSendTick = 0;
 

@@ -40,6 +40,11 @@ struct BridgeCallbacks {
     std::function<void()> peerConnected;
     // The codec peer's connection ended: the owner reloads the peer.
     std::function<void()> peerLost;
+    // The bridge dropped the peer for what it did (bytes that are no frame,
+    // a reply of the wrong kind or owner or none owed, a frame cut off by
+    // its close, no reply within 50 s); `why` says which, for the log.
+    // peerLost follows.
+    std::function<void(const std::string& why)> peerDropped;
     // A kind-2 reply was handled; on success local.o is in place.
     std::function<void(const ResourceResult&)> resourceDecoded;
 };
@@ -47,8 +52,13 @@ struct BridgeCallbacks {
 // The process's bridge to the codec peer: a listener on 127.0.0.1 that takes
 // one loopback peer at a time, the queue of frames waiting for it, a
 // stop-and-wait sender (one frame in flight; the next goes when the reply has
-// been handled, or after about 50 s without one) and the receiver that turns
-// the peer's replies into messages, game frame sends and local.o.
+// been handled) and the receiver that turns the peer's replies into messages,
+// game frame sends and local.o.
+//
+// A peer holds the one place every session's traffic passes, so a peer that
+// does not answer each frame with one proper reply is dropped at once: the
+// frames waiting stay queued for the next peer, which the owner starts when
+// told the peer was lost.
 //
 // The bridge runs on one I/O thread of its own. Every request and every
 // message passes it, one frame in flight at a time, so the time of one round

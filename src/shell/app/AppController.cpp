@@ -61,6 +61,9 @@ AppController::AppController(AppControllerConfig config)
             if (peerConnectedHandler_) peerConnectedHandler_();
         });
     };
+    callbacks.peerDropped = [this](const std::string& why) {
+        Post([this, why] { Report("codec peer dropped: " + why); });
+    };
     callbacks.peerLost = [this] {
         if (!exiting_) timers_.Arm(kCodecPeerTimer, kCodecPeerReloadMs);
     };

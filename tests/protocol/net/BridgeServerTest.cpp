@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ifaddrs.h>
+#include <net/if.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "protocol/BridgeFrame.h"
 #include "protocol/GameFrame.h"
@@ -18,6 +22,7 @@ using namespace wz3::test;
 namespace {
 
 constexpr uint32_t kSessionId = 0x11223344;
+constexpr uint32_t kServerId = 0x0B0B0B0B;  // the greeting's owner
 
 std::vector<uint8_t> FrameBytes(const ByteArray& b) {
     return std::vector<uint8_t>(b.data(), b.data() + b.length());
@@ -25,6 +30,12 @@ std::vector<uint8_t> FrameBytes(const ByteArray& b) {
 
 std::vector<uint8_t> RequestBytes(int32_t action, uint8_t module, const std::string& body) {
     return FrameBytes(*BuildRequestFrame(kSessionId, action, module, body));
+}
+
+// A received game frame on its way to the peer, which answers it with a message.
+std::unique_ptr<ByteArray> GameDataFrame(uint32_t owner, int32_t module, int32_t action) {
+    const std::vector<uint8_t> frame = GameFrame(module, action);
+    return BuildGameDataFrame(owner, frame.data() + 8, int32_t(frame.size() - 8));
 }
 
 std::vector<uint8_t> MessageReply(uint32_t owner, int32_t code, double seq, int32_t action,
@@ -40,8 +51,24 @@ std::vector<uint8_t> MessageReply(uint32_t owner, int32_t code, double seq, int3
                          .Take());
 }
 
+// The IPv4 addresses of this machine's interfaces other than loopback.
+std::vector<std::string> OwnOutsideAddresses() {
+    std::vector<std::string> found;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return found;
+    for (ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || (i->ifa_flags & IFF_LOOPBACK))
+            continue;
+        char text[INET_ADDRSTRLEN];
+        const auto* in = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+        if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) found.emplace_back(text);
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
 std::vector<uint8_t> GreetingReply() {
-    return PeerReply(3, 0, Bytes().I32(0).I32(0).Take());
+    return PeerReply(3, kServerId, Bytes().I32(0).I32(0).Take());
 }
 
 class BridgeServerTest : public ::testing::Test {
@@ -59,11 +86,15 @@ class BridgeServerTest : public ::testing::Test {
             std::lock_guard lock(resultMutex);
             resources.push_back(r);
         };
+        callbacks.peerDropped = [this](const std::string& why) {
+            std::lock_guard lock(resultMutex);
+            drops.push_back(why);
+        };
         BridgeOptions options;
         options.port = 0;
         options.fallbackPort = 0;
         options.dataDir = dataDir;
-        options.serverId = 0x0B0B0B0B;
+        options.serverId = kServerId;
         bridge = std::make_unique<BridgeServer>(sessions, clock, options, callbacks);
         ASSERT_TRUE(bridge->StartBridgeServer());
         ASSERT_NE(bridge->port(), 0);
@@ -86,6 +117,10 @@ class BridgeServerTest : public ::testing::Test {
         std::lock_guard lock(resultMutex);
         return resources;
     }
+    std::vector<std::string> Drops() {
+        std::lock_guard lock(resultMutex);
+        return drops;
+    }
 
     IoPool pool;
     ManualClock clock;
@@ -97,6 +132,7 @@ class BridgeServerTest : public ::testing::Test {
     std::atomic<int> peerLosses{0};
     std::mutex resultMutex;
     std::vector<ResourceResult> resources;
+    std::vector<std::string> drops;
 };
 
 TEST_F(BridgeServerTest, FallsBackWhenThePortIsTaken) {
@@ -124,7 +160,7 @@ TEST_F(BridgeServerTest, GreetingGoesFirstEvenWithFramesQueuedBefore) {
     auto first = peer.ReadBridgeFrame();
     ASSERT_TRUE(first);
     EXPECT_EQ((*first)[8], 3);
-    EXPECT_EQ(LoadU32(first->data() + 9), 0x0B0B0B0Bu);
+    EXPECT_EQ(LoadU32(first->data() + 9), kServerId);
     ASSERT_TRUE(peer.Write(GreetingReply()));
 
     auto second = peer.ReadBridgeFrame();
@@ -136,7 +172,7 @@ TEST_F(BridgeServerTest, GreetingGoesFirstEvenWithFramesQueuedBefore) {
     EXPECT_EQ(*third, RequestBytes(2, 0, ""));
 }
 
-TEST_F(BridgeServerTest, OnePeerAtATimeAndOnlyFromLoopback) {
+TEST_F(BridgeServerTest, OnePeerAtATime) {
     Start();
     LoopbackSocket peer = ConnectPeer();
     ASSERT_TRUE(WaitUntil([&] { return bridge->peerConnected(); }));
@@ -145,12 +181,6 @@ TEST_F(BridgeServerTest, OnePeerAtATimeAndOnlyFromLoopback) {
     ASSERT_TRUE(second.valid());
     EXPECT_TRUE(second.WaitClosed());
 
-    // Another loopback address is not this machine's peer address.
-    LoopbackSocket other = LoopbackSocket::Connect(bridge->port(), "127.0.0.2");
-    if (other.valid()) {
-        EXPECT_TRUE(other.WaitClosed());
-    }
-
     // The first peer still gets its frames.
     bridge->BridgeEnqueue(BuildRequestFrame(kSessionId, 1, 22, "{}"));
     auto frame = peer.ReadBridgeFrame();
@@ -158,10 +188,35 @@ TEST_F(BridgeServerTest, OnePeerAtATimeAndOnlyFromLoopback) {
     EXPECT_EQ(*frame, RequestBytes(1, 22, "{}"));
 }
 
+// With no peer connected, so that only the address check can refuse them:
+// another loopback address, and this machine's own outside addresses where
+// it has any (a connection from one of them to 127.0.0.1 stays on the
+// machine but does not come from 127.0.0.1).
+TEST_F(BridgeServerTest, PeersFromAnyOtherAddressThan127001AreRefused) {
+    std::atomic<int> connects{0};
+    BridgeCallbacks callbacks;
+    callbacks.peerConnected = [&] { ++connects; };
+    Start(callbacks);
+    std::vector<std::string> others = {"127.0.0.2"};
+    for (const std::string& address : OwnOutsideAddresses()) others.push_back(address);
+    for (const std::string& from : others) {
+        SCOPED_TRACE(from);
+        LoopbackSocket other = LoopbackSocket::Connect(bridge->port(), from.c_str());
+        ASSERT_TRUE(other.valid());
+        // Closed without a greeting.
+        EXPECT_FALSE(other.ReadBridgeFrame(5000));
+        EXPECT_FALSE(bridge->peerConnected());
+    }
+    EXPECT_EQ(connects, 0);
+
+    LoopbackSocket peer = ConnectPeer();
+    ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
+}
+
 TEST_F(BridgeServerTest, StopAndWaitSendsTheNextFrameOnlyAfterTheReply) {
     Start();
     LoopbackSocket peer = ConnectPeer();
-    bridge->BridgeEnqueue(BuildRequestFrame(kSessionId, 1, 22, "{}"));
+    bridge->BridgeEnqueue(GameDataFrame(kSessionId, 22, 1));
     bridge->BridgeEnqueue(BuildRequestFrame(kSessionId, 2, 0, ""));
 
     ASSERT_TRUE(peer.ReadBridgeFrame());
@@ -181,7 +236,7 @@ TEST_F(BridgeServerTest, StopAndWaitSendsTheNextFrameOnlyAfterTheReply) {
     EXPECT_EQ(link.messages()[0].body, R"({"list":[]})");
 }
 
-TEST_F(BridgeServerTest, WithoutAReplyTheNextFrameGoesAfterFiftySeconds) {
+TEST_F(BridgeServerTest, SilentPeerIsDroppedAfterFiftySecondsAndTheQueueWaitsForTheNext) {
     Start();
     LoopbackSocket peer = LoopbackSocket::Connect(bridge->port());
     ASSERT_TRUE(peer.ReadBridgeFrame());  // the greeting, left unanswered
@@ -189,38 +244,45 @@ TEST_F(BridgeServerTest, WithoutAReplyTheNextFrameGoesAfterFiftySeconds) {
 
     clock.Advance(49999);
     EXPECT_TRUE(peer.QuietFor(150));
-    EXPECT_TRUE(bridge->replyOutstanding());
+    EXPECT_TRUE(bridge->peerConnected());
 
     clock.Advance(1);
-    auto frame = peer.ReadBridgeFrame();
+    EXPECT_TRUE(peer.WaitClosed());
+    ASSERT_TRUE(WaitUntil([&] { return peerLosses == 1; }));
+    EXPECT_EQ(Drops(), std::vector<std::string>{"no reply within 50 s"});
+    EXPECT_EQ(bridge->queued(), 1u);
+
+    LoopbackSocket next = ConnectPeer();
+    auto frame = next.ReadBridgeFrame();
     ASSERT_TRUE(frame);
     EXPECT_EQ(*frame, RequestBytes(1, 22, "{}"));
-    EXPECT_TRUE(bridge->replyOutstanding());
 }
 
 TEST_F(BridgeServerTest, RepliesReachTheirSessions) {
+    constexpr uint32_t kGone = 0x99;  // a session removed while its frame was out
     std::vector<uint8_t> gameFrame = Bytes().I32(-1).I32(30).Fill(30, 0x5A).Take();
     struct Case {
         const char* name;
+        uint32_t owner;  // of the frame in flight: received game data for
+                         // a message reply, a request for the others
         std::vector<uint8_t> reply;
         size_t messages;  // the link's messages afterwards
         size_t sends;     // the link's game frame sends afterwards
     };
     const std::vector<Case> cases = {
-        {"message", MessageReply(kSessionId, -3, 7.0, 5, 22, R"({"a":1})"), 1, 0},
-        {"game frame", PeerReply(1, kSessionId, gameFrame), 1, 1},
-        {"nothing delivered", PeerReply(0, kSessionId, Bytes().I32(-100).Take()), 1, 1},
-        {"session gone", MessageReply(0x99, 0, 0, 1, 1, "{}"), 1, 1},
-        {"greeting reply", GreetingReply(), 1, 1},
-        {"unknown kind", PeerReply(9, kSessionId, Bytes().I32(1).Take()), 1, 1},
-        {"wrong marker", Bytes().I32(-5).I32(20).Fill(20, 0).Take(), 1, 1},
-        {"frame length 19", Bytes().I32(-2).I32(19).Fill(19, 0).Take(), 1, 1},
+        {"message", kSessionId, MessageReply(kSessionId, -3, 7.0, 5, 22, R"({"a":1})"), 1, 0},
+        {"game frame", kSessionId, PeerReply(1, kSessionId, gameFrame), 1, 1},
+        {"nothing delivered", kSessionId, PeerReply(1, kSessionId, Bytes().I32(-100).Take()), 1,
+         1},
+        {"session gone", kGone, PeerReply(1, kGone, gameFrame), 1, 1},
     };
     Start();
     LoopbackSocket peer = ConnectPeer();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        bridge->BridgeEnqueue(BuildRequestFrame(kSessionId, 1, 22, "{}"));
+        const bool message = c.reply[8] == 0;
+        bridge->BridgeEnqueue(message ? GameDataFrame(c.owner, 22, 5)
+                                      : BuildRequestFrame(c.owner, 1, 22, "{}"));
         ASSERT_TRUE(peer.ReadBridgeFrame());
         ASSERT_TRUE(peer.Write(c.reply));
         // Every one of them answers the frame in flight.
@@ -228,12 +290,98 @@ TEST_F(BridgeServerTest, RepliesReachTheirSessions) {
         EXPECT_EQ(link.messages().size(), c.messages);
         EXPECT_EQ(link.sent().size(), c.sends);
     }
+    EXPECT_TRUE(bridge->peerConnected());
+    EXPECT_TRUE(Drops().empty());
     const WireMessage m = link.messages()[0];
     EXPECT_EQ(m.code, -3);
     EXPECT_EQ(m.seq, 7.0);
     EXPECT_EQ(m.action, 5);
     EXPECT_EQ(m.module, 22);
     EXPECT_EQ(link.sent()[0], gameFrame);
+}
+
+// Each peer below gets the greeting answered and one request frame in
+// flight, then misbehaves. The bridge drops it with one line and keeps the
+// frames queued behind for a peer that answers properly.
+TEST_F(BridgeServerTest, PeersThatDoNotAnswerFrameByFrameAreDropped) {
+    using Act = std::function<void(LoopbackSocket&)>;
+    auto writes = [](std::vector<uint8_t> bytes) {
+        return Act([bytes](LoopbackSocket& peer) { ASSERT_TRUE(peer.Write(bytes)); });
+    };
+    std::vector<uint8_t> tooLarge = Bytes().I32(-2).I32(6800000).U8(1).I32(kSessionId).Take();
+    tooLarge.resize(BridgeServer::kReceiveOverflow, 0);
+    const auto halfReply = MessageReply(kSessionId, 0, 1, 1, 22, R"({"cut":"short"})");
+    struct Case {
+        const char* name;
+        Act misbehave;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"garbage", writes(std::vector<uint8_t>(40, 'g')), "sent bytes that are no bridge frame"},
+        {"frame length 19", writes(Bytes().I32(-2).I32(19).Fill(19, 0).Take()),
+         "sent bytes that are no bridge frame"},
+        {"wrong kind", writes(GreetingReply()), "answered a kind-1 frame with kind 3"},
+        {"unknown kind", writes(PeerReply(9, kSessionId, Bytes().I32(1).Take())),
+         "answered a kind-1 frame with kind 9"},
+        {"wrong owner", writes(PeerReply(1, 0x99, Bytes().I32(-100).Take())),
+         "answered for owner 00000099 instead of 11223344"},
+        {"a reply nobody asked for",
+         [&](LoopbackSocket& peer) {
+             const auto nothing = PeerReply(1, kSessionId, Bytes().I32(-100).Take());
+             ASSERT_TRUE(peer.Write(nothing));
+             // The frame waiting goes out once the reply is handled; after
+             // its reply nothing is owed.
+             ASSERT_TRUE(peer.ReadBridgeFrame());
+             const size_t before = link.messages().size();
+             ASSERT_TRUE(peer.Write(MessageReply(kSessionId, 0, 2, 2, 0, "{}")));
+             ASSERT_TRUE(WaitUntil([&] { return link.messages().size() > before; }));
+             ASSERT_TRUE(peer.Write(nothing));
+             ASSERT_TRUE(peer.WaitClosed());
+             bridge->BridgeEnqueue(GameDataFrame(kSessionId, 0, 2));  // for the next peer
+         },
+         "sent a frame when no reply was owed"},
+        {"closing mid-frame",
+         [&](LoopbackSocket& peer) {
+             ASSERT_TRUE(peer.Write({halfReply.data(), halfReply.size() / 2}));
+             EXPECT_TRUE(peer.QuietFor(50));
+             ::shutdown(peer.fd(), SHUT_WR);
+         },
+         "closed its connection in the middle of a frame"},
+        {"a frame larger than the bridge takes", writes(tooLarge),
+         "sent a frame larger than the bridge takes"},
+        {"silence", [&](LoopbackSocket&) { clock.Advance(BridgeServer::kNoReplyMs); },
+         "no reply within 50 s"},
+    };
+    Start();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        LoopbackSocket peer = ConnectPeer();
+        bridge->BridgeEnqueue(BuildRequestFrame(kSessionId, 1, 22, "{}"));
+        ASSERT_TRUE(peer.ReadBridgeFrame());
+        bridge->BridgeEnqueue(GameDataFrame(kSessionId, 0, 2));  // waits behind it
+        c.misbehave(peer);
+        EXPECT_TRUE(peer.WaitClosed());
+        // Each round loses two peers: the bad one, then the good one below.
+        ASSERT_TRUE(WaitUntil([&] { return peerLosses == int(2 * i + 1); }));
+        ASSERT_EQ(Drops().size(), i + 1);
+        EXPECT_EQ(Drops().back(), c.why);
+        EXPECT_FALSE(bridge->peerConnected());
+        EXPECT_EQ(bridge->queued(), 1u);
+
+        // The next peer is greeted and gets what was waiting.
+        LoopbackSocket good = ConnectPeer();
+        auto waiting = good.ReadBridgeFrame();
+        ASSERT_TRUE(waiting);
+        EXPECT_EQ(*waiting, FrameBytes(*GameDataFrame(kSessionId, 0, 2)));
+        const size_t before = link.messages().size();
+        ASSERT_TRUE(good.Write(MessageReply(kSessionId, 0, 2, 2, 0, R"({"time":1})")));
+        ASSERT_TRUE(WaitUntil([&] { return link.messages().size() == before + 1; }));
+        EXPECT_EQ(link.messages().back().body, R"({"time":1})");
+        good.Close();  // a plain close between frames is no drop
+        ASSERT_TRUE(WaitUntil([&] { return peerLosses == int(2 * i + 2); }));
+        EXPECT_EQ(Drops().size(), i + 1);
+    }
 }
 
 TEST_F(BridgeServerTest, DecodedResourceIsWrittenToLocalOThenReported) {
@@ -300,27 +448,6 @@ TEST_F(BridgeServerTest, PeerLossIsReportedAndTheNextPeerIsGreetedFirst) {
     EXPECT_EQ(connects, 2);
 }
 
-TEST_F(BridgeServerTest, FullReceiveBufferIsDropped) {
-    Start();
-    LoopbackSocket peer = ConnectPeer();
-    bridge->BridgeEnqueue(BuildRequestFrame(kSessionId, 1, 22, "{}"));
-    ASSERT_TRUE(peer.ReadBridgeFrame());
-    // A frame announced at the largest length, cut off where the buffer is full.
-    std::vector<uint8_t> huge = Bytes().I32(-2).I32(6800000).U8(0).I32(kSessionId).Take();
-    huge.resize(6798501, 0);
-    ASSERT_TRUE(peer.Write(huge));
-    // Had the bytes been kept, the announced frame would complete with the
-    // next ones and arrive as a message of module 0. They are dropped, so a
-    // proper reply gets through (a reply that shares a read with the dropped
-    // bytes goes with them; send another).
-    for (int attempt = 0; attempt < 20 && link.messages().empty(); ++attempt) {
-        ASSERT_TRUE(peer.Write(MessageReply(kSessionId, 0, 1, 1, 22, "{}")));
-        WaitUntil([&] { return !link.messages().empty(); }, 200);
-    }
-    ASSERT_FALSE(link.messages().empty());
-    for (const auto& m : link.messages()) EXPECT_EQ(m.module, 22);
-}
-
 // The whole loop without a codec: a game frame received by a session goes to
 // the peer, the peer's game frame goes out stamped on the session's socket.
 TEST_F(BridgeServerTest, CarriesFramesBetweenGameConnectionAndPeer) {
@@ -342,7 +469,11 @@ TEST_F(BridgeServerTest, CarriesFramesBetweenGameConnectionAndPeer) {
     EXPECT_EQ(LoadU32(forwarded->data() + 9), kSessionId);
     EXPECT_EQ(std::vector<uint8_t>(forwarded->begin() + 21, forwarded->end()),
               std::vector<uint8_t>(incoming.begin() + 8, incoming.end()));
+    ASSERT_TRUE(peer.Write(MessageReply(kSessionId, 0, 1.0, 2, 0, R"({"time":1})")));
+    ASSERT_TRUE(WaitUntil([&] { return link.messages().size() == 1; }));
 
+    bridge->BridgeEnqueue(BuildRequestFrame(kSessionId, 2, 0, ""));
+    ASSERT_TRUE(peer.ReadBridgeFrame());
     std::vector<uint8_t> outgoing = Bytes().I32(-1).I32(30).Fill(30, 0x33).Take();
     ASSERT_TRUE(peer.Write(PeerReply(1, kSessionId, outgoing)));
     auto onWire = game.ReadGameFrame();
