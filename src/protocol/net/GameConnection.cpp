@@ -2,28 +2,68 @@
 
 #include <array>
 #include <asio.hpp>
-#include <cstring>
+#include <chrono>
+#include <deque>
+#include <vector>
 
 #include "protocol/BridgeFrame.h"
 #include "protocol/GameFrame.h"
+#include "protocol/GameStream.h"
 
 namespace wz3 {
 
 using asio::ip::tcp;
 
-// One connect's socket and its read buffer. A reconnect starts a new chain;
-// reads still pending on an old one end quietly.
+// One connect's socket, its read buffer and its frames to send. A reconnect
+// starts a new chain; operations still pending on an old one end quietly.
+// The sending fields are guarded by socketMutex_.
 struct GameConnection::Chain {
     Chain(asio::io_context& context, uint64_t generation)
-        : socket(context), generation(generation) {}
+        : socket(context), sendTimer(context), generation(generation) {}
     tcp::socket socket;
+    asio::steady_timer sendTimer;
     std::array<uint8_t, kReadSize> buffer{};
     uint64_t generation;
+
+    // The frame being written (empty: none) and how much of it is out.
+    std::vector<uint8_t> writing;
+    size_t written = 0;
+    int64_t writeStartedMs = 0;
+    std::deque<std::vector<uint8_t>> waiting;
+    size_t waitingBytes = 0;
+    // A send failed or the connection was closed: nothing more goes out on
+    // this socket, and the disconnect job has been armed for it already.
+    bool sendingOver = false;
+
+    void EndSending() {
+        sendingOver = true;
+        waiting.clear();
+        waitingBytes = 0;
+        sendTimer.cancel();
+    }
+};
+
+// A hand-stepped clock tells its subscribers after each step; the connection
+// may be gone by then, so the subscription reaches it only through this.
+struct GameConnection::ClockWatch {
+    std::mutex mutex;
+    GameConnection* owner = nullptr;
 };
 
 GameConnection::GameConnection(const GameConnectionContext& context, SessionLink& link,
                                uint32_t sessionId)
-    : context_(context), link_(link), sessionId_(sessionId), receiveBuffer_(kReceiveBufferSize) {}
+    : context_(context),
+      link_(link),
+      sessionId_(sessionId),
+      receiveBuffer_(kReceiveBufferSize),
+      clock_(context.clock ? *context.clock : SystemClock::Instance()),
+      clockWatch_(std::make_shared<ClockWatch>()) {
+    clockWatch_->owner = this;
+    clockHandle_ = clock_.Subscribe([watch = clockWatch_] {
+        std::lock_guard lock(watch->mutex);
+        if (watch->owner) watch->owner->CheckSendTimeout();
+    });
+}
 
 GameConnection::~GameConnection() {
     Shutdown();
@@ -33,6 +73,7 @@ bool GameConnection::Connect(const std::string& ipText, uint16_t port) {
     {
         std::lock_guard lock(socketMutex_);
         if (chain_) {
+            chain_->EndSending();
             asio::error_code ignored;
             chain_->socket.close(ignored);
             chain_.reset();
@@ -59,6 +100,7 @@ bool GameConnection::Connect(const std::string& ipText, uint16_t port) {
     requestSeq_ = 0;
     std::lock_guard socketLock(socketMutex_);
     if (chain_) {  // another connect finished meanwhile: the newest one wins
+        chain_->EndSending();
         asio::error_code ignored;
         chain_->socket.close(ignored);
     }
@@ -88,34 +130,136 @@ std::string GameConnection::ResolveHost(const std::string& name) {
 bool GameConnection::SendGameFrame(std::span<uint8_t> gameFrame) {
     const int32_t seq = ++requestSeq_;
     StampSequence(gameFrame, double(seq));
-    bool sent = false;
+    bool firstFailure = false;
+    bool queued;
     {
         std::lock_guard lock(socketMutex_);
-        if (chain_ && chain_->socket.is_open() && !gameFrame.empty()) {
-            asio::error_code ec;
-            // All of it: a frame cut short would leave the server's stream unreadable.
-            const size_t n =
-                asio::write(chain_->socket, asio::buffer(gameFrame.data(), gameFrame.size()), ec);
-            sent = !ec && n == gameFrame.size();
+        queued = QueueLocked(gameFrame, firstFailure);
+    }
+    if (firstFailure) SendFailed();
+    return queued;
+}
+
+// Takes a copy of the frame: the caller's bytes are gone once it returns.
+bool GameConnection::QueueLocked(std::span<const uint8_t> gameFrame, bool& firstFailure) {
+    if (!chain_) {  // never connected, or the connect failed
+        firstFailure = true;
+        return false;
+    }
+    Chain& c = *chain_;
+    if (c.sendingOver) return false;  // its disconnect is on the way already
+    const bool busy = !c.writing.empty();
+    if (!c.socket.is_open() || gameFrame.empty() ||
+        (busy && c.waitingBytes + gameFrame.size() > kSendBacklogLimit)) {
+        c.EndSending();
+        firstFailure = true;
+        return false;
+    }
+    c.waiting.emplace_back(gameFrame.begin(), gameFrame.end());
+    c.waitingBytes += gameFrame.size();
+    if (!busy) WriteNextLocked(chain_);
+    return true;
+}
+
+// One frame at a time, in order, each written whole: a frame cut short or
+// two frames interleaved would leave the server's stream unreadable.
+void GameConnection::WriteNextLocked(const std::shared_ptr<Chain>& chain) {
+    Chain& c = *chain;
+    c.writing = std::move(c.waiting.front());
+    c.waiting.pop_front();
+    c.waitingBytes -= c.writing.size();
+    c.written = 0;
+    c.writeStartedMs = clock_.TickMs();
+    // On the machine's clock this timer ends a write that takes too long; a
+    // hand-stepped clock does it through its subscription.
+    BeginOp();
+    c.sendTimer.expires_after(std::chrono::milliseconds(kSendTimeoutMs));
+    c.sendTimer.async_wait([this](const asio::error_code& ec) {
+        if (!ec) CheckSendTimeout();
+        OpDone();
+    });
+    WriteSomeLocked(chain);
+}
+
+// Each part is started under socketMutex_, like every other operation on the
+// socket (a composed write would start its later parts without it).
+void GameConnection::WriteSomeLocked(const std::shared_ptr<Chain>& chain) {
+    Chain& c = *chain;
+    BeginOp();
+    c.socket.async_write_some(
+        asio::buffer(c.writing.data() + c.written, c.writing.size() - c.written),
+        [this, chain](const asio::error_code& ec, size_t n) {
+            OnWritten(chain, ec, n);
+            OpDone();
+        });
+}
+
+void GameConnection::OnWritten(const std::shared_ptr<Chain>& chain, const std::error_code& ec,
+                               size_t n) {
+    bool firstFailure = false;
+    {
+        std::lock_guard lock(socketMutex_);
+        Chain& c = *chain;
+        if (c.sendingOver) return;  // closed, replaced, or failed already
+        if (ec && !c.socket.is_open()) {
+            // The receive loop closed the socket: it decides about the disconnect.
+            c.EndSending();
+        } else if (ec) {
+            c.EndSending();
+            firstFailure = true;
+        } else if ((c.written += n) < c.writing.size()) {
+            WriteSomeLocked(chain);
+        } else {
+            c.writing.clear();
+            c.sendTimer.cancel();
+            if (!c.waiting.empty()) WriteNextLocked(chain);
         }
     }
-    if (!sent) {
-        socketOpen_ = false;
-        link_.ArmDisconnect(kSendFailureDisconnectMs);
+    if (firstFailure) SendFailed();
+}
+
+void GameConnection::CheckSendTimeout() {
+    bool expired = false;
+    {
+        std::lock_guard lock(socketMutex_);
+        if (chain_ && !chain_->sendingOver && !chain_->writing.empty() &&
+            clock_.TickMs() - chain_->writeStartedMs >= kSendTimeoutMs) {
+            chain_->EndSending();
+            expired = true;
+        }
     }
-    return sent;
+    if (expired) SendFailed();
+}
+
+// Called without socketMutex_: the session's disconnect job takes its own
+// locks and closes this connection.
+void GameConnection::SendFailed() {
+    socketOpen_ = false;
+    link_.ArmDisconnect(kSendFailureDisconnectMs);
+}
+
+size_t GameConnection::sendBacklog() const {
+    std::lock_guard lock(socketMutex_);
+    if (!chain_ || chain_->sendingOver) return 0;
+    return chain_->writing.size() - chain_->written + chain_->waitingBytes;
 }
 
 void GameConnection::CloseConnection() {
     socketOpen_ = false;
     std::lock_guard lock(socketMutex_);
     if (chain_) {
+        chain_->EndSending();
         asio::error_code ignored;
         chain_->socket.close(ignored);
     }
 }
 
 void GameConnection::Shutdown() {
+    clock_.Unsubscribe(clockHandle_);
+    {
+        std::lock_guard lock(clockWatch_->mutex);
+        clockWatch_->owner = nullptr;
+    }
     {
         std::lock_guard lock(receiveMutex_);
         detached_ = true;
@@ -125,12 +269,14 @@ void GameConnection::Shutdown() {
     opsDone_.wait(lock, [this] { return opsInFlight_ == 0; });
 }
 
+void GameConnection::BeginOp() {
+    std::lock_guard lock(opsMutex_);
+    ++opsInFlight_;
+}
+
 // Called with socketMutex_ held.
 void GameConnection::StartRead(const std::shared_ptr<Chain>& chain) {
-    {
-        std::lock_guard lock(opsMutex_);
-        ++opsInFlight_;
-    }
+    BeginOp();
     chain->socket.async_read_some(
         asio::buffer(chain->buffer), [this, chain](const asio::error_code& ec, size_t n) {
             const bool peerClosed = ec == asio::error::eof || ec == asio::error::connection_reset;
@@ -190,70 +336,24 @@ void GameConnection::Reassemble(const uint8_t* bytes, int32_t n) {
 }
 
 void GameConnection::ReassembleLocked(const uint8_t* bytes, int32_t n) {
-    if (n < 1) return;
-    ByteArray& buf = receiveBuffer_;
-    buf.setPosition(uint32_t(buf.length()));
-    buf.writeBytes(bytes, uint32_t(n));
-    buf.setPosition(0);
-    if (buf.length() >= kOverflowLength) {  // no frame can complete any more
-        buf.clear();
-        return;
-    }
-
-    while (buf.remaining() >= game_frame::kHeaderSize) {
-        // Marker scan, one byte at a time: garbage before a marker is skipped.
-        bool found = true;
-        while (buf.readInt() != game_frame::kMarker) {
-            buf.setPosition(buf.position() - 3);
-            if (buf.remaining() < game_frame::kHeaderSize) {
-                found = false;
-                break;
-            }
-        }
-        if (!found) break;
-        if (buf.remaining() < 4) {
-            buf.setPosition(buf.position() - 4);
-            break;
-        }
-        const int32_t L = buf.readInt();
-        // An impossible length drops the marker and the length only; the scan
-        // goes on at the next byte, so a frame right behind them is not held
-        // back until more bytes arrive.
-        if (L < game_frame::kMinBodyLength || L >= kOverflowLength) continue;
-        if (buf.remaining() < uint32_t(L)) {
-            buf.setPosition(buf.position() - game_frame::kHeaderSize);
-            break;
-        }
-        ForwardFrame(L);
-        buf.setPosition(buf.position() + uint32_t(L));
-    }
-
-    // Compact: keep the unconsumed bytes at the front for the next read.
-    const uint32_t rest = buf.remaining();
-    if (rest == 0) {
-        buf.clear();
-    } else if (buf.position() > 0) {
-        std::memmove(buf.data(), buf.data() + buf.position(), rest);
-        buf.setLength(int32_t(rest));
-    }
-    buf.setPosition(0);
+    ReassembleGameStream(receiveBuffer_, bytes, n,
+                         [this](std::span<const uint8_t> body) { ForwardFrame(body); });
 }
 
-// The cursor is at the first of the L body bytes and is left there.
-void GameConnection::ForwardFrame(int32_t L) {
-    ByteArray& buf = receiveBuffer_;
-    const uint8_t* body = buf.data() + buf.position();
-    buf.setPosition(buf.position() + game_frame::kActionAt);
-    const int32_t action = buf.readInt();
-    const uint8_t module = buf.readByte();
-    buf.setPosition(buf.position() - game_frame::kPayloadAt);
+void GameConnection::ForwardFrame(std::span<const uint8_t> body) {
+    const int32_t L = int32_t(body.size());
+    const int32_t action = int32_t(uint32_t(body[game_frame::kActionAt]) << 24 |
+                                   uint32_t(body[game_frame::kActionAt + 1]) << 16 |
+                                   uint32_t(body[game_frame::kActionAt + 2]) << 8 |
+                                   uint32_t(body[game_frame::kActionAt + 3]));
+    const uint8_t module = body[game_frame::kModuleAt];
 
     if (IsShort64Frame(module, action, L)) {
-        link_.EnqueueReceived(MakeShort64Message({body, size_t(L)}));
+        link_.EnqueueReceived(MakeShort64Message(body));
         return;
     }
     if (!context_.pushFilter.Passes(module, action, context_.traceEnabled)) return;
-    context_.bridge.BridgeEnqueue(BuildGameDataFrame(sessionId_, body, L));
+    context_.bridge.BridgeEnqueue(BuildGameDataFrame(sessionId_, body.data(), L));
 }
 
 }  // namespace wz3

@@ -486,3 +486,60 @@ TEST_F(BridgeServerTest, CarriesFramesBetweenGameConnectionAndPeer) {
 }
 
 }  // namespace
+
+namespace {
+
+// One session's game server stops reading while the bridge keeps bringing
+// frames for it and for a second session: the second session's frames go
+// out as they come, and the first is failed once its frames pile up.
+TEST_F(BridgeServerTest, AServerThatStopsReadingDoesNotHoldUpAnotherSession) {
+    constexpr uint32_t kStalled = 0x5A5A0001, kFlowing = 0x5A5A0002;
+    Start();
+    PushFilter filter;
+    std::atomic<bool> trace{false};
+    RecordingLink stalledLink, flowingLink;
+    GameConnection stalled({pool, *bridge, filter, trace}, stalledLink, kStalled);
+    GameConnection flowing({pool, *bridge, filter, trace}, flowingLink, kFlowing);
+    stalledLink.connection = &stalled;
+    flowingLink.connection = &flowing;
+    sessions.Add(kStalled, stalledLink);
+    sessions.Add(kFlowing, flowingLink);
+    LoopbackListener stalledServer, flowingServer;
+    ASSERT_TRUE(stalled.Connect("127.0.0.1", stalledServer.port()));
+    ASSERT_TRUE(flowing.Connect("127.0.0.1", flowingServer.port()));
+    LoopbackSocket neverReads = stalledServer.Accept();
+    LoopbackSocket reads = flowingServer.Accept();
+    LoopbackSocket peer = ConnectPeer();
+
+    // Near the largest game frame a reply can carry.
+    const int32_t bigBody = 6000000;
+    const std::vector<uint8_t> big = Bytes().I32(-1).I32(bigBody).Fill(bigBody, 0x66).Take();
+    const std::vector<uint8_t> small = Bytes().I32(-1).I32(30).Fill(30, 0x77).Take();
+    auto answer = [&](uint32_t owner, const std::vector<uint8_t>& gameFrame) {
+        bridge->BridgeEnqueue(BuildRequestFrame(owner, 1, 22, "{}"));
+        ASSERT_TRUE(peer.ReadBridgeFrame());
+        ASSERT_TRUE(peer.Write(PeerReply(1, owner, gameFrame)));
+    };
+    // Enough for the socket buffers and then the backlog limit.
+    for (int round = 1; round <= 12 && stalledLink.disconnects().empty(); ++round) {
+        SCOPED_TRACE(round);
+        answer(kStalled, big);
+        answer(kFlowing, small);
+        auto sent = reads.ReadGameFrame();
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->size(), small.size());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !stalledLink.disconnects().empty(); }));
+    EXPECT_EQ(stalledLink.disconnects(), std::vector<int>{200});
+    EXPECT_TRUE(flowingLink.disconnects().empty());
+
+    // The stalled session's disconnect closes it without waiting; the other
+    // goes on.
+    stalled.CloseConnection();
+    answer(kFlowing, small);
+    EXPECT_TRUE(reads.ReadGameFrame());
+    stalled.Shutdown();
+    flowing.Shutdown();
+}
+
+}  // namespace

@@ -245,3 +245,57 @@ TEST(GameConnectionResolve, GivesTheFirstIpv4AddressOrNothing) {
 }
 
 }  // namespace
+
+// Sends never wait for the server. One that stops reading fails the send,
+// once per connection, when a write has not finished within the timeout or
+// when the frames behind it pass the backlog limit; closing does not wait.
+TEST(GameConnectionSend, AServerThatStopsReadingFailsTheSendWithoutBlocking) {
+    enum class Limit { Timeout, Backlog };
+    for (Limit limit : {Limit::Timeout, Limit::Backlog}) {
+        SCOPED_TRACE(limit == Limit::Timeout ? "timeout" : "backlog");
+        IoPool pool(1);
+        RecordingQueue bridge;
+        PushFilter pushFilter;
+        std::atomic<bool> trace{false};
+        RecordingLink link;
+        ManualClock clock;
+        GameConnection connection({pool, bridge, pushFilter, trace, &clock}, link, kSessionId);
+        LoopbackListener server;
+        ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
+        // A game server that never reads.
+        LoopbackSocket stalled = server.Accept();
+
+        // Far more than the socket buffers hold: this write cannot finish.
+        std::vector<uint8_t> huge = Bytes().I32(-1).I32(32 << 20).Fill(32 << 20, 0x44).Take();
+        ASSERT_TRUE(connection.SendGameFrame(huge));
+        EXPECT_GT(connection.sendBacklog(), 0u);
+
+        // A quarter of the backlog limit, header included.
+        const int32_t quarterBody = int32_t(GameConnection::kSendBacklogLimit / 4) - 8;
+        std::vector<uint8_t> quarter = Bytes().I32(-1).I32(quarterBody).Fill(quarterBody, 0x45).Take();
+        if (limit == Limit::Timeout) {
+            clock.Advance(GameConnection::kSendTimeoutMs - 1);
+            EXPECT_TRUE(link.disconnects().empty());
+            clock.Advance(1);
+        } else {
+            // Exactly the limit may wait behind the write; one byte more may not.
+            for (size_t waiting = 0; waiting < GameConnection::kSendBacklogLimit;
+                 waiting += quarter.size()) {
+                ASSERT_TRUE(connection.SendGameFrame(quarter));
+            }
+            EXPECT_TRUE(link.disconnects().empty());
+            EXPECT_FALSE(connection.SendGameFrame(quarter));
+        }
+        EXPECT_EQ(link.disconnects(), std::vector<int>{200});
+        EXPECT_FALSE(connection.socketOpen());
+        // The disconnect job is on its way: later frames are not sent and
+        // do not put it off.
+        EXPECT_FALSE(connection.SendGameFrame(quarter));
+        EXPECT_EQ(link.disconnects(), std::vector<int>{200});
+
+        // The disconnect job's close returns although the write never ended.
+        connection.CloseConnection();
+        EXPECT_EQ(connection.sendBacklog(), 0u);
+        EXPECT_TRUE(stalled.WaitClosed());
+    }
+}
