@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "codec/PayloadCodec.h"
+#include "world/RequestStream.h"
 #include "world/modules/TimeModule.h"
 
 namespace wz3::sim {
@@ -64,24 +65,18 @@ class GameServer::Connection : public std::enable_shared_from_this<Connection> {
             return;
         }
         inbox_.insert(inbox_.end(), chunk_.begin(), chunk_.begin() + std::ptrdiff_t(n));
-        size_t used = 0;
-        for (;;) {
-            auto size = codec::CompleteRequestFrame({inbox_.data() + used, inbox_.size() - used});
-            if (!size) {  // not a game frame: a real server hangs up
-                asio::error_code ignored;
-                socket_.close(ignored);
-                server_.Forget(id_);
-                return;
-            }
-            if (*size == 0) break;
-            auto decoded = codec::DecodeRequestBody({inbox_.data() + used + 8, *size - 8});
-            used += *size;
-            if (!decoded) continue;  // a frame the server cannot read goes unanswered
-            const codec::RequestRecord& r = *decoded.value;
+        // A frame the server cannot read goes unanswered.
+        const auto used = TakeRequests(inbox_, [this](codec::RequestRecord r) {
             server_.Dispatch(shared_from_this(),
-                             SimRequest{id_, r.seq, r.module, r.action, r.body});
+                             SimRequest{id_, r.seq, r.module, r.action, std::move(r.body)});
+        });
+        if (!used) {  // not a game frame: a real server hangs up
+            asio::error_code ignored;
+            socket_.close(ignored);
+            server_.Forget(id_);
+            return;
         }
-        inbox_.erase(inbox_.begin(), inbox_.begin() + std::ptrdiff_t(used));
+        inbox_.erase(inbox_.begin(), inbox_.begin() + std::ptrdiff_t(*used));
         Read();
     }
 

@@ -72,7 +72,7 @@ AppController::AppController(AppControllerConfig config)
     };
     bridge_ = std::make_unique<BridgeServer>(registry_, clock_, config_.bridge, callbacks);
     connectionContext_ = std::make_unique<GameConnectionContext>(
-        GameConnectionContext{*pool_, *bridge_, pushFilter_, traceEnabled_});
+        GameConnectionContext{*pool_, *bridge_, pushFilter_, traceEnabled_, &clock_});
 }
 
 AppController::~AppController() {

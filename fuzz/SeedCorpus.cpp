@@ -1,0 +1,232 @@
+// wz3-fuzz-seeds DIR: writes the fuzz targets' first inputs into DIR/<target>,
+// each made by the program's own builders (frames, encoders, the store's
+// writers, the simulated world's login records, the generated game data).
+// The selector byte some targets read from the end of an input follows the
+// bytes it selects for.
+
+#include <json/value.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codec/CodecPeer.h"
+#include "codec/PayloadCodec.h"
+#include "gamedata-gen/GameDataGenerator.h"
+#include "protocol/BridgeFrame.h"
+#include "protocol/ByteArray.h"
+#include "protocol/Json.h"
+#include "session/settings/SettingsDefaults.h"
+#include "shell/store/AccountStore.h"
+#include "shell/store/CrashRecords.h"
+#include "shell/store/DataFile.h"
+#include "world/AccountBook.h"
+#include "world/LoginFiles.h"
+
+using namespace wz3;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class SeedWriter {
+  public:
+    explicit SeedWriter(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+    void Add(const std::string& target, const Bytes& bytes) {
+        const std::filesystem::path folder = dir_ / target;
+        std::filesystem::create_directories(folder);
+        std::ofstream out(folder / ("seed-" + std::to_string(++count_[target])), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    void Add(const std::string& target, const std::string& text) {
+        Add(target, Bytes(text.begin(), text.end()));
+    }
+    // The bytes, then the byte a target's selector reads from the end.
+    void AddSelected(const std::string& target, Bytes bytes, uint8_t selector) {
+        bytes.push_back(selector);
+        Add(target, bytes);
+    }
+    const std::filesystem::path& dir() const { return dir_; }
+
+  private:
+    std::filesystem::path dir_;
+    std::map<std::string, int> count_;
+};
+
+Bytes Of(const ByteArray& b) {
+    return Bytes(b.data(), b.data() + b.length());
+}
+
+Bytes Of(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+std::string LargeBody() {
+    std::string body = "{\"list\":[";
+    for (int i = 0; i < 60; ++i) body += (i ? ",{\"id\":\"" : "{\"id\":\"") + std::to_string(1000 + i) + "\"}";
+    return body + "]}";
+}
+
+const std::vector<WireMessage>& Messages() {
+    static const std::vector<WireMessage> messages = {
+        {0, 1.0, 2, 0, R"({"time":1767225600000})"},
+        {0, 2.0, 1, 22, R"({"code":0,"battles":{"1":1},"enterId":0})"},
+        {-3, 3.0, -1, 15, R"({"msg":"张辽","channel":1})"},
+        {0, 4.0, 7, 10, LargeBody()},
+    };
+    return messages;
+}
+
+void ProtocolSeeds(SeedWriter& seeds) {
+    // The byte buffer: a compressed store-like buffer, and typed fields.
+    ByteArray packed;
+    packed.writeString(LargeBody());
+    packed.compress();
+    seeds.Add("byte_array", Of(packed));
+    ByteArray fields;
+    fields.writeInt(-2);
+    fields.writeDouble(1.5);
+    fields.writeString("霁峦");
+    seeds.Add("byte_array", Of(fields));
+
+    // The peer's replies to every kind of frame the bridge sends.
+    std::vector<std::unique_ptr<ByteArray>> frames;
+    frames.push_back(BuildGreetingFrame(0x57A3B001, "20260101080000", 1767225600));
+    frames.push_back(BuildRequestFrame(0x01020304, 1, 22, "{}"));
+    const Bytes game = codec::EncodeMessageFrame(Messages()[1]);
+    frames.push_back(BuildGameDataFrame(0x01020304, game.data() + 8, int32_t(game.size() - 8)));
+    frames.push_back(BuildResourceFrame(0x3A1D0000, codec::EncodeResource(R"({"item":[]})")));
+    for (const auto& frame : frames) {
+        const Bytes request = Of(*frame);
+        seeds.AddSelected("payload_codec", request, 4);
+        seeds.Add("bridge_frame", Cat({codec::AnswerBridgeFrame(request), {0x00, 0x10}}));
+    }
+
+    // The game stream: frames back to back, with bytes before them.
+    Bytes stream = {0x01, 0xFF, 0x00};
+    for (const WireMessage& m : Messages()) {
+        stream = Cat({stream, codec::EncodeMessageFrame(m)});
+        const Bytes frame = codec::EncodeMessageFrame(m);
+        seeds.AddSelected("payload_codec", Bytes(frame.begin() + 8, frame.end()), 0);
+    }
+    seeds.Add("game_stream", Cat({stream, {0x05, 0xDC}}));
+    seeds.Add("game_stream", Cat({stream, {0x00, 0x07}}));
+    seeds.AddSelected("payload_codec", codec::EncodeResource(LargeBody()), 2);
+}
+
+// Requests a client sends, each a game frame as the codec peer encodes it.
+Bytes RequestStream() {
+    const struct {
+        int32_t module, action;
+        const char* body;
+    } requests[] = {
+        {0, 2, ""},
+        {10, 4, R"({"account":"demo1.s1"})"},
+        {10, 7, R"({"account":"demo1.s1","adult":false,"key":"k","source":0,"timestamp":1})"},
+        {10, 8, R"({"name":"张飞"})"},
+        {22, 1, ""},
+        {22, 2, R"({"battleId":1})"},
+        {22, 5, R"({"point":1})"},
+        {22, 6, R"({"idx":-1})"},
+        {22, 21, R"({"battleId":1,"count":2})"},
+        {9, 3, R"({"taskId":"1001"})"},
+        {9, 6, R"({"contents":{"a":1},"taskId":"1001"})"},
+        {21, 5, R"({"heroId":1,"position":"0,0"})"},
+        {21, 37, R"({"spiritLevel":1,"times":1,"type":{"name":"VISIT"}})"},
+        {27, 1, R"({"mapId":"1003","points":null,"saveFlag":true})"},
+        {41, 2, R"("1")"},
+        {41, 5, R"("301")"},
+        {28, 1, ""},
+        {34, 21, ""},
+        {49, 11, ""},
+        {62, 1, ""},
+    };
+    Bytes stream;
+    for (const auto& r : requests) {
+        stream = Cat({stream, codec::EncodeRequestFrame(r.action, uint8_t(r.module), r.body)});
+    }
+    return stream;
+}
+
+void SimSeeds(SeedWriter& seeds) {
+    const Bytes all = RequestStream();
+    seeds.Add("sim_requests", all);
+    // Each request on its own too, so that each handler is a short step away.
+    for (size_t at = 0; at < all.size();) {
+        const auto size = codec::CompleteRequestFrame({all.data() + at, all.size() - at});
+        if (!size || *size == 0) break;
+        const Bytes one(all.begin() + std::ptrdiff_t(at), all.begin() + std::ptrdiff_t(at + *size));
+        seeds.Add("sim_requests", one);
+        seeds.AddSelected("payload_codec", Bytes(one.begin() + 8, one.end()), 1);
+        seeds.AddSelected("payload_codec", one, 3);
+        at += *size;
+    }
+}
+
+// The store's files for two accounts of the simulated world.
+void StoreAndLoginSeeds(SeedWriter& seeds) {
+    sim::AccountBook book;
+    sim::AddDemoAccounts(book, 2, 1767225600);
+    std::string error;
+    sim::WriteLoginRecords(book, seeds.dir() / "login_record", "127.0.0.1", 8000, error);
+
+    std::vector<std::string> texts;
+    for (const sim::SimAccount& account : book.All()) {
+        Json::Value wrapped;
+        wrapped["info"] = sim::LoginRecord(account, "127.0.0.1", 8000);
+        seeds.Add("login_record", JsonCompact(wrapped));
+        Json::Value document;
+        ApplySettingsDefaults(document, JsonCompact(wrapped), 1);
+        texts.push_back(StoredAccountText(document));
+    }
+    const std::string dataFile = EncodeDataFile(StoreVersions{}, texts, 1);
+    seeds.AddSelected("store_files", Of(dataFile), 0);
+    ByteArray content;
+    content.writeBytes(dataFile.data(), uint32_t(dataFile.size()));
+    if (content.uncompress(true)) seeds.AddSelected("store_files", Of(content), 1);
+    seeds.AddSelected("store_files", Of(EncodeVersionFile(StoreVersions{1.5, 2.5})), 2);
+    seeds.AddSelected("store_files", Of(FormatCrashRecords({{0, 2}, {1, 3}})), 3);
+}
+
+// A few rows of every table of a small generated game data set, one table
+// per input.
+void GameDataSeeds(SeedWriter& seeds) {
+    const Json::Value data = ParseJson(datagen::GenerateGameDataJson({.scale = 0.0005}));
+    for (const std::string& table : data.getMemberNames()) {
+        Json::Value part(Json::objectValue);
+        if (data[table].isArray()) {
+            Json::Value& rows = part[table] = Json::Value(Json::arrayValue);
+            for (Json::ArrayIndex i = 0; i < data[table].size() && i < 3; ++i)
+                rows.append(data[table][i]);
+        } else {
+            part[table] = data[table];
+        }
+        seeds.Add("local_o", JsonCompact(part));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: wz3-fuzz-seeds DIR\n");
+        return 2;
+    }
+    SeedWriter seeds(argv[1]);
+    ProtocolSeeds(seeds);
+    SimSeeds(seeds);
+    StoreAndLoginSeeds(seeds);
+    GameDataSeeds(seeds);
+    return 0;
+}

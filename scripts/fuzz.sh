@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (fuzz/) with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build folder of their own, then runs each
+# target for SECONDS (default 60) on its corpus: the seeds the program's own
+# builders write, what earlier runs kept, and fuzz/regressions/<target>
+# (inputs that once made a target fail; they stay and are run every time).
+# A failing target fails the run; its input is left in <build>/crashes.
+#
+#   scripts/fuzz.sh [SECONDS]
+#   FUZZ_BUILD_DIR (default build-fuzz), FUZZ_CXX (default clang++-14 or clang++)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+dir=${FUZZ_BUILD_DIR:-build-fuzz}
+cxx=${FUZZ_CXX:-}
+if [ -z "$cxx" ]; then
+  for candidate in clang++-14 clang++; do
+    if command -v "$candidate" >/dev/null; then cxx=$candidate; break; fi
+  done
+fi
+if [ -z "$cxx" ]; then
+  echo "fuzz.sh: no clang++ (scripts/setup.sh installs it)" >&2
+  exit 1
+fi
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
+  -DWZ3_FUZZ=ON -DWZ3_ENABLE_GUI=OFF -DWZ3_ENABLE_TESTS=OFF -DWZ3_ENABLE_BENCH=OFF \
+  "${launcher[@]}" >/dev/null
+cmake --build "$dir" --parallel "$(nproc)" --target wz3_fuzz
+
+rm -rf "$dir/seeds"
+"$dir/bin/wz3-fuzz-seeds" "$dir/seeds"
+mkdir -p "$dir/crashes" "$dir/logs"
+
+failed=()
+for target in "$dir"/bin/fuzz_*; do
+  name=${target##*/fuzz_}
+  corpus=("$dir/corpus/$name" "$dir/seeds/$name")
+  mkdir -p "${corpus[0]}" "${corpus[1]}"
+  [ -d "fuzz/regressions/$name" ] && corpus+=("fuzz/regressions/$name")
+  log="$dir/logs/$name.log"
+  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+      -artifact_prefix="$dir/crashes/$name-" "${corpus[@]}" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    printf 'fuzz %-14s %10s executions in %s s\n' "$name" "${runs:-?}" "$seconds"
+  else
+    failed+=("$name")
+    tail -n 60 "$log" >&2
+    echo "fuzz $name: FAILED (log $log, input in $dir/crashes)" >&2
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz.sh: failing targets: ${failed[*]}" >&2
+  exit 1
+fi
