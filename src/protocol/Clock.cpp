@@ -6,6 +6,16 @@ namespace wz3 {
 
 namespace {
 
+// What LocalTime gives for a moment the calendar cannot hold: every field
+// -1, so that no clock window matches it.
+std::tm Unconverted() {
+    std::tm local{};
+    local.tm_sec = local.tm_min = local.tm_hour = -1;
+    local.tm_mday = local.tm_mon = local.tm_year = -1;
+    local.tm_wday = local.tm_yday = local.tm_isdst = -1;
+    return local;
+}
+
 // Days since 1970-01-01 of a proleptic Gregorian date (month 1..12).
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
@@ -30,7 +40,7 @@ int64_t SystemClock::WallMs() const {
 
 std::tm SystemClock::LocalTime(std::time_t t) const {
     std::tm local{};
-    localtime_r(&t, &local);
+    if (!localtime_r(&t, &local)) return Unconverted();
     return local;
 }
 
@@ -63,9 +73,10 @@ std::tm ManualClock::LocalTime(std::time_t t) const {
         std::lock_guard lock(mutex_);
         offset = utcOffset_;
     }
-    std::time_t shifted = t + offset;
+    std::time_t shifted;
+    if (__builtin_add_overflow(t, std::time_t(offset), &shifted)) return Unconverted();
     std::tm local{};
-    gmtime_r(&shifted, &local);
+    if (!gmtime_r(&shifted, &local)) return Unconverted();
     local.tm_isdst = 0;
     return local;
 }

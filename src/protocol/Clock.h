@@ -18,7 +18,8 @@ class Clock {
     virtual int64_t TickMs() const = 0;
     // Milliseconds since 1970 (UTC) on the PC's wall clock.
     virtual int64_t WallMs() const = 0;
-    // Local calendar time of a moment in seconds since 1970.
+    // Local calendar time of a moment in seconds since 1970; every field -1
+    // when the calendar cannot hold that moment.
     virtual std::tm LocalTime(std::time_t t) const = 0;
     // Seconds since 1970 of a local calendar time (fields as std::mktime reads them).
     virtual std::time_t FromLocalTime(std::tm local) const = 0;

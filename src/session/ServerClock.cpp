@@ -8,16 +8,42 @@
 
 namespace wz3 {
 
+namespace {
+
+// The format with every conversion shown as question marks, "%Y" as four:
+// a log line keeps its shape when the server time cannot be converted.
+std::string UnconvertedText(std::string_view format) {
+    std::string text;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 == format.size()) {
+            text += format[i];
+            continue;
+        }
+        const char conversion = format[++i];
+        if (conversion == '%') {
+            text += '%';
+        } else {
+            text += conversion == 'Y' ? "????" : "??";
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
 ServerClock::ServerClock(const Clock& clock)
     : clock_(clock),
       serverMsAtSync_(double(clock.WallMs() / 1000) * 1000.0),
       syncTick_(double(clock.TickMs())) {}
 
-void ServerClock::Sync(double serverMs) {
+bool ServerClock::Sync(double serverMs) {
+    // Also false for NaN.
+    if (!(serverMs >= kEarliestServerMs && serverMs <= kLatestServerMs)) return false;
     const double tick = double(clock_.TickMs());
     std::lock_guard lock(mutex_);
     serverMsAtSync_ = serverMs;
     syncTick_ = tick;
+    return true;
 }
 
 double ServerClock::ServerNowMs() const {
@@ -27,9 +53,11 @@ double ServerClock::ServerNowMs() const {
 }
 
 int64_t ServerClock::ServerNowSec() const {
-    const double ms = ServerNowMs();
-    if (!std::isfinite(ms)) return 0;
-    return int64_t(ms / 1000.0);
+    const double seconds = ServerNowMs() / 1000.0;
+    if (!std::isfinite(seconds)) return 0;
+    // A double beyond the int64 range does not convert: clamp first.
+    constexpr double kLimit = 9.2e18;
+    return int64_t(std::clamp(seconds, -kLimit, kLimit));
 }
 
 std::tm ServerClock::ServerLocalTime() const {
@@ -43,6 +71,7 @@ int ServerClock::ServerSecondsOfDay() const {
 
 std::string ServerClock::Format(const char* format) const {
     const std::tm local = ServerLocalTime();
+    if (local.tm_hour < 0) return UnconvertedText(format);
     char text[128];
     const size_t n = std::strftime(text, sizeof text, format, &local);
     return std::string(text, n);

@@ -22,18 +22,27 @@ class ServerClock {
     // Starts from the PC clock, to whole seconds, until the server reports.
     explicit ServerClock(const Clock& clock);
 
-    // The server reported `serverMs` (ms since 1970 UTC) just now.
-    void Sync(double serverMs);
+    // The server times a session takes: 1970 up to the end of the year 9999,
+    // in ms since 1970 UTC. Beyond that a reported time is damage, not news.
+    static constexpr double kEarliestServerMs = 0;
+    static constexpr double kLatestServerMs = 253402300799999.0;
+
+    // The server reported `serverMs` (ms since 1970 UTC) just now. A time
+    // that is not a number or lies outside the range above is refused (false)
+    // and the clock keeps what it had.
+    bool Sync(double serverMs);
 
     double ServerNowMs() const;
     int64_t ServerNowSec() const;
-    // Hour, minute and second of the local time of ServerNowSec(), each -1
-    // when the time cannot be converted.
+    // hour * 3600 + minute * 60 + second of the local time of ServerNowSec(),
+    // each part that cannot be converted counting as -1 (so -3661 for a time
+    // the calendar cannot hold, which lies in no window of the day).
     int ServerSecondsOfDay() const;
-    // Local calendar time of ServerNowSec(); tm_year is -1 (and every other
-    // field too) when it cannot be converted.
+    // Local calendar time of ServerNowSec(); every field is -1 when it cannot
+    // be converted.
     std::tm ServerLocalTime() const;
-    // ServerLocalTime() in a strftime format, e.g. "%m-%d %H:%M:%S".
+    // ServerLocalTime() in a strftime format, e.g. "%m-%d %H:%M:%S"; a time
+    // that cannot be converted shows each field as question marks.
     std::string Format(const char* format) const;
     // Ticks from now until the server clock reaches the next whole second.
     int64_t MsToNextSecond() const;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include "SessionFixture.h"
 #include "session/Owners.h"
 #include "session/ServerClock.h"
 #include "session/TimerJobTable.h"
+#include "session/daily/ClockWindows.h"
 
 namespace wz3::test {
 namespace {
@@ -185,6 +187,75 @@ TEST_F(TimerTest, ServerClockFollowsTheReportedTimeInTheLocalZone) {
 
     clock.SetUtcOffset(0);  // the same moment seen from another zone
     EXPECT_EQ(server.ServerSecondsOfDay(), 13 * 3600);
+}
+
+TEST_F(TimerTest, AServerTimeThatIsNoNumberOrBeyondTheCalendarIsRefused) {
+    auto session = MakeSession();
+    ServerClock& server = session->ServerTime();
+    SetServerTime(*session, 20, 59, 58);
+    const int64_t before = server.ServerNowSec();
+    for (double damaged :
+         {1e300, -1e300, std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), -1.0,
+          ServerClock::kLatestServerMs + 1}) {
+        EXPECT_FALSE(server.Sync(damaged)) << damaged;
+        EXPECT_EQ(server.ServerNowSec(), before) << damaged;
+        EXPECT_EQ(server.Format("%m-%d %H:%M:%S"), "01-05 20:59:58") << damaged;
+    }
+    // The last moment of the year 9999 is still a time.
+    EXPECT_TRUE(server.Sync(ServerClock::kLatestServerMs));
+    EXPECT_EQ(server.ServerNowSec(), int64_t(ServerClock::kLatestServerMs / 1000));
+}
+
+// A clock whose calendar ends at a given moment, as a time zone database or
+// a 32-bit calendar can: later moments do not convert. The machine's own
+// calendar outlasts every time the server clock takes, so it stands in here.
+class ShortCalendarClock final : public Clock {
+  public:
+    explicit ShortCalendarClock(ManualClock& base) : base_(base) {}
+    int64_t TickMs() const override { return base_.TickMs(); }
+    int64_t WallMs() const override { return base_.WallMs(); }
+    std::tm LocalTime(std::time_t t) const override {
+        return t < calendarEnd ? base_.LocalTime(t) : base_.LocalTime(kBeyondEveryCalendar);
+    }
+    std::time_t FromLocalTime(std::tm local) const override { return base_.FromLocalTime(local); }
+    int Subscribe(std::function<void()>) override { return 0; }
+    void Unsubscribe(int) override {}
+
+    static constexpr std::time_t kBeyondEveryCalendar = std::numeric_limits<std::time_t>::max();
+    std::time_t calendarEnd = kBeyondEveryCalendar;
+
+  private:
+    ManualClock& base_;
+};
+
+TEST_F(TimerTest, AServerTimeTheCalendarCannotHoldOpensNoWindowOfTheDay) {
+    // The machine's calendar itself: every field -1, not midnight.
+    for (const Clock* c :
+         {static_cast<const Clock*>(&clock), static_cast<const Clock*>(&SystemClock::Instance())}) {
+        const std::tm local = c->LocalTime(ShortCalendarClock::kBeyondEveryCalendar);
+        EXPECT_EQ(local.tm_hour, -1);
+        EXPECT_EQ(local.tm_min, -1);
+        EXPECT_EQ(local.tm_sec, -1);
+        EXPECT_EQ(local.tm_mday, -1);
+        EXPECT_EQ(local.tm_year, -1);
+    }
+
+    ShortCalendarClock shortCalendar(clock);
+    ServerClock server(shortCalendar);
+    ASSERT_TRUE(server.Sync(double(clock.WallMs())));
+    shortCalendar.calendarEnd = clock.WallMs() / 1000;
+    EXPECT_EQ(server.ServerSecondsOfDay(), -3600 - 60 - 1);
+    const std::string q = "??";  // spelled apart: "??-" would read as a trigraph
+    EXPECT_EQ(server.Format("【%m-%d %H:%M:%S】"),
+              "【" + q + "-" + q + " " + q + ":" + q + ":" + q + "】");
+    EXPECT_EQ(server.Format("%Y-%m-%d 100%%"), q + q + "-" + q + "-" + q + " 100%");
+    // Not midnight, not any minute: no window of the day lies around it.
+    const std::tm local = server.ServerLocalTime();
+    EXPECT_FALSE(MinuteWithin(local, ClockMinute(0, 0), ClockMinute(23, 59)));
+    EXPECT_FALSE(HourAtLeast(local, 0));
+    EXPECT_FALSE(HourWithin(local, 0, 23));
+    EXPECT_FALSE(WithinSecondsAfter(server, "00:00:00", 86400));
 }
 
 // A job that throws: logged, and re-armed only for the jobs that keep their rhythm.

@@ -58,14 +58,14 @@ std::optional<double> PushedServerMs(const std::string& body) {
 
 void SessionLogin::HandleServerTime(const RECVSTRCT& message) {
     if (message.action == kPushAction) {
-        if (const auto ms = PushedServerMs(message.body)) {
-            session_.ServerTime().Sync(*ms);
+        const auto ms = PushedServerMs(message.body);
+        if (ms && session_.ServerTime().Sync(*ms))
             session_.SetDayKey(session_.Server().Format("%Y-%m-%d"));
-        }
         return;
     }
     if (message.action != kServerTimeReply) return;
-    // A reply without a time leaves the clock alone rather than setting it to 1970.
+    // A reply without a time leaves the clock alone rather than setting it to
+    // 1970; so does a time the clock refuses.
     const Json::Value body = ParseJson(message.body);
     const Json::Value& time = MemberOf(body, "time");
     if (time.isNumeric()) session_.ServerTime().Sync(time.asDouble());

@@ -243,5 +243,31 @@ TEST_F(LoginFlowTest, TheServerClockFollowsThePushAndTheHeartbeat) {
     EXPECT_LT(int64_t(session->Server().ServerNowMs()), world->clock().NowMs() - 3000000);
 }
 
+TEST_F(LoginFlowTest, AServerTimeBeyondTheCalendarLeavesTheClockAndTheLogTimesAsTheyWere) {
+    UseAccount("demo1.s1");
+    Other()["ReConnect"] = false;
+    LogIn();
+    Run(100);
+    const std::string dayKey = session->DayKey();
+    const auto offset = [&] { return session->Server().ServerNowMs() - double(clock.WallMs()); };
+    const double before = offset();
+
+    // Pushed and answered: neither moves the clock, the day or the log's times.
+    for (const char* pushed : {"1e300", "inf", "-1e300", "253402300800000"}) {
+        WireMessage push;
+        push.module = 0;
+        push.action = -1;
+        push.body = pushed;
+        ASSERT_EQ(server->Push(0, push), 1);
+    }
+    server->Answer({{0, 2}, R"({"time":1e300})", 0, 1});
+    server->Answer({{0, 2}, R"({"time":-9e18})", 0, 1});
+    Run(11000);
+    EXPECT_EQ(offset(), before);
+    EXPECT_EQ(session->DayKey(), dayKey);
+    for (const std::string& line : Log()) EXPECT_EQ(line.rfind("【03-02 10:00:", 0), 0u) << line;
+    EXPECT_EQ(session->LoginState(), 2) << "the session goes on";
+}
+
 }  // namespace
 }  // namespace wz3::test
