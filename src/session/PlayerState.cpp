@@ -59,8 +59,17 @@ const FieldPath* FindField(int index) {
     return nullptr;
 }
 
+// The member `name` of `node`, created when missing. A node that is not an
+// object (a damaged reply may put a number or a list where an object
+// belongs) is replaced by one: the JSON library would throw instead, and a
+// throwing bookkeeping job would never be armed again.
+Json::Value& Child(Json::Value& node, const char* name) {
+    if (!node.isObject()) node = Json::Value(Json::objectValue);
+    return node[name];
+}
+
 Json::Value& Content(Json::Value& document) {
-    return document["data"]["10_7"]["content"];
+    return Child(Child(Child(document, "data"), "10_7"), "content");
 }
 
 const Json::Value& ContentValue(const Json::Value& document) {
@@ -74,12 +83,12 @@ int32_t Field(const Json::Value& document, int index) {
 }  // namespace
 
 Json::Value& PlayerField(Json::Value& document, int index) {
-    if (index == field::kFightPower) return document["myScore"];
+    if (index == field::kFightPower) return Child(document, "myScore");
     const FieldPath* path = FindField(index);
-    if (!path) return document["err"];
-    Json::Value* node = &Content(document)[path->first];
-    if (path->second) node = &(*node)[path->second];
-    if (path->third) node = &(*node)[path->third];
+    if (!path) return Child(document, "err");
+    Json::Value* node = &Child(Content(document), path->first);
+    if (path->second) node = &Child(*node, path->second);
+    if (path->third) node = &Child(*node, path->third);
     return *node;
 }
 
@@ -96,27 +105,27 @@ const Json::Value& PlayerFieldValue(const Json::Value& document, int index) {
 Json::Value& PlayerSection(Json::Value& document, int index) {
     switch (index) {
         case 1:
-            return Content(document)["items"];
+            return Child(Content(document), "items");
         case 2:
-            return Content(document)["pack"]["limit"];
+            return Child(Child(Content(document), "pack"), "limit");
         case 3:
-            return Content(document)["corpsMember"]["player"];
+            return Child(Child(Content(document), "corpsMember"), "player");
         case 4:
-            return Content(document)["currentInfoVo"];
+            return Child(Content(document), "currentInfoVo");
         case 5:
-            return Content(document)["heros"];
+            return Child(Content(document), "heros");
         case 7:
-            return document["data"]["22_1"]["battles"];
+            return Child(Child(Child(document, "data"), "22_1"), "battles");
         case 8:
-            return Content(document)["buffs"];
+            return Child(Content(document), "buffs");
         case 9:
-            return Content(document)["equips"];
+            return Child(Content(document), "equips");
         case 10:
-            return Content(document)["dailyLog"];
+            return Child(Content(document), "dailyLog");
         case 11:
-            return Content(document)["riding"];
+            return Child(Content(document), "riding");
         case 12:
-            return Content(document)["treasures"];
+            return Child(Content(document), "treasures");
         default:
             return document;
     }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SessionFixture.h"
 #include "protocol/Json.h"
+#include "session/CoreJobs.h"
 #include "session/PlayerState.h"
+#include "session/TimerJobTable.h"
 
 namespace wz3::test {
 namespace {
@@ -88,6 +92,64 @@ TEST(PlayerState, SectionsLiveAtTheirPaths) {
     EXPECT_EQ(document["data"]["22_1"]["battles"].asString(), "battles");
     EXPECT_EQ(content["treasures"].asString(), "treasures");
     EXPECT_EQ(&PlayerSection(document, 6), &document) << "other numbers give the document";
+}
+
+TEST(PlayerState, ANodeOnTheWayThatIsNoObjectIsReplacedNotThrownAt) {
+    // Damaged replies put numbers, texts or lists where the paths expect objects.
+    struct Case {
+        const char* what;
+        std::function<void(Json::Value&)> damage;
+    };
+    const Case cases[] = {
+        {"\"data\" a number", [](Json::Value& d) { d["data"] = 5; }},
+        {"\"10_7\" a text", [](Json::Value& d) { d["data"]["10_7"] = "false"; }},
+        {"\"content\" a list", [](Json::Value& d) { d["data"]["10_7"]["content"] = 1; }},
+        {"a section a number",
+         [](Json::Value& d) {
+             Json::Value& content = d["data"]["10_7"]["content"];
+             for (const char* name :
+                  {"player", "wallet", "soul", "actionPoint", "pack", "corpsMember", "exchange"})
+                 content[name] = 7;
+             content["player"] = Json::Value(Json::arrayValue);
+             content["player"].append(1);
+             d["data"]["22_1"] = true;
+         }},
+        {"the country a text",
+         [](Json::Value& d) { d["data"]["10_7"]["content"]["player"]["country"] = "WEI"; }},
+    };
+    for (const Case& c : cases) {
+        for (int index : {1, 2, 5, 21, 27, 32, 34}) {
+            Json::Value document(Json::objectValue);
+            c.damage(document);
+            EXPECT_EQ(AsInt(PlayerFieldValue(document, index)), 0) << c.what << " " << index;
+            EXPECT_NO_THROW(PlayerField(document, index) = 40) << c.what << " " << index;
+            EXPECT_EQ(AsInt(PlayerFieldValue(document, index)), 40) << c.what << " " << index;
+        }
+        for (int index : {1, 2, 3, 7, 12}) {
+            Json::Value document(Json::objectValue);
+            c.damage(document);
+            EXPECT_NO_THROW(PlayerSection(document, index) = "kept") << c.what << " " << index;
+            EXPECT_EQ(PlayerSection(document, index), "kept") << c.what << " " << index;
+        }
+    }
+    // Nodes that are objects keep what they hold.
+    Json::Value document(Json::objectValue);
+    document["data"]["10_7"]["content"]["wallet"]["gold"] = 3;
+    PlayerField(document, 7) = 9;
+    EXPECT_EQ(AsInt(PlayerFieldValue(document, 5)), 3);
+}
+
+TEST_F(SessionTest, StaminaBookkeepingGoesOnOverADamagedPlayerData) {
+    auto session = MakeSession();
+    session->Document()["data"]["10_7"] = ParseJson(R"({"content":{"actionPoint":[3]}})");
+    session->ArmTimer(timer::kStaminaBookkeeping, 0);
+    session->PumpPass();
+    EXPECT_EQ(AsInt(session->PlayerField(21)), CoreJobs::kStaminaGain);
+    for (const std::string& line : session->LogLines())
+        EXPECT_EQ(line.find("发现异常"), std::string::npos) << line;
+    const auto rearmed = session->Timers().Find(timer::kStaminaBookkeeping);
+    ASSERT_TRUE(rearmed);
+    EXPECT_EQ(rearmed->dueTick - clock.TickMs(), CoreJobs::kStaminaPeriodMs);
 }
 
 TEST(PlayerState, NumbersFollowTheLenientRule) {

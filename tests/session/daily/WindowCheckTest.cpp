@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "DailyFixture.h"
 #include "protocol/Json.h"
@@ -214,11 +215,19 @@ TEST_F(DailyTest, TheGeneralStarAndSingleLaneRunOnceADay) {
     EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
 }
 
-TEST_F(DailyTest, ABrokenDocumentFailsTheWindowWithItsOwnText) {
+// Leaving the world boss fails, as any step of entering the event may.
+class FailingWorldBossLeave final : public Activity {
+  public:
+    bool Register(const SessionTables& tables) override {
+        return tables.LeaveStep(ActivityKind::WorldBoss,
+                                [] { throw std::runtime_error("leave failed"); });
+    }
+};
+
+TEST_F(DailyTest, AFailingEntryFailsTheWindowWithItsOwnText) {
     StartedToday();
     SetServerTime(*session, 21, 0);
-    // The player data is no object: the map move home cannot be built.
-    session->Document()["data"]["10_7"] = "broken";
+    ASSERT_TRUE(session->AddActivity(std::make_unique<FailingWorldBossLeave>()));
     session->SetCurrentActivity(ActivityKind::WorldBoss);
     session->Chain().Watch();
     EXPECT_EQ(session->CurrentActivity(), ActivityKind::PalaceContest);
