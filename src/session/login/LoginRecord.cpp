@@ -14,6 +14,16 @@ std::string Text(const Json::Value& info, const char* name) {
     return v.isString() ? v.asString() : std::string();
 }
 
+// A text as it is, a whole number that is not negative as its decimal text:
+// records written by hand or by other tools carry "time" and "serverPort"
+// as JSON numbers.
+std::string DecimalText(const Json::Value& info, const char* name) {
+    const Json::Value& v = MemberOf(info, name);
+    if (v.isString()) return v.asString();
+    if (v.isNumeric() && v.isUInt64()) return std::to_string(v.asUInt64());
+    return {};
+}
+
 // A JSON string literal, quotes included.
 std::string Quoted(std::string_view text) {
     return JsonCompact(Json::Value(std::string(text)));
@@ -29,11 +39,21 @@ size_t CountCharacters(std::string_view text) {
 }
 
 bool AllDigits(std::string_view text) {
-    if (text.empty() || text.size() > 18) return false;
+    if (text.empty()) return false;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
     }
     return true;
+}
+
+// The timestamp as a JSON number: digits without leading zeros (a JSON
+// reader refuses "0123"), and no more of them than any reader takes whole.
+std::string TimestampNumber(std::string_view time) {
+    if (!AllDigits(time)) return "0";
+    const size_t first = time.find_first_not_of('0');
+    if (first == std::string_view::npos) return "0";
+    time.remove_prefix(first);
+    return time.size() <= 18 ? std::string(time) : "0";
 }
 
 }  // namespace
@@ -44,10 +64,15 @@ LoginRecord ReadLoginRecord(const Json::Value& document) {
     r.username = Text(info, "username");
     r.server = Text(info, "server");
     r.flag = Text(info, "flag");
-    r.time = Text(info, "time");
+    r.time = DecimalText(info, "time");
     r.serverIP = Text(info, "serverIP");
-    r.serverPort = Text(info, "serverPort");
+    r.serverPort = DecimalText(info, "serverPort");
     return r;
+}
+
+bool IsDecimalMember(const Json::Value& member) {
+    if (member.isString()) return AllDigits(member.asString());
+    return member.isNumeric() && member.isUInt64();
 }
 
 bool LoginKeyUsable(std::string_view flag) {
@@ -67,7 +92,7 @@ std::string RoleCheckBody(const LoginRecord& record) {
 }
 
 std::string BuildLoginBody(const LoginRecord& record) {
-    const std::string timestamp = AllDigits(record.time) ? record.time : "0";
+    const std::string timestamp = TimestampNumber(record.time);
     return "{\"account\":" + Quoted(record.username + "." + record.server) +
            ",\"adult\":false,\"key\":" + Quoted(record.flag) +
            ",\"source\":0,\"timestamp\":" + timestamp + "}";

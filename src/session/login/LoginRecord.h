@@ -20,8 +20,14 @@ struct LoginRecord {
     std::string serverPort;
 };
 
-// Members that are missing or not text read as empty.
+// Members that are missing or not text read as empty; "time" and
+// "serverPort" may also be JSON numbers, whole and not negative, and read as
+// their decimal text.
 LoginRecord ReadLoginRecord(const Json::Value& document);
+
+// Whether a "time" or "serverPort" member holds a number the login can use:
+// a text of decimal digits or a whole JSON number that is not negative.
+bool IsDecimalMember(const Json::Value& member);
 
 // A key of 29 characters or fewer is no key the game hands out: no login is
 // started with it.
@@ -37,8 +43,9 @@ std::string RoleCheckBody(const LoginRecord& record);
 // The login body of "10_2" and "10_7":
 // {"account":"<username>.<server>","adult":false,"key":"<flag>","source":0,"timestamp":<time>}.
 // The texts are written as JSON strings (quotes and backslashes escaped) and
-// the timestamp only as the decimal number it should be, so a damaged record
-// cannot change the body's meaning.
+// the timestamp only as the decimal number it should be (leading zeros
+// dropped; 0 when it is no number), so a damaged record cannot change the
+// body's meaning.
 std::string BuildLoginBody(const LoginRecord& record);
 // The body of "10_8": {"name":"<name>"}, the name escaped as a JSON string.
 std::string SetNameBody(std::string_view name);

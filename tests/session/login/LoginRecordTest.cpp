@@ -79,5 +79,40 @@ TEST(LoginRecord, MissingOrOddMembersReadAsEmpty) {
     EXPECT_EQ(LoginPort("8001"), 8001);
 }
 
+TEST(LoginRecord, TimeAndPortMayBeJsonNumbersAndAreWrittenAsNumbers) {
+    struct Case {
+        Json::Value time;
+        Json::Value port;
+        const char* timestamp;  // as the login body carries it
+        uint16_t loginPort;
+    };
+    const Case cases[] = {
+        {Json::Value(Json::UInt64(1767225600)), Json::Value(8001), "1767225600", 8001},
+        {Json::Value(1767225600.0), Json::Value(8001.0), "1767225600", 8001},
+        {Json::Value(Json::Int64(1767225600)), Json::Value(Json::UInt(443)), "1767225600", 443},
+        // Leading zeros are no JSON number: the number they spell is written.
+        {Json::Value("0123"), Json::Value("08001"), "123", 8001},
+        {Json::Value("0000"), Json::Value("8001"), "0", 8001},
+        {Json::Value(0), Json::Value(8001), "0", 8001},
+        // Nothing a login can use: no number at all.
+        {Json::Value(-5), Json::Value(-1), "0", 0},
+        {Json::Value(1.5), Json::Value(80.5), "0", 0},
+        {Json::Value(true), Json::Value(true), "0", 0},
+        {Json::Value(1e30), Json::Value(1e30), "0", 0},
+        {Json::Value("12345678901234567890"), Json::Value("80x"), "0", 0},
+    };
+    for (const Case& c : cases) {
+        Json::Value document = Document(std::string(32, 'a'));
+        document["info"]["time"] = c.time;
+        document["info"]["serverPort"] = c.port;
+        const LoginRecord record = ReadLoginRecord(document);
+        const std::string body = BuildLoginBody(record);
+        EXPECT_NE(body.find(std::string(R"("timestamp":)") + c.timestamp + "}"), std::string::npos)
+            << JsonCompact(c.time) << " gives " << body;
+        EXPECT_EQ(LoginPort(record.serverPort), c.loginPort) << JsonCompact(c.port);
+        EXPECT_TRUE(ParseJson(body).isObject()) << body;
+    }
+}
+
 }  // namespace
 }  // namespace wz3
