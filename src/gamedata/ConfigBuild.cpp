@@ -148,14 +148,22 @@ std::vector<TableRules> RulesFor(ConfigData& data) {
 
 }  // namespace
 
-std::unique_ptr<ConfigData> BuildConfigFast(std::string_view text) {
+std::unique_ptr<ConfigData> BuildConfigFast(std::string_view text, bool* tooDeep) {
+    if (tooDeep) *tooDeep = false;
     auto data = std::make_unique<ConfigData>();
     const std::vector<TableRules> rules = RulesFor(*data);
     // The whole text is checked first (the reader picks the fastest code the
-    // processor runs), then only the kept tables are walked.
+    // processor runs), then only the kept tables are walked. The fast reader
+    // takes the JSON library's depth limit: a row it kept nested deeper
+    // would fail every lookup that reads it.
     dom::parser parser;
+    if (parser.allocate(std::max<size_t>(text.size(), 64), size_t(kJsonDepthLimit))) return nullptr;
     dom::element root;
-    if (parser.parse(text.data(), text.size(), false).get(root)) return nullptr;
+    if (const simdjson::error_code error =
+            parser.parse(text.data(), text.size(), false).get(root)) {
+        if (tooDeep) *tooDeep = error == simdjson::DEPTH_ERROR;
+        return nullptr;
+    }
     if (root.type() != dom::element_type::OBJECT) return nullptr;
     const dom::object tables = root.get_object().value_unsafe();
     for (dom::key_value_pair table : tables) {

@@ -4,6 +4,7 @@
 
 #include "gamedata/ConfigFilter.h"
 #include "gamedata/RowText.h"
+#include "protocol/Json.h"
 
 namespace wz3 {
 
@@ -19,14 +20,19 @@ std::string_view ConfigTable::RowText(uint32_t row) const {
 
 Json::Value ConfigTable::Row(uint32_t row) const {
     // One reader per thread: session pumps turn rows into values concurrently.
-    thread_local const std::unique_ptr<Json::CharReader> reader(
-        Json::CharReaderBuilder().newCharReader());
+    // The load keeps only rows the reader takes (one depth limit for both
+    // readers), so a row never fails here; should one, a lookup still must
+    // not throw, on a pump or on the window's thread.
+    thread_local const std::unique_ptr<Json::CharReader> reader(NewJsonReader());
     const std::string_view text = RowText(row);
     Json::Value value;
     std::string errors;
-    if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &value, &errors))
-        return Json::Value(Json::objectValue);
-    return value;
+    try {
+        if (!text.empty() && reader->parse(text.data(), text.data() + text.size(), &value, &errors))
+            return value;
+    } catch (const std::exception&) {
+    }
+    return Json::Value(Json::objectValue);
 }
 
 const KeyIndex* ConfigTable::IndexOf(std::string_view member) const {

@@ -78,9 +78,10 @@ class ConfigData {
 // Builds the configuration from the game data's JSON text with the fast
 // reader. `text` must be followed by at least kConfigTextPadding readable
 // bytes. Nothing when the fast reader refuses the text (the caller then asks
-// the ordinary JSON reader).
+// the ordinary JSON reader); `tooDeep` then says whether it was for nesting
+// deeper than kJsonDepthLimit, which the ordinary reader refuses as well.
 extern const size_t kConfigTextPadding;
-std::unique_ptr<ConfigData> BuildConfigFast(std::string_view text);
+std::unique_ptr<ConfigData> BuildConfigFast(std::string_view text, bool* tooDeep = nullptr);
 
 // The same from a parsed document; nothing when the root is not an object.
 std::unique_ptr<ConfigData> BuildConfigFromJson(const Json::Value& root);

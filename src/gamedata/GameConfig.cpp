@@ -1,8 +1,12 @@
 #include "gamedata/GameConfig.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -15,25 +19,41 @@ namespace wz3 {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
 };
 
-// Reads the whole of local.o into `buffer`. The file is opened for reading
-// and writing, created when missing and never truncated, as the resource
-// swap expects to find it.
-bool ReadLocalData(const std::filesystem::path& path, ByteArray& buffer) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "a+b"));
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-    const long size = std::ftell(file.get());
-    if (size < 0 || size > INT32_MAX || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
+// Reads the whole of local.o into `buffer`; why not when it cannot. The file
+// is only read: the load needs no more, and a local.o the user made
+// read-only loads all the same. A pipe or device in its place is not read.
+std::string ReadLocalData(const std::filesystem::path& path, ByteArray& buffer) {
+    const std::string name = path.filename().string();
+    Descriptor file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (file.fd < 0 && errno == ENOENT) return name + " is missing";
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
+        return "cannot read " + name + ": " + std::strerror(errno);
+    if (!S_ISREG(info.st_mode)) return name + " is not a regular file";
+    if (info.st_size == 0) return name + " is empty";
+    if (info.st_size > INT32_MAX) return name + " is too large";
+    const auto size = int32_t(info.st_size);
     // A file larger than the reservation grows the buffer to its size.
     if (size > buffer.allocated() && !buffer.grow(uint32_t(size - buffer.allocated())))
-        return false;
-    const size_t read = std::fread(buffer.data(), 1, size_t(size), file.get());
-    if (read != size_t(size)) return false;
-    buffer.setLength(int32_t(size));
-    return true;
+        return name + " is too large";
+    int32_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(file.fd, buffer.data() + done, size_t(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return "cannot read " + name + ": " + std::strerror(errno);
+        if (n == 0) return name + " was cut short while it was read";
+        done += int32_t(n);
+    }
+    buffer.setLength(size);
+    return {};
 }
 
 // Inflates the zlib stream into text followed by the padding the fast
@@ -83,19 +103,31 @@ std::shared_ptr<const ConfigData> GameConfig::Snapshot() const {
     return data_;
 }
 
-bool GameConfig::LoadGameConfig() {
+bool GameConfig::LoadGameConfig(std::string* problem) {
     std::shared_ptr<const ConfigData> fresh;
     {
+        auto fail = [problem](std::string why) {
+            if (problem) *problem = std::move(why);
+            return false;
+        };
         ByteArray file(kLocalDataReserve);
-        if (!ReadLocalData(dataFolder_ / kLocalDataFile, file)) return false;
+        if (std::string why = ReadLocalData(dataFolder_ / kLocalDataFile, file); !why.empty())
+            return fail(std::move(why));
         std::optional<std::string> text =
             Inflate(std::span<const uint8_t>(file.data(), size_t(file.length())));
-        if (!text) return false;
+        if (!text)
+            return fail(std::string(kLocalDataFile) +
+                        " does not inflate (no zlib stream, cut short or beyond " +
+                        std::to_string(kMaxTextBytes >> 20) + " MB)");
         // The tables are built in full before anything is replaced, so a text
         // that does not parse leaves the previous configuration in place.
-        std::unique_ptr<ConfigData> built = BuildConfigFast(*text);
-        if (!built) built = BuildConfigFromJson(ParseJson(*text));
-        if (!built) return false;
+        bool tooDeep = false;
+        std::unique_ptr<ConfigData> built = BuildConfigFast(*text, &tooDeep);
+        if (!built && !tooDeep) built = BuildConfigFromJson(ParseJson(*text));
+        if (!built && tooDeep)
+            return fail(std::string(kLocalDataFile) + " nests deeper than " +
+                        std::to_string(kJsonDepthLimit) + " levels");
+        if (!built) return fail(std::string(kLocalDataFile) + " holds no JSON object");
         fresh = std::move(built);
     }
     {

@@ -53,9 +53,11 @@ class GameConfig final : public LevelTable {
     GameConfig& operator=(const GameConfig&) = delete;
 
     // Reads local.o from the data folder and installs the tables the filter
-    // keeps. False when the file cannot be opened, inflated or parsed as a
-    // JSON object; the previous tables and the loaded flag then stay.
-    bool LoadGameConfig();
+    // keeps. False when the file is missing or empty or cannot be read,
+    // inflated or parsed as a JSON object within the reader's depth limit;
+    // the previous tables and the loaded flag then stay, and `problem` (when
+    // given) says what happened, naming the file.
+    bool LoadGameConfig(std::string* problem = nullptr);
     // Whether a load has succeeded since start.
     bool Loaded() const { return loaded_.load(); }
     // Called after every successful load, outside the lock (the main window

@@ -54,11 +54,16 @@ int32_t AsInt(const Json::Value& v) {
     return int32_t(wide);
 }
 
+std::unique_ptr<Json::CharReader> NewJsonReader() {
+    Json::CharReaderBuilder builder;
+    builder["stackLimit"] = kJsonDepthLimit;
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+}
+
 Json::Value ParseJson(std::string_view text) {
     // Building a reader costs more than parsing a short reply; every pump
     // thread keeps one.
-    thread_local std::unique_ptr<Json::CharReader> reader(
-        Json::CharReaderBuilder().newCharReader());
+    thread_local std::unique_ptr<Json::CharReader> reader(NewJsonReader());
     Json::Value root;
     std::string errors;
     try {

@@ -122,6 +122,13 @@ TEST_F(StoreSurvival, ACrashThatRepeatsStopsAfterAFewSlowerRestarts) {
 
 TEST_F(StoreSurvival, TheWindowComesBackAfterACrash) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The game data in place, as the window expects it: without it the
+    // window starts by asking the user to look at a message box.
+    ChildProcess gameData;
+    ASSERT_EQ(
+        gameData.Start({BinDir() + "/wz3-gamedata-gen", data.path().string(), "--scale", "0.004"}),
+        "");
+    ASSERT_EQ(gameData.WaitExit(20000), 0);
     ClientProcess client;
     ASSERT_TRUE(client.Start(Arguments({"--import-login", Record("甲")}, false)));
     ASSERT_TRUE(client.WaitForText("waiting for an outside codec peer")) << client.Transcript();

@@ -1,7 +1,12 @@
 // Loading local.o into the game configuration: the filter, the loaded flag,
 // failures that keep the previous tables, and lookups that answer exactly as
 // a walk from the first row would.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -168,11 +173,41 @@ TEST_F(GameConfigLoad, StartsUnloadedAndAnswersNothing) {
     EXPECT_FALSE(config_.Loaded());
     EXPECT_EQ(config_.ConfigText("pack.ItemConfig", "10202"), "");
     EXPECT_TRUE(config_.ConfigRow("pack.ItemConfig", "10202").isNull());
-    // A missing local.o is created empty (never truncated) and the load fails.
-    EXPECT_FALSE(config_.LoadGameConfig());
-    EXPECT_TRUE(std::filesystem::exists(LocalData()));
-    EXPECT_EQ(std::filesystem::file_size(LocalData()), 0u);
+    // A missing local.o fails the load, says so and is not created.
+    std::string problem;
+    EXPECT_FALSE(config_.LoadGameConfig(&problem));
+    EXPECT_EQ(problem, "local.o is missing");
+    EXPECT_FALSE(std::filesystem::exists(LocalData()));
     EXPECT_FALSE(config_.Loaded());
+}
+
+// Takes the calling thread's right to override file modes (root has it): the
+// thread then meets a file's mode as its owner does. Other threads keep it.
+bool DropFileModeOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    data[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST_F(GameConfigLoad, AReadOnlyLocalDataLoads) {
+    WriteLocalData(R"({"pack.ItemConfig":[{"id":"10202","name":"青铜剑"}]})");
+    std::filesystem::permissions(LocalData(), std::filesystem::perms::owner_read);
+    bool writable = true;
+    bool loaded = false;
+    std::string problem;
+    std::thread reader([&] {
+        if (!DropFileModeOverride()) return;
+        const int fd = ::open(LocalData().c_str(), O_WRONLY | O_CLOEXEC);
+        writable = fd >= 0;
+        if (fd >= 0) ::close(fd);
+        loaded = config_.LoadGameConfig(&problem);
+    });
+    reader.join();
+    ASSERT_FALSE(writable) << "the file must be read-only for this test";
+    EXPECT_TRUE(loaded) << problem;
+    EXPECT_EQ(config_.ItemName("10202"), "青铜剑");
 }
 
 TEST_F(GameConfigLoad, LoadsTheGeneratedDataSet) {
@@ -264,27 +299,77 @@ TEST_F(GameConfigLoad, BrokenLaterLoadKeepsTheEarlierTables) {
     config_.SetLoadedHandler([&] { ++handled; });
     const std::string json = R"({"pack.ItemConfig":[{"id":"10202","name":"新剑"}]})";
     const std::string stream = test::Deflate(json);
+    const std::string inflate = "local.o does not inflate";
+    const std::string noObject = "local.o holds no JSON object";
     struct Case {
         const char* what;
         std::string bytes;
+        std::string problem;  // how the failed load starts its report
     } cases[] = {
-        {"empty file", ""},
-        {"not zlib", "not a zlib stream at all"},
-        {"stream cut short", stream.substr(0, stream.size() / 2)},
-        {"not JSON", test::Deflate("{\"pack.ItemConfig\":[{\"id\":")},
-        {"JSON that is not an object", test::Deflate("[1,2,3]")},
-        {"empty text", test::Deflate("")},
+        {"empty file", "", "local.o is empty"},
+        {"not zlib", "not a zlib stream at all", inflate},
+        {"stream cut short", stream.substr(0, stream.size() / 2), inflate},
+        {"not JSON", test::Deflate("{\"pack.ItemConfig\":[{\"id\":"), noObject},
+        {"JSON that is not an object", test::Deflate("[1,2,3]"), noObject},
+        {"empty text", test::Deflate(""), noObject},
     };
     for (const Case& c : cases) {
         WriteRawLocalData(c.bytes);
-        EXPECT_FALSE(config_.LoadGameConfig()) << c.what;
+        std::string problem;
+        EXPECT_FALSE(config_.LoadGameConfig(&problem)) << c.what;
+        EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << c.what << ": " << problem;
         EXPECT_TRUE(config_.Loaded());
         EXPECT_EQ(config_.ItemName("10202"), "青铜剑") << c.what;
     }
+    // Something else in local.o's place.
+    std::filesystem::remove(LocalData());
+    std::filesystem::create_directory(LocalData());
+    std::string problem;
+    EXPECT_FALSE(config_.LoadGameConfig(&problem));
+    EXPECT_EQ(problem, "local.o is not a regular file");
+    std::filesystem::remove(LocalData());
+    ASSERT_EQ(::mkfifo(LocalData().c_str(), 0600), 0);
+    EXPECT_FALSE(config_.LoadGameConfig(&problem)) << "a pipe nobody writes is not waited for";
+    EXPECT_EQ(problem, "local.o is not a regular file");
+    std::filesystem::remove(LocalData());
     EXPECT_EQ(handled, 0);
     ASSERT_TRUE(Load(json));
     EXPECT_EQ(config_.ItemName("10202"), "新剑");
     EXPECT_EQ(handled, 1);
+}
+
+// A hero row whose member "deep" nests `levels` arrays around the number 7.
+std::string DeepRow(int levels) {
+    return R"({"id":"1","name":"深","deep":)" + std::string(size_t(levels), '[') + "7" +
+           std::string(size_t(levels), ']') + "}";
+}
+
+TEST_F(GameConfigLoad, BothReadersTakeRowsNestedUpToTheDepthLimitAndRefuseDeeperOnes) {
+    // Root object, table array and row object come before the row's own arrays.
+    const int deepest = kJsonDepthLimit - 4;
+    for (const char* lead : {"", "/* the fast reader refuses comments */"}) {
+        const std::string table = std::string("{") + lead + R"("hero.BaseHero":[)";
+        ASSERT_TRUE(Load(table + DeepRow(deepest) + "]}")) << lead;
+        const Json::Value row = config_.HeroRow("1");
+        const Json::Value* at = &row["deep"];
+        for (int level = 0; level < deepest && at->isArray(); ++level) at = &(*at)[0];
+        EXPECT_EQ(*at, Json::Value(7)) << lead;
+
+        // Deeper rows are refused at load, within the fast reader's own
+        // default depth as well as beyond it; the lookups answer from the
+        // tables before.
+        for (int levels : {deepest + 1, deepest + 14, deepest + 30}) {
+            WriteLocalData(table + R"({"id":"2","name":"浅"},)" + DeepRow(levels) + "]}");
+            std::string problem;
+            EXPECT_FALSE(config_.LoadGameConfig(&problem)) << lead << levels;
+            if (*lead == 0) {
+                EXPECT_EQ(problem, "local.o nests deeper than " + std::to_string(kJsonDepthLimit) +
+                                       " levels");
+            }
+            EXPECT_NO_THROW(config_.HeroRow("1")) << lead << levels;
+            EXPECT_EQ(config_.HeroName("2"), "") << lead << levels;
+        }
+    }
 }
 
 TEST_F(GameConfigLoad, FileLargerThanTheReservationGrowsTheBuffer) {

@@ -2,6 +2,7 @@
 
 #include <QTabBar>
 
+#include "gamedata-gen/GameDataGenerator.h"
 #include "gui/window/AccountTabs.h"
 #include "protocol/FileRead.h"
 #include "protocol/Json.h"
@@ -48,6 +49,9 @@ void MainWindowTest::Open(const std::vector<Json::Value>& accounts, int selected
         owners.push_back(owned.back().get());
     }
     AccountStore(dir).SaveAccountStore({}, owners, selected);
+    // The game data is in place, as after the first resource check.
+    static const std::string gameData = datagen::GenerateGameDataJson({.scale = 0.004});
+    ASSERT_EQ(datagen::WriteGameDataFiles(dir, gameData), "");
 
     AppControllerConfig config;
     config.dataDir = dir;

@@ -104,7 +104,17 @@ void AppController::Start() {
         Report("removed " + removed.string() + ", left by a save that was cut short");
 
     configLoader_ = std::thread([this] {
-        if (gameConfig_->LoadGameConfig()) Post([this] { Report("game data loaded"); });
+        std::string problem;
+        if (gameConfig_->LoadGameConfig(&problem)) {
+            Post([this] { Report("game data loaded"); });
+            return;
+        }
+        // Without the game data no name or reward reads right: say so where
+        // the user looks, not only in a line that scrolls away.
+        Post([this, problem] {
+            Report("game data not loaded: " + problem);
+            Notice(kNoticeCaption, std::string(kGameDataLoadFailed) + "\n" + problem);
+        });
     });
 
     bridgeListening_ = bridge_->StartBridgeServer();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/GameConfig.h"
 #include "protocol/ByteArray.h"
 #include "protocol/FileRead.h"
 #include "protocol/Json.h"
@@ -59,6 +60,15 @@ std::vector<Json::Value> StoredAccounts(const std::filesystem::path& dir, int* s
     std::vector<Json::Value> documents;
     for (const std::string& text : content->accountTexts) documents.push_back(ParseJson(text));
     return documents;
+}
+
+// A text as local.o holds it: a bare zlib stream (the buffer's own
+// compression puts the size in front of it).
+std::string ZlibStream(std::string_view text) {
+    ByteArray bytes;
+    bytes.writeBytes(text.data(), uint32_t(text.size()));
+    bytes.compress();
+    return std::string(reinterpret_cast<const char*>(bytes.data()) + 4, size_t(bytes.length()) - 4);
 }
 
 // A game server that takes connections and says nothing: the kernel completes
@@ -195,6 +205,48 @@ TEST_F(AppControllerTest, ABridgePortInUseIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(Notices(),
               std::vector<std::string>{std::string(kBridgeListenFailed) + "（端口 " + port + "）"});
     EXPECT_EQ(app->AccountCount(), 1u);
+}
+
+TEST_F(AppControllerTest, GameDataThatDoesNotLoadIsReportedAndShownInTheNoticeBox) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> localData;  // nothing: no local.o at all
+        std::string problem;
+    };
+    const std::string json = R"({"pack.ItemConfig":[{"id":"1","name":"剑"}]})";
+    const Case cases[] = {
+        {"missing", std::nullopt, "local.o is missing"},
+        {"empty", "", "local.o is empty"},
+        {"no game data", ZlibStream("[]"), "local.o holds no JSON object"},
+        {"good", ZlibStream(json), ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(Path("local.o"));
+        if (c.localData) Write("local.o", *c.localData);
+        {
+            std::lock_guard lock(mutex);
+            notices.clear();
+            reports.clear();
+        }
+        AppController& a = Make();
+        a.Start();
+        const std::string loaded =
+            c.problem.empty() ? "game data loaded" : "game data not loaded: " + c.problem;
+        ASSERT_TRUE(WaitUntil([&] {
+            a.Pump();
+            std::lock_guard lock(mutex);
+            return std::find(reports.begin(), reports.end(), loaded) != reports.end();
+        })) << c.what;
+        if (c.problem.empty()) {
+            EXPECT_EQ(Notices(), std::vector<std::string>{}) << c.what;
+            EXPECT_EQ(a.Config().ItemName("1"), "剑");
+        } else {
+            EXPECT_EQ(Notices(),
+                      std::vector<std::string>{std::string(kGameDataLoadFailed) + "\n" + c.problem})
+                << c.what;
+        }
+        app.reset();
+    }
 }
 
 TEST_F(AppControllerTest, AddingALoginRecordMakesOrUpdatesTheAccountWithThatUserAndServer) {
