@@ -140,7 +140,10 @@ bool SessionLogin::ConnectAndIdentify(const std::string& ipText, uint16_t port) 
     session_.SendRequest(module::kLogin, kRoleCheck, RoleCheckBody(Record()),
                          {.delayMs = firstRequestDelay_, .allowDuplicate = true});
     SetState(LoginState::LoggingIn);
-    session_.ArmTimer(timer::kLoginWatchdog, kWatchdogMs);
+    // The watchdog measures the login attempt, which starts when the first
+    // request goes out: an account told to wait its turn is not failed for
+    // the wait.
+    session_.ArmTimer(timer::kLoginWatchdog, firstRequestDelay_ + kWatchdogMs);
     return true;
 }
 

@@ -30,6 +30,7 @@ class SessionHooks;
 // that lock first; the flags the window sets are atomic.
 class SessionLogin final : public Activity {
   public:
+    // From the first request of a login to the watchdog's look.
     static constexpr int64_t kWatchdogMs = 150000;
     static constexpr int64_t kConnectFailedRetryMs = 3000;
     static constexpr int64_t kReconnectMs = 2000;

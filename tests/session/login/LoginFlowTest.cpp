@@ -172,6 +172,39 @@ TEST_F(LoginFlowTest, WithoutACharacterTheWatchdogEndsTheAttempt150sLater) {
     EXPECT_EQ(clock.TickMs() - connectTick, 152100);
 }
 
+TEST_F(LoginFlowTest, TheWatchdogCountsFromTheFirstRequestNotFromTheConnect) {
+    // The hundredth account of a "全部登录挂机" that spaces first requests
+    // 5 s apart waits 495 s for its role check, well past the watchdog.
+    constexpr int64_t kTurn = 99 * 5000;
+    UseAccount("demo1.s1");
+    const int64_t connectTick = clock.TickMs();
+    ASSERT_TRUE(session->StartLogin(kTurn));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() >= 2; }, kTurn + 5000));
+    EXPECT_EQ(CountLog(kLoginFailed), 0);
+    EXPECT_EQ(CountLog(kLoggedIn), 1);
+    ASSERT_EQ(ServerGot("10_4").size(), 1u);
+    EXPECT_GE(clock.TickMs() - connectTick, kTurn);
+
+    // Without a character the attempt still ends, 150 s after its first request.
+    ASSERT_TRUE(
+        ExecuteControl(*server, ParseJson(R"({"op":"addAccount","username":"bare","server":"s1",)"
+                                          R"("role":false})"))["ok"]
+            .asBool());
+    Other()["ReConnect"] = false;
+    session->RequestLogout();
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 2000));
+    UseAccount("bare.s1");
+    Other()["ReConnect"] = false;
+    const int64_t secondConnect = clock.TickMs();
+    ASSERT_TRUE(session->StartLogin(kTurn));
+    ASSERT_FALSE(RunUntil([&] { return CountLog(kLoginFailed) > 0; },
+                          kTurn + SessionLogin::kWatchdogMs - 10));
+    EXPECT_EQ(session->LoginState(), 1);
+    ASSERT_TRUE(RunUntil([&] { return CountLog(kLoginFailed) > 0; }, 10));
+    EXPECT_EQ(clock.TickMs() - secondConnect, kTurn + SessionLogin::kWatchdogMs);
+    EXPECT_EQ(CountLog(kNoRole), 1);
+}
+
 TEST_F(LoginFlowTest, TheUsersLogoutWhileLoggingInEndsWithoutReconnecting) {
     UseAccount("demo1.s1");
     ASSERT_TRUE(SettingOn(Other()["ReConnect"]));
