@@ -51,7 +51,8 @@ AppController::AppController(AppControllerConfig config)
       pool_(std::make_unique<IoPool>(config_.ioThreads)),
       scheduler_(clock_, config_.pumpThreads),
       launcher_(config_.codecCommand),
-      timers_(clock_) {
+      timers_(clock_),
+      loginPacer_(config_.loginSpacingMs) {
     config_.bridge.dataDir = config_.dataDir;
     BridgeCallbacks callbacks;
     // On the bridge's thread: only hand the work over.
@@ -213,6 +214,9 @@ void AppController::OnTimer(int id) {
         case kCodecPeerCheckTimer:
             CheckCodecPeer();
             break;
+        case kLoginTurnTimer:
+            StartDueLogins();
+            break;
         default:
             break;
     }
@@ -336,6 +340,7 @@ bool AppController::RemoveAccount(int index) {
         }
     }
     removed->SetDisplayed(false);
+    loginPacer_.Forget(*removed);
     removed->RemoveSession();
     retiring_.emplace_back(clock_.TickMs() + kRetireMs, std::move(removed));
     timers_.Arm(kRetireTimer, kRetireMs);
@@ -421,17 +426,14 @@ LoginAllOutcome AppController::LogInAll() {
         Notice(kNoticeCaption, kCodecPeerNotConnected);
         return LoginAllOutcome::NoPeer;
     }
-    int64_t delay = 0;
     for (const auto& session : accounts) {
-        if (session->LoginState() != LoginState::LoggedOut) continue;
-        StartAccountLogin(*session, int(delay), true);
-        delay += kLoginStaggerMs;
+        if (session->LoginState() == LoginState::LoggedOut) QueueLogin(session, true);
     }
+    StartDueLogins();
     return LoginAllOutcome::Started;
 }
 
 void AppController::RecoverAfterCrash() {
-    int64_t delay = 0;
     for (const std::string& line : crashRecords_) {
         const std::optional<CrashRecord> record = ParseCrashRecord(line);
         if (!record) continue;
@@ -439,9 +441,31 @@ void AppController::RecoverAfterCrash() {
             record->index >= 0 ? Account(size_t(record->index)) : nullptr;
         if (!session || session->LoginState() != LoginState::LoggedOut) continue;
         session->AddLog("【软件异常重启,重新登录】");
-        StartAccountLogin(*session, int(delay), record->loginState > 2);
-        delay += kLoginStaggerMs;
+        QueueLogin(session, record->loginState > 2);
     }
+    StartDueLogins();
+}
+
+void AppController::QueueLogin(std::shared_ptr<CMainWz3> session, bool startAutomation) {
+    const int64_t now = clock_.TickMs();
+    CMainWz3& account = *session;
+    const std::optional<int64_t> turn =
+        loginPacer_.Enqueue(std::move(session), startAutomation, now);
+    if (!turn || *turn <= now) return;
+    // Rounded up: an account never connects before the second it was told.
+    account.AddLog("【排队登录," + std::to_string((*turn - now + 999) / 1000) +
+                   "秒后连接游戏服务器】");
+}
+
+void AppController::StartDueLogins() {
+    if (exiting_) return;
+    for (const LoginPacer::Turn& turn : loginPacer_.TakeDue(clock_.TickMs())) {
+        // Logged in by hand meanwhile, or on its way out: the turn passes.
+        if (turn.session->LoginState() != LoginState::LoggedOut) continue;
+        StartAccountLogin(*turn.session, 0, turn.startAutomation);
+    }
+    if (const std::optional<int64_t> next = loginPacer_.NextDue())
+        timers_.Arm(kLoginTurnTimer, *next - clock_.TickMs());
 }
 
 // ---- Saving and ending
@@ -463,6 +487,8 @@ StoreSaveResult AppController::SaveStore(UnsavedKeys unsavedKeys) {
 
 void AppController::Exit() {
     if (exiting_.exchange(true)) return;
+    loginPacer_.Clear();
+    timers_.Kill(kLoginTurnTimer);
     for (const auto& session : Accounts()) {
         if (session->LoginState() != LoginState::LoggedOut) DisconnectAccount(*session);
     }

@@ -27,6 +27,7 @@
 #include "shell/CodecPeerLauncher.h"
 #include "shell/app/AppTexts.h"
 #include "shell/app/AppTimers.h"
+#include "shell/app/LoginPacer.h"
 #include "shell/store/AccountStore.h"
 
 namespace wz3 {
@@ -58,6 +59,9 @@ struct AppControllerConfig {
     CharacterNamePrompt* namePrompt = nullptr;
     // The account list's running marks; null: none shown.
     RunningMarks* runningMarks = nullptr;
+    // How far apart the accounts of "全部登录挂机" and of the crash recovery
+    // connect.
+    int64_t loginSpacingMs = 5000;
     unsigned ioThreads = IoPool::kDefaultThreads;
     int pumpThreads = 2;
 };
@@ -96,6 +100,7 @@ class AppController {
     static constexpr int kExitTimer = 16;
     static constexpr int kRetireTimer = 17;
     static constexpr int kCodecPeerCheckTimer = 18;
+    static constexpr int kLoginTurnTimer = 19;
 
     static constexpr int64_t kCodecPeerFirstLoadMs = 1000;
     static constexpr int64_t kCodecPeerReloadMs = 100;
@@ -105,7 +110,6 @@ class AppController {
     static constexpr int64_t kStoreSavePeriodMs = 900000;
     // 50 ms after start-up, timer 15 is armed after 5000 ms.
     static constexpr int64_t kCrashRecoveryDelayMs = 50 + 5000;
-    static constexpr int64_t kLoginStaggerMs = 5000;
     static constexpr int64_t kExitWaitMs = 100;
     // A deleted account's session lives this long after it left the array,
     // until its disconnect job has closed the connection.
@@ -165,10 +169,12 @@ class AppController {
     bool LogIn(int index);
 
     // "全部登录挂机": every account not logged in logs in and starts its
-    // automation, 5 s apart in array order.
+    // automation, one connecting every loginSpacingMs in array order (the
+    // first at once).
     LoginAllOutcome LogInAll();
     // Timer 15: the accounts named in err.o that are not logged in log in
-    // again, 5 s apart; those that ran their automation start it again.
+    // again, loginSpacingMs apart; those that ran their automation start it
+    // again.
     void RecoverAfterCrash();
 
     // ---- Saving and ending
@@ -210,6 +216,10 @@ class AppController {
     void ReportBridgeListenFailure();
     void FinishExit();
     void RetireRemovedSessions();
+    // Gives `session` its turn to connect; logs when it has to wait for it.
+    void QueueLogin(std::shared_ptr<CMainWz3> session, bool startAutomation);
+    // Timer 19: the accounts whose turn has come connect.
+    void StartDueLogins();
     void Notice(std::string_view caption, std::string_view text) const;
     void Report(std::string_view text) const;
     void Wake();
@@ -238,6 +248,7 @@ class AppController {
     bool peerLoaded_ = false;
 
     AppTimers timers_;
+    LoginPacer loginPacer_;
     mutable std::mutex postedMutex_;
     std::deque<std::function<void()>> posted_;
     std::function<void()> wake_;

@@ -85,6 +85,14 @@ std::optional<SENDSTRCT> RoleCheck(CMainWz3& session) {
     return std::nullopt;
 }
 
+// The same for a session that has logged in: its pump, on another thread,
+// may be moving the request from one list to the other just now.
+std::optional<SENDSTRCT> SentRoleCheck(CMainWz3& session) {
+    std::optional<SENDSTRCT> found;
+    WaitUntil([&] { return (found = RoleCheck(session)).has_value(); });
+    return found;
+}
+
 class AppControllerTest : public StoreTestFolder {
   protected:
     void TearDown() override {
@@ -346,7 +354,7 @@ TEST_F(AppControllerTest, LoggingAllInNeedsAccountsAndACodecPeer) {
     EXPECT_EQ(a.Account(0)->LoginState(), LoginState::LoggedOut);
 }
 
-TEST_F(AppControllerTest, LoggingAllInStartsEveryIdleAccountFiveSecondsApart) {
+TEST_F(AppControllerTest, LoggingAllInConnectsEveryIdleAccountFiveSecondsApart) {
     SilentGameServer server;
     SeedStore(
         {StoredDocument("甲", "s1", server.port()), StoredDocument("乙", "s1", server.port()),
@@ -361,17 +369,84 @@ TEST_F(AppControllerTest, LoggingAllInStartsEveryIdleAccountFiveSecondsApart) {
 
     const int64_t t0 = clock.TickMs();
     EXPECT_EQ(a.LogInAll(), LoginAllOutcome::Started);
-    const std::vector<std::pair<int, int64_t>> expected = {{0, 0}, {2, 5000}, {3, 10000}};
-    for (const auto& [index, delay] : expected) {
+    // Each idle account connects at its turn and sends its role check at once.
+    const std::vector<std::pair<int, int64_t>> turns = {{0, 0}, {2, 5000}, {3, 10000}};
+    for (const auto& [index, turn] : turns) {
+        Step(turn - (clock.TickMs() - t0) - 1);
         std::shared_ptr<CMainWz3> session = a.Account(size_t(index));
-        std::optional<SENDSTRCT> first = RoleCheck(*session);
+        if (turn > 0) {
+            EXPECT_EQ(session->LoginState(), LoginState::LoggedOut) << index;
+            EXPECT_FALSE(RoleCheck(*session)) << index;
+            Step(1);
+        }
+        std::optional<SENDSTRCT> first = SentRoleCheck(*session);
         ASSERT_TRUE(first) << index;
-        EXPECT_EQ(first->dueTick, t0 + delay) << index;
+        EXPECT_EQ(first->dueTick, t0 + turn) << index;
         EXPECT_TRUE(session->AutoStartPending()) << index;
         EXPECT_EQ(session->LoginState(), LoginState::LoggingIn) << index;
     }
+    // The waiting accounts were told when their turn comes.
+    for (const auto& [index, wait] : {std::pair{2, "5"}, std::pair{3, "10"}}) {
+        const std::vector<std::string> lines = a.Account(size_t(index))->LogLines();
+        const std::string told = std::string("【排队登录,") + wait + "秒后连接游戏服务器】";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.ends_with(told); }),
+                  1)
+            << index;
+    }
     EXPECT_FALSE(RoleCheck(*a.Account(1)));
     EXPECT_FALSE(a.Account(1)->AutoStartPending());
+}
+
+TEST_F(AppControllerTest, NoAccountOfALongLoginAllIsFailedForWaitingItsTurn) {
+    // Forty accounts: the last one's turn comes 195 s after the first, past
+    // the 150 s of the login watchdog. The server takes the connections and
+    // never answers, so each watchdog ends its own attempt 150 s after it.
+    constexpr int kAccounts = 40;
+    constexpr int64_t kSpacing = 5000;
+    SilentGameServer server;
+    std::vector<Json::Value> documents;
+    for (int i = 0; i < kAccounts; ++i) {
+        documents.push_back(StoredDocument("号" + std::to_string(i), "s1", server.port()));
+        documents.back()["set"]["other"]["ReConnect"] = false;
+    }
+    SeedStore(documents, 0);
+    AppController& a = Make();
+    a.Start();
+    LoopbackSocket peer = LoopbackSocket::Connect(a.Bridge()->port());
+    ASSERT_TRUE(WaitUntil([&] { return a.Bridge()->peerConnected(); }));
+
+    const std::string failed = "【登录失败(可能‘登录key’已过期";
+    auto failedAt = [&](int index) {
+        for (const std::string& line : a.Account(size_t(index))->LogLines())
+            if (line.find(failed) != std::string::npos) return true;
+        return false;
+    };
+    // When each account connected (its login state turns 1 at once, on this
+    // thread); the session pumps, on their own threads, may fail it later.
+    std::vector<int64_t> connectedAt(kAccounts, -1);
+    ASSERT_EQ(a.LogInAll(), LoginAllOutcome::Started);
+    // A second press while they wait queues nobody twice.
+    ASSERT_EQ(a.LogInAll(), LoginAllOutcome::Started);
+    const int64_t lastTurn = (kAccounts - 1) * kSpacing;
+    for (int64_t elapsed = 0; elapsed <= lastTurn + 150000; elapsed += 1000) {
+        for (int i = 0; i < kAccounts; ++i) {
+            if (connectedAt[size_t(i)] < 0 && a.Account(size_t(i))->LoginState() != 0) {
+                connectedAt[size_t(i)] = elapsed;
+            }
+            // An account's attempt starts at its turn: no failure before
+            // 150 s after it.
+            if (failedAt(i)) {
+                ASSERT_GE(elapsed, i * kSpacing + 150000) << i;
+            }
+        }
+        Step(1000);
+    }
+    for (int i = 0; i < kAccounts; ++i) {
+        EXPECT_EQ(connectedAt[size_t(i)], i * kSpacing) << i;
+        EXPECT_TRUE(WaitUntil([&] { return failedAt(i); }))
+            << i << ": the watchdog still ends each silent attempt";
+    }
 }
 
 TEST_F(AppControllerTest, LoggingOneAccountInLeavesItsAutomationAlone) {
@@ -384,7 +459,7 @@ TEST_F(AppControllerTest, LoggingOneAccountInLeavesItsAutomationAlone) {
 
     const int64_t t0 = clock.TickMs();
     EXPECT_TRUE(a.LogIn(0));
-    std::optional<SENDSTRCT> first = RoleCheck(*a.Account(0));
+    std::optional<SENDSTRCT> first = SentRoleCheck(*a.Account(0));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->dueTick, t0);
     EXPECT_FALSE(a.Account(0)->AutoStartPending());
@@ -407,11 +482,16 @@ TEST_F(AppControllerTest, AfterACrashTheRecordedAccountsLogInAgainFiveSecondsApa
     EXPECT_FALSE(RoleCheck(*a.Account(0)));
     const int64_t t0 = clock.TickMs() + 1;
     Step(1);
-    std::optional<SENDSTRCT> first = RoleCheck(*a.Account(0));
-    std::optional<SENDSTRCT> second = RoleCheck(*a.Account(1));
-    ASSERT_TRUE(first && second);
+    std::optional<SENDSTRCT> first = SentRoleCheck(*a.Account(0));
+    ASSERT_TRUE(first);
     EXPECT_EQ(first->dueTick, t0);
-    EXPECT_EQ(second->dueTick, t0 + AppController::kLoginStaggerMs);
+    EXPECT_FALSE(RoleCheck(*a.Account(1))) << "its turn comes 5 s later";
+    Step(4999);
+    EXPECT_FALSE(RoleCheck(*a.Account(1)));
+    Step(1);
+    std::optional<SENDSTRCT> second = SentRoleCheck(*a.Account(1));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->dueTick, t0 + 5000);
     EXPECT_TRUE(a.Account(0)->AutoStartPending());
     EXPECT_FALSE(a.Account(1)->AutoStartPending());
     EXPECT_EQ(a.AccountCount(), 2u);
