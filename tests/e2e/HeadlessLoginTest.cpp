@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <map>
 #include <set>
 
@@ -23,14 +24,17 @@ constexpr const char* kDropped = "【断开服务器连接！";
 
 class HeadlessLogin : public ::testing::Test {
   protected:
+    // "demo1" ... "demoN" on server "s1".
+    virtual int DemoAccounts() const { return 2; }
+
     void SetUp() override {
         logins = base.path() / "logins";
         data = base.path() / "data";
-        ASSERT_TRUE(sim.Start({"--demo-accounts", "2", "--write-logins", logins.string()}));
+        ASSERT_TRUE(sim.Start({"--demo-accounts", std::to_string(DemoAccounts()), "--write-logins", logins.string()}));
         const Json::Value accounts = Control(R"({"op":"accounts"})");
         for (const Json::Value& account : accounts["accounts"])
             names[account["username"].asString()] = account["name"].asString();
-        ASSERT_EQ(names.size(), 2u);
+        ASSERT_EQ(names.size(), size_t(DemoAccounts()));
     }
 
     Json::Value Control(const std::string& command) { return sim.Control(command); }
@@ -175,6 +179,80 @@ TEST_F(HeadlessLogin, AfterACrashTheRunningAccountsLogInAgainFiveSecondsApart) {
     const int64_t apart = checks[3]["serverMs"].asInt64() - checks[2]["serverMs"].asInt64();
     EXPECT_GE(apart, 4500);
     EXPECT_LE(apart, 7000);
+
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+}
+
+// A hundred accounts log in with --login-all. Each connects at its own turn,
+// so none waits on an open connection for its login: none is failed by the
+// login watchdog, none comes back for a second try. The turns here are
+// 100 ms apart instead of the usual 5 s (500 s for a hundred accounts); the
+// session and controller tests step the real spacing past the watchdog.
+class HeadlessLoginAll : public HeadlessLogin {
+  protected:
+    static constexpr int kAccounts = 100;
+    static constexpr int kSpacingMs = 100;
+    int DemoAccounts() const override { return kAccounts; }
+
+    // Waits for `count` requests of `code` in all, a few seconds per
+    // question (an answer comes within the control socket's read time).
+    bool WaitForRequests(const std::string& code, int count, int timeoutMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Control(R"({"op":"waitRequests","code":")" + code + R"(","count":)" +
+                        std::to_string(count) + R"(,"timeoutMs":5000})")["ok"]
+                    .asBool())
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(HeadlessLoginAll, AHundredAccountsConnectOneAfterAnotherAndAllStart) {
+    std::vector<std::string> arguments = {"--login-spacing-ms", std::to_string(kSpacingMs)};
+    for (int i = 1; i <= kAccounts; ++i) {
+        arguments.push_back("--import-login");
+        arguments.push_back((logins / ("demo" + std::to_string(i) + ".s1.json")).string());
+    }
+    ClientProcess client;
+    ASSERT_TRUE(client.Start(ClientArguments(arguments)));
+
+    // Halfway through the turns the later accounts have not connected yet.
+    if (!WaitForRequests("10_4", kAccounts / 2, 60000)) {
+        client.WaitForLine([](const std::string&) { return false; }, 1000);
+        FAIL() << "half the role checks did not come\n" << client.Transcript();
+    }
+    EXPECT_LT(Control(R"({"op":"connections"})")["connections"].size(), size_t(kAccounts));
+
+    // Every account starts its automation; counted as the lines come.
+    std::map<std::string, int> started, connecting, failed;
+    auto account = [](const std::string& line) { return line.substr(0, line.find(' ')); };
+    auto count = [&](const std::string& line) {
+        if (line.find(kStarted) != std::string::npos) ++started[account(line)];
+        if (line.find("【连接游戏服务器...】") != std::string::npos) ++connecting[account(line)];
+        if (line.find("【登录失败") != std::string::npos) ++failed[account(line)];
+        return started.size() == size_t(kAccounts);
+    };
+    for (const std::string& line : client.Lines()) count(line);
+    ASSERT_TRUE(started.size() == size_t(kAccounts) || client.WaitForLine(count, 120000))
+        << started.size() << " started\n"
+        << client.Transcript();
+    EXPECT_TRUE(failed.empty()) << failed.begin()->first;
+    for (int i = 1; i <= kAccounts; ++i)
+        EXPECT_EQ(connecting["demo" + std::to_string(i) + "(s1)"], 1) << i;
+
+    // The role checks reached the world in the accounts' order, a turn apart.
+    const Json::Value checks = Control(R"({"op":"requests","code":"10_4"})")["requests"];
+    ASSERT_EQ(checks.size(), size_t(kAccounts));
+    const int64_t first = checks[0]["serverMs"].asInt64();
+    for (Json::ArrayIndex k = 0; k < checks.size(); ++k) {
+        EXPECT_EQ(ParseJson(checks[k]["body"].asString())["account"].asString(),
+                  "demo" + std::to_string(k + 1) + ".s1");
+        // Never before its turn (the first one's own lateness allowed for).
+        EXPECT_GE(checks[k]["serverMs"].asInt64() - first, int64_t(k) * kSpacingMs - kSpacingMs)
+            << k;
+    }
 
     ASSERT_TRUE(client.Signal(SIGTERM));
     EXPECT_EQ(client.WaitExit(), 0);

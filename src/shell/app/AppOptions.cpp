@@ -19,6 +19,9 @@ constexpr const char* kFooter =
     "(local.o, as wz3-gamedata-gen or wz3-sim --write-game-data writes it) into it.\n"
     "SIGINT and SIGTERM disconnect every account, save the account store and end wz3.";
 
+// At most an hour between two accounts connecting.
+constexpr int64_t kLongestLoginSpacingMs = 3600000;
+
 // The options of wz3, one statement each; `o` receives what the command line
 // says. Descriptions break their lines themselves (the formatter indents).
 void DescribeOptions(CLI::App& app, AppOptions& o) {
@@ -56,6 +59,11 @@ void DescribeOptions(CLI::App& app, AppOptions& o) {
     app.add_option("--character-name", o.characterName,
                    "name for a new character that has none yet")
         ->type_name("NAME");
+    app.add_option("--login-spacing-ms", o.loginSpacingMs,
+                   "milliseconds between two accounts connecting when\n"
+                   "all log in (default 5000, at most an hour)")
+        ->type_name("N")
+        ->check(CLI::Range(int64_t(0), kLongestLoginSpacingMs));
     app.add_flag("--debug", o.debug, "show the debug page in the window");
 }
 

@@ -32,6 +32,9 @@ struct AppOptions {
     bool saveKey = false;
     // The name given when a new character asks for one.
     std::string characterName;
+    // How far apart the accounts of --login-all (and "全部登录挂机", and the
+    // crash recovery) connect; nothing: the program's 5 s.
+    std::optional<int64_t> loginSpacingMs;
     // The window shows the debug page as its last page.
     bool debug = false;
     bool help = false;

@@ -28,6 +28,7 @@ AppControllerConfig ControllerConfigFromOptions(const AppOptions& options,
         config.bridge.port = *options.bridgePort;
         config.bridge.fallbackPort = *options.bridgePort;
     }
+    if (options.loginSpacingMs) config.loginSpacingMs = *options.loginSpacingMs;
     config.codecCommand = options.codecCommand ? CodecCommand(*options.codecCommand)
                                                : CodecPeerLauncher::DefaultCommand();
     return config;

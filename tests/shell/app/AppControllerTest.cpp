@@ -431,7 +431,7 @@ TEST_F(AppControllerTest, NoAccountOfALongLoginAllIsFailedForWaitingItsTurn) {
     const int64_t lastTurn = (kAccounts - 1) * kSpacing;
     for (int64_t elapsed = 0; elapsed <= lastTurn + 150000; elapsed += 1000) {
         for (int i = 0; i < kAccounts; ++i) {
-            if (connectedAt[size_t(i)] < 0 && a.Account(size_t(i))->LoginState() != 0) {
+            if (connectedAt[size_t(i)] < 0 && a.Account(size_t(i))->LoginState() != LoginState::LoggedOut) {
                 connectedAt[size_t(i)] = elapsed;
             }
             // An account's attempt starts at its turn: no failure before

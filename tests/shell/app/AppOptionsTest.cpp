@@ -22,7 +22,7 @@ TEST(AppOptions, ReadsEveryOption) {
     const ParsedAppOptions parsed =
         Parse({"--headless", "--data-dir", "/srv/wz3 data", "--login-all", "--bridge-port", "0",
                "--codec-command", "", "--import-login", "a.json", "--import-login", "b.json",
-               "--save-key", "--character-name", "赵云"});
+               "--save-key", "--character-name", "赵云", "--login-spacing-ms", "20"});
     ASSERT_EQ(parsed.error, "");
     const AppOptions& o = parsed.options;
     EXPECT_TRUE(o.headless);
@@ -34,6 +34,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o.importLogins, (std::vector<std::filesystem::path>{"a.json", "b.json"}));
     EXPECT_TRUE(o.saveKey);
     EXPECT_EQ(o.characterName, "赵云");
+    EXPECT_EQ(o.loginSpacingMs, 20);
 }
 
 TEST(AppOptions, TakesValuesAfterAnEqualsSignAsWell) {
@@ -129,6 +130,7 @@ TEST(AppOptions, DefaultsLeaveTheChoicesToTheProgram) {
     EXPECT_FALSE(parsed.options.codecCommand.has_value());
     EXPECT_FALSE(parsed.options.loginAll);
     EXPECT_FALSE(parsed.options.saveKey);
+    EXPECT_FALSE(parsed.options.loginSpacingMs.has_value());
 }
 
 TEST(AppOptions, TheRestartAfterACrashLeavesOutTheOneTimeSteps) {
@@ -156,6 +158,10 @@ TEST(AppOptions, RefusesWhatItCannotUse) {
         {"--bridge-port", "-1"},
         {"--bridge-port", "80x"},
         {"--bridge-port"},
+        {"--login-spacing-ms", "-1"},
+        {"--login-spacing-ms", "3600001"},
+        {"--login-spacing-ms", "5s"},
+        {"--login-spacing-ms"},
         {"--data-dir"},
         {"--data-dir", ""},
         {"--import-login", ""},
