@@ -114,7 +114,7 @@ void AppController::Start() {
         // the user looks, not only in a line that scrolls away.
         Post([this, problem] {
             Report("game data not loaded: " + problem);
-            Notice(kNoticeCaption, std::string(kGameDataLoadFailed) + "\n" + problem);
+            Notice(kNoticeCaption, std::string(kGameDataLoadFailed) + " " + problem);
         });
     });
 

@@ -15,7 +15,7 @@ inline constexpr std::string_view kNoAccountsForLoginAll =
     "助手中还没有保存有帐号信息，请按‘登录新帐号’来登录获取新的登录帐号";
 // The login buttons refuse while no codec peer is connected.
 inline constexpr std::string_view kCodecPeerNotConnected = "解码组件还没有连接，请稍后再试";
-// The game data (local.o) did not load; the reason follows on its own line.
+// The game data (local.o) did not load; the reason follows after a blank.
 inline constexpr std::string_view kGameDataLoadFailed = "加载资源失败！";
 inline constexpr std::string_view kBridgeListenFailed =
     "载入资源出错！原因：端口被占用或者被防火墙拦截了。";

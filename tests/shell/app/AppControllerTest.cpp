@@ -250,7 +250,7 @@ TEST_F(AppControllerTest, GameDataThatDoesNotLoadIsReportedAndShownInTheNoticeBo
             EXPECT_EQ(a.Config().ItemName("1"), "剑");
         } else {
             EXPECT_EQ(Notices(),
-                      std::vector<std::string>{std::string(kGameDataLoadFailed) + "\n" + c.problem})
+                      std::vector<std::string>{std::string(kGameDataLoadFailed) + " " + c.problem})
                 << c.what;
         }
         app.reset();
