@@ -1,59 +1,41 @@
 #include "gamedata/GameConfig.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <cerrno>
-#include <cstring>
+#include <climits>
 #include <memory>
 #include <span>
 
 #include "gamedata/ConfigQueries.h"
 #include "gamedata/ConfigTables.h"
-#include "protocol/ByteArray.h"
+#include "protocol/FileRead.h"
 #include "protocol/Json.h"
 
 namespace wz3 {
 
 namespace {
 
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-// Reads the whole of local.o into `buffer`; why not when it cannot. The file
-// is only read: the load needs no more, and a local.o the user made
-// read-only loads all the same. A pipe or device in its place is not read.
-std::string ReadLocalData(const std::filesystem::path& path, ByteArray& buffer) {
+// The whole of local.o, or why not. The file is only read: the load needs
+// no more, and a local.o the user made read-only loads all the same. A pipe
+// or device in its place is not read.
+std::string ReadLocalData(const std::filesystem::path& path, std::string& bytes) {
     const std::string name = path.filename().string();
-    Descriptor file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (file.fd < 0 && errno == ENOENT) return name + " is missing";
-    struct stat info {};
-    if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
-        return "cannot read " + name + ": " + std::strerror(errno);
-    if (!S_ISREG(info.st_mode)) return name + " is not a regular file";
-    if (info.st_size == 0) return name + " is empty";
-    if (info.st_size > INT32_MAX) return name + " is too large";
-    const auto size = int32_t(info.st_size);
-    // A file larger than the reservation grows the buffer to its size.
-    if (size > buffer.allocated() && !buffer.grow(uint32_t(size - buffer.allocated())))
-        return name + " is too large";
-    int32_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(file.fd, buffer.data() + done, size_t(size - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return "cannot read " + name + ": " + std::strerror(errno);
-        if (n == 0) return name + " was cut short while it was read";
-        done += int32_t(n);
+    FileRead read = ReadRegularFile(path, size_t(INT32_MAX));
+    switch (read.outcome) {
+        case FileReadOutcome::Read:
+            if (read.bytes.empty()) return name + " is empty";
+            bytes = std::move(read.bytes);
+            return {};
+        case FileReadOutcome::Missing:
+            return name + " is missing";
+        case FileReadOutcome::NotAFile:
+            return name + " is not a regular file";
+        case FileReadOutcome::TooLarge:
+            return name + " is too large";
+        case FileReadOutcome::Failed:
+            break;
     }
-    buffer.setLength(size);
-    return {};
+    return read.error;
 }
 
 // Inflates the zlib stream into text followed by the padding the fast
@@ -110,11 +92,11 @@ bool GameConfig::LoadGameConfig(std::string* problem) {
             if (problem) *problem = std::move(why);
             return false;
         };
-        ByteArray file(kLocalDataReserve);
+        std::string file;
         if (std::string why = ReadLocalData(dataFolder_ / kLocalDataFile, file); !why.empty())
             return fail(std::move(why));
-        std::optional<std::string> text =
-            Inflate(std::span<const uint8_t>(file.data(), size_t(file.length())));
+        std::optional<std::string> text = Inflate(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
         if (!text)
             return fail(std::string(kLocalDataFile) +
                         " does not inflate (no zlib stream, cut short or beyond " +

@@ -42,7 +42,7 @@ class GameConfig final : public LevelTable {
     // The file in the data folder that holds the decoded game data: a zlib
     // stream of the JSON text.
     static constexpr const char* kLocalDataFile = "local.o";
-    // What the load reserves for the file; a larger file grows the buffer.
+    // About the size of a real game's local.o; larger files load as well.
     static constexpr uint32_t kLocalDataReserve = 2864721;
     // The largest JSON text a game data resource may carry.
     static constexpr size_t kMaxTextBytes = size_t(256) << 20;
