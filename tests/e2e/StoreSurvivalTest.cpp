@@ -9,6 +9,7 @@
 
 #include "ClientProcess.h"
 #include "shell/app/CrashRestart.h"
+#include "support/BuiltPrograms.h"
 
 using namespace wz3;
 using namespace wz3::test;
@@ -126,7 +127,7 @@ TEST_F(StoreSurvival, TheWindowComesBackAfterACrash) {
     // window starts by asking the user to look at a message box.
     ChildProcess gameData;
     ASSERT_EQ(
-        gameData.Start({BinDir() + "/wz3-gamedata-gen", data.path().string(), "--scale", "0.004"}),
+        gameData.Start({BuiltProgram("wz3-gamedata-gen"), data.path().string(), "--scale", "0.004"}),
         "");
     ASSERT_EQ(gameData.WaitExit(20000), 0);
     ClientProcess client;

@@ -143,7 +143,9 @@ class LoopbackListener {
         at.sin_family = AF_INET;
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        ::listen(fd_, 8);
+        // A full backlog: a test may connect dozens of clients it never
+        // accepts, and each connect must still complete.
+        ::listen(fd_, SOMAXCONN);
         socklen_t size = sizeof at;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size);
         port_ = ntohs(at.sin_port);

@@ -179,7 +179,7 @@ TEST_F(LoginFlowTest, TheWatchdogCountsFromTheFirstRequestNotFromTheConnect) {
     UseAccount("demo1.s1");
     const int64_t connectTick = clock.TickMs();
     ASSERT_TRUE(session->StartLogin(kTurn));
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() >= 2; }, kTurn + 5000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() >= LoginState::LoggedIn; }, kTurn + 5000));
     EXPECT_EQ(CountLog(kLoginFailed), 0);
     EXPECT_EQ(CountLog(kLoggedIn), 1);
     ASSERT_EQ(ServerGot("10_4").size(), 1u);
@@ -192,14 +192,14 @@ TEST_F(LoginFlowTest, TheWatchdogCountsFromTheFirstRequestNotFromTheConnect) {
             .asBool());
     Other()["ReConnect"] = false;
     session->RequestLogout();
-    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == 0; }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedOut; }, 2000));
     UseAccount("bare.s1");
     Other()["ReConnect"] = false;
     const int64_t secondConnect = clock.TickMs();
     ASSERT_TRUE(session->StartLogin(kTurn));
     ASSERT_FALSE(RunUntil([&] { return CountLog(kLoginFailed) > 0; },
                           kTurn + SessionLogin::kWatchdogMs - 10));
-    EXPECT_EQ(session->LoginState(), 1);
+    EXPECT_EQ(session->LoginState(), LoginState::LoggingIn);
     ASSERT_TRUE(RunUntil([&] { return CountLog(kLoginFailed) > 0; }, 10));
     EXPECT_EQ(clock.TickMs() - secondConnect, kTurn + SessionLogin::kWatchdogMs);
     EXPECT_EQ(CountLog(kNoRole), 1);
@@ -299,7 +299,7 @@ TEST_F(LoginFlowTest, AServerTimeBeyondTheCalendarLeavesTheClockAndTheLogTimesAs
     EXPECT_EQ(offset(), before);
     EXPECT_EQ(session->DayKey(), dayKey);
     for (const std::string& line : Log()) EXPECT_EQ(line.rfind("【03-02 10:00:", 0), 0u) << line;
-    EXPECT_EQ(session->LoginState(), 2) << "the session goes on";
+    EXPECT_EQ(session->LoginState(), LoginState::LoggedIn) << "the session goes on";
 }
 
 }  // namespace
