@@ -60,5 +60,38 @@ TEST(ListRows, KeepTheirJsonRowAndTickByIds) {
     EXPECT_EQ(JsonCompact(TickedIds(&list)), R"([10102,"10103"])");
 }
 
+TEST(ListColumns, FitTheirContentsAndShowLongCellsWholeUnderTheMouse) {
+    TestApplication();
+    QTreeWidget list;
+    list.resize(700, 300);
+    SetListColumns(&list, "副本名,60;级别,60;通关翻牌可能得到的奖励,200");
+    const QString name = QStringLiteral("虎牢关之战1(困难)");
+    QString endless;
+    for (int i = 0; i < 40; ++i) endless += QStringLiteral("涿郡");
+    QString rewards;
+    for (int i = 0; i < 30; ++i) rewards += QStringLiteral("精钢令牌,");
+    AddListRow(&list, (name + "-|1-|寒冰链-|").toStdString(), Json::Value(), true);
+    AddListRow(&list, (endless + "-|2-|" + rewards + "-|").toStdString(), Json::Value(), true);
+    FitListColumns(&list);
+    list.show();
+
+    // The name column takes the long name (and its check box) whole; the
+    // level column keeps what the heading declares.
+    const int nameWidth = list.fontMetrics().horizontalAdvance(name);
+    EXPECT_GT(list.columnWidth(0), nameWidth);
+    EXPECT_LE(list.columnWidth(0), kWidestFittedColumn);
+    EXPECT_EQ(list.columnWidth(1), 60);
+    QTreeWidgetItem* fitting = list.topLevelItem(0);
+    EXPECT_TRUE(fitting->toolTip(0).isEmpty());
+    EXPECT_TRUE(fitting->toolTip(2).isEmpty());
+
+    // What does not fit even so is whole under the mouse.
+    QTreeWidgetItem* overlong = list.topLevelItem(1);
+    EXPECT_EQ(list.columnWidth(0), kWidestFittedColumn);
+    EXPECT_EQ(overlong->toolTip(0), endless);
+    EXPECT_EQ(overlong->toolTip(2), rewards);
+    EXPECT_TRUE(overlong->toolTip(1).isEmpty());
+}
+
 }  // namespace
 }  // namespace wz3::test

@@ -81,6 +81,7 @@ void CDlgBattle::FillPage() {
                    dungeon, true);
     }
     TickRowsWithIds(list_, autoList);
+    FitListColumns(list_);
     RefreshLive();
 }
 

@@ -91,6 +91,7 @@ void CDlgTask::FillPage() {
     if (valids.isArray()) {
         for (const Json::Value& task : valids) add(task, "可接");
     }
+    FitListColumns(list_);
 }
 
 void CDlgTask::ReadSettings(SettingsForm& form) {

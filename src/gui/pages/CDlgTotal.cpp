@@ -75,6 +75,7 @@ void CDlgTotal::FillPage() {
     for (auto day = names.rbegin(); day != names.rend(); ++day) {
         if (!total[*day].isNull()) AddListRow(days_, *day + "-|", Json::Value(*day), true);
     }
+    FitListColumns(days_);
     if (days_->topLevelItemCount() == 0) return;
     // Everything but the newest day is ticked: deleting right away keeps only
     // the newest day.
@@ -101,6 +102,7 @@ void CDlgTotal::FillItems(const std::string& day) {
                        Decimal(earned - spent) + "-|",
                    entry);
     }
+    FitListColumns(items_);
 }
 
 void CDlgTotal::Refresh() {

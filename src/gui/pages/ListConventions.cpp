@@ -1,7 +1,9 @@
 #include "gui/pages/ListConventions.h"
 
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QStringList>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -16,6 +18,8 @@ namespace {
 
 constexpr int kRowJsonRole = Qt::UserRole;
 constexpr int kRowCellsRole = Qt::UserRole + 1;
+// The widths the heading declares, kept on the list for FitListColumns.
+constexpr const char* kDeclaredWidths = "declaredWidths";
 
 // An id as text: texts as they are, whole numbers in decimal.
 std::string IdText(const Json::Value& id) {
@@ -64,7 +68,12 @@ void SetListColumns(QTreeWidget* list, std::string_view heading) {
     for (const ListColumn& column : columns) captions << ToQt(column.caption);
     list->setColumnCount(int(columns.size()));
     list->setHeaderLabels(captions);
-    for (size_t i = 0; i < columns.size(); ++i) list->setColumnWidth(int(i), columns[i].width);
+    QVariantList declared;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        list->setColumnWidth(int(i), columns[i].width);
+        declared << columns[i].width;
+    }
+    list->setProperty(kDeclaredWidths, declared);
     list->setRootIsDecorated(false);
     list->setItemsExpandable(false);
     list->setUniformRowHeights(true);
@@ -72,6 +81,36 @@ void SetListColumns(QTreeWidget* list, std::string_view heading) {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->header()->setStretchLastSection(true);
+}
+
+void FitListColumns(QTreeWidget* list) {
+    const QVariantList declared = list->property(kDeclaredWidths).toList();
+    const int columns = list->columnCount();
+    for (int column = 0; column + 1 < columns; ++column) {
+        list->resizeColumnToContents(column);
+        const int least = column < declared.size() ? declared[column].toInt() : 0;
+        list->setColumnWidth(column, std::clamp(list->columnWidth(column), least,
+                                                std::max(least, kWidestFittedColumn)));
+    }
+    // What a cell needs is what the list's own delegate would draw.
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    option.fontMetrics = list->fontMetrics();
+    QAbstractItemModel* model = list->model();
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        for (int column = 0; column < columns; ++column) {
+            const QModelIndex index = model->index(row, column);
+            const int needed = list->itemDelegateForIndex(index)->sizeHint(option, index).width();
+            // The last column stretches once the list is laid out; before,
+            // it has at least what the heading declares.
+            int room = list->columnWidth(column);
+            if (column == columns - 1 && column < declared.size())
+                room = std::max(room, declared[column].toInt());
+            item->setToolTip(column, needed > room ? item->text(column) : QString());
+        }
+    }
 }
 
 QTreeWidgetItem* AddListRow(QTreeWidget* list, std::string_view rowText, const Json::Value& row,

@@ -32,6 +32,12 @@ std::vector<std::string> SplitRowText(std::string_view rowText);
 // Sets up a list view: columns from the heading, full-row selection, grid-like
 // alternating rows, no tree decoration.
 void SetListColumns(QTreeWidget* list, std::string_view heading);
+// After a list is filled: every column but the last (which takes the room
+// left) widens to its contents, never narrower than its heading declares
+// and never wider than kWidestFittedColumn; a cell whose text is still
+// wider than its column shows the whole text under the mouse.
+inline constexpr int kWidestFittedColumn = 300;
+void FitListColumns(QTreeWidget* list);
 // Appends a row; `checkable` gives it an unticked check box.
 QTreeWidgetItem* AddListRow(QTreeWidget* list, std::string_view rowText, const Json::Value& row,
                             bool checkable = false);
