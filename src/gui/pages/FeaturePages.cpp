@@ -1,5 +1,7 @@
 #include "gui/pages/FeaturePages.h"
 
+#include <QListWidget>
+
 #include "gui/pages/CMyDialog.h"
 
 namespace wz3 {
@@ -8,6 +10,13 @@ FeaturePages::FeaturePages(const PageServices& services, QWidget* parent)
     : QTabWidget(parent), services_(services) {
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         if (!creating_ && index >= 0) SelectPage(index);
+    });
+}
+
+void FeaturePages::AttachPageList(QListWidget* list) {
+    pageList_ = list;
+    connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!creating_ && row >= 0) SelectPage(row);
     });
 }
 
@@ -24,6 +33,7 @@ void FeaturePages::CreatePages(bool withDebugPage) {
         page->SetActive(false);
         CMyDialog* made = page.release();
         addTab(made, QString::fromUtf8(row->caption));
+        if (pageList_) pageList_->addItem(QString::fromUtf8(row->caption));
         pages_.push_back(made);
         rows_.push_back(row->row);
     }
@@ -43,6 +53,10 @@ void FeaturePages::SelectPage(int index) {
     if (currentIndex() != index) {
         const QSignalBlocker quiet(this);
         setCurrentIndex(index);
+    }
+    if (pageList_ && pageList_->currentRow() != index) {
+        const QSignalBlocker quiet(pageList_);
+        pageList_->setCurrentRow(index);
     }
 }
 

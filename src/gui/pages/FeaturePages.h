@@ -2,6 +2,8 @@
 
 #include <QTabWidget>
 
+class QListWidget;
+
 #include <vector>
 
 #include "gui/pages/PageRegistry.h"
@@ -20,6 +22,10 @@ class FeaturePages final : public QTabWidget {
   public:
     FeaturePages(const PageServices& services, QWidget* parent = nullptr);
 
+    // The main window's page list: it gets one caption per page as the pages
+    // are made, selects the page of the caption chosen and marks the page
+    // selected in the tabs. Before CreatePages.
+    void AttachPageList(QListWidget* list);
     // Makes every page of the registry (and the debug page when asked), each
     // hidden and inactive, in tab order.
     void CreatePages(bool withDebugPage);
@@ -41,6 +47,7 @@ class FeaturePages final : public QTabWidget {
 
   private:
     const PageServices& services_;
+    QListWidget* pageList_ = nullptr;
     std::vector<CMyDialog*> pages_;
     std::vector<int> rows_;
     ShownAccount shown_;

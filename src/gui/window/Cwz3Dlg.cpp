@@ -26,6 +26,7 @@
 #include "gui/window/NameDialog.h"
 #include "gui/window/ProgramTitle.h"
 #include "protocol/Clock.h"
+#include "session/AccountLog.h"
 #include "session/CMainWz3.h"
 #include "shell/app/AppController.h"
 
@@ -33,13 +34,16 @@ namespace wz3 {
 
 namespace {
 
-QPushButton* Button(const char* caption, QWidget* parent) {
-    return new QPushButton(QString::fromUtf8(caption), parent);
-}
-
 // The longest wait for the application's next timer: a clock that moves by
 // hand (or a wake-up that went missing) is looked at again after this.
 constexpr int64_t kLongestPumpWaitMs = 1000;
+
+// A log line, whole under the mouse as well.
+QListWidgetItem* LogItem(const std::string& line) {
+    auto* item = new QListWidgetItem(ToQt(line));
+    item->setToolTip(item->text());
+    return item;
+}
 
 }  // namespace
 
@@ -77,103 +81,6 @@ Cwz3Dlg::~Cwz3Dlg() {
     app_.SetWakeHandler({});
     // No session writes to this window once it goes.
     for (const auto& session : accounts_) session->SetView(nullptr);
-}
-
-void Cwz3Dlg::BuildControls() {
-    tabs_ = new AccountTabs(this);
-    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0) ShowAccount(index);
-    });
-    connect(tabs_, &AccountTabs::rightClicked, this, [this] { MoveSelectedAccountToFront(); });
-
-    status_ = new QListWidget(this);
-    status_->setUniformItemSizes(true);
-    status_->setStyleSheet(QStringLiteral("QListWidget::item { height: 25px; }"));
-    status_->setFixedHeight(8 * 25 + 6);
-
-    log_ = new QListWidget(this);
-    log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    log_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(log_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (std::unique_ptr<QMenu> menu = LogMenu(pos)) menu->exec(log_->mapToGlobal(pos));
-    });
-
-    saveKey_ = new QCheckBox(QStringLiteral("保存登录key"), this);
-    saveLog_ = new QCheckBox(QStringLiteral("输出文本日志"), this);
-    RegisterControl(kSaveKeyId, saveKey_);
-    RegisterControl(kSaveLogId, saveLog_);
-    connect(saveKey_, &QCheckBox::clicked, this, [this](bool on) {
-        if (CMainWz3* session = ShownSession()) session->SetSaveKey(on);
-    });
-    connect(saveLog_, &QCheckBox::clicked, this, [this](bool on) {
-        if (CMainWz3* session = ShownSession()) session->SetSaveLog(on);
-    });
-
-    notices_ = new QTextBrowser(this);
-    notices_->setMaximumHeight(90);
-    notices_->setStyleSheet(QStringLiteral("QTextBrowser { color: rgb(180, 0, 0); }"));
-    runTime_ = new QLabel(ToQt(RunTimeText(0)), this);
-
-    QPushButton* loginNew = Button("登录新帐号", this);
-    loginButton_ = Button("登录帐号", this);
-    QPushButton* start = Button("启动挂机", this);
-    QPushButton* loginAll = Button("全部登录挂机", this);
-    QPushButton* remove = Button("删除当前帐号", this);
-    QPushButton* captions = Button("切换显示", this);
-    RegisterControl(kLoginNewId, loginNew);
-    RegisterControl(kLoginId, loginButton_);
-    RegisterControl(kStartId, start);
-    RegisterControl(kLoginAllId, loginAll);
-    RegisterControl(kDeleteId, remove);
-    RegisterControl(kSwitchCaptionsId, captions);
-    connect(loginNew, &QPushButton::clicked, this, [this] { LoginNewAccount(); });
-    connect(loginButton_, &QPushButton::clicked, this, [this] { LogInOrOut(); });
-    connect(start, &QPushButton::clicked, this, [this] { StartAutomation(); });
-    connect(loginAll, &QPushButton::clicked, this, [this] { LogInAll(); });
-    connect(remove, &QPushButton::clicked, this, [this] { DeleteShownAccount(); });
-    connect(captions, &QPushButton::clicked, this, [this] { SwitchCaptions(); });
-
-    pages_ = new FeaturePages(pageServices_, this);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(status_);
-    auto* switches = new QHBoxLayout;
-    switches->addWidget(saveKey_);
-    switches->addWidget(saveLog_);
-    switches->addStretch(1);
-    left->addLayout(switches);
-    left->addWidget(log_, 1);
-    left->addWidget(notices_);
-    left->addWidget(runTime_);
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(400);
-    left->setContentsMargins(0, 0, 0, 0);
-
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : {loginNew, loginButton_, start, loginAll, remove, captions})
-        buttons->addWidget(button);
-    buttons->addStretch(1);
-    auto* right = new QVBoxLayout;
-    right->addLayout(buttons);
-    right->addWidget(pages_, 1);
-
-    auto* body = new QHBoxLayout;
-    body->addWidget(leftPanel);
-    body->addLayout(right, 1);
-    auto* window = new QVBoxLayout(this);
-    window->addWidget(tabs_);
-    window->addLayout(body, 1);
-    resize(1200, 760);
-}
-
-void Cwz3Dlg::RegisterControl(int controlId, QWidget* control) {
-    controls_[controlId] = control;
-}
-
-QWidget* Cwz3Dlg::Control(int controlId) const {
-    auto found = controls_.find(controlId);
-    return found == controls_.end() ? nullptr : found->second;
 }
 
 void Cwz3Dlg::Initialise() {
@@ -300,15 +207,18 @@ void Cwz3Dlg::ApplyStatusBlock(uint32_t sessionId,
 void Cwz3Dlg::ApplyLog(uint32_t sessionId, const std::vector<std::string>& newestFirst) {
     if (sessionId != shownSessionId_) return;
     log_->clear();
-    QStringList lines;
-    lines.reserve(qsizetype(newestFirst.size()));
-    for (const std::string& line : newestFirst) lines << ToQt(line);
-    log_->addItems(lines);
+    for (const std::string& line : newestFirst) log_->addItem(LogItem(line));
 }
 
 void Cwz3Dlg::ApplyLogLine(uint32_t sessionId, const std::string& line) {
     if (sessionId != shownSessionId_) return;
-    log_->insertItem(0, ToQt(line));
+    log_->insertItem(0, LogItem(line));
+    // The account keeps its newest lines only, and so does the list: a window
+    // that runs for weeks holds no more lines than the account does.
+    if (size_t(log_->count()) > AccountLog::kMaxLines) {
+        for (size_t i = 0; i < AccountLog::kLinesDropped; ++i)
+            delete log_->takeItem(log_->count() - 1);
+    }
 }
 
 void Cwz3Dlg::ApplyLogSwitches(uint32_t sessionId, bool saveKey, bool saveLog) {

@@ -19,7 +19,10 @@
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QMenu;
+class QMenuBar;
 class QPushButton;
+class QSplitter;
 class QSystemTrayIcon;
 class QTextBrowser;
 class QTimer;
@@ -106,6 +109,10 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     void ClearShownLog();  // "清空日志"
     void ClearAllLogs();   // "清空所有帐号的日志"
 
+    // ---- The system menu
+    // "关于 wz3(&A)...": the About box.
+    void ShowAbout();
+
     // ---- Showing, hiding and ending
     void ConfirmExit();
     // The exit without the question (SIGINT and SIGTERM): every logged-in
@@ -135,6 +142,12 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     AccountTabs* Tabs() const { return tabs_; }
     QListWidget* StatusList() const { return status_; }
     QListWidget* LogList() const { return log_; }
+    // Divides the account panel from the pages, and the log from the notice box.
+    QSplitter* PanelSplitter() const { return panels_; }
+    QSplitter* LogSplitter() const { return logSplitter_; }
+    // The page list beside the feature pages: one caption per page.
+    QListWidget* PageList() const { return pageList_; }
+    QMenu* SystemMenu() const { return systemMenu_; }
     QLabel* RunTimeLine() const { return runTime_; }
     QTextBrowser* NoticeBox() const { return notices_; }
     FeaturePages* Pages() const { return pages_; }
@@ -161,6 +174,11 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
 
   private:
     void BuildControls();
+    QWidget* BuildAccountPanel();
+    QWidget* BuildPagePanel();
+    QMenuBar* BuildMenuBar();
+    // The status block's height: its eight lines, and a line of the window's own.
+    void FitStatusHeight();
     void BuildTray();
     void RewriteCaptions();
     std::string TabCaption(CMainWz3& session) const;
@@ -188,6 +206,10 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     QLabel* runTime_ = nullptr;
     QPushButton* loginButton_ = nullptr;
     FeaturePages* pages_ = nullptr;
+    QListWidget* pageList_ = nullptr;
+    QSplitter* panels_ = nullptr;
+    QSplitter* logSplitter_ = nullptr;
+    QMenu* systemMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QTimer* pumpTimer_ = nullptr;
 

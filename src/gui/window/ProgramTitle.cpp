@@ -16,6 +16,12 @@ std::string WindowTitle() {
     return std::string(kProgramTitleStart) + " V" + ProgramVersionText();
 }
 
+std::string AboutText() {
+    return WindowTitle() +
+           "\n\n多个帐号同时挂机：每个帐号按自己的设置登录游戏，自动完成副本、任务和各项活动，"
+           "记下日志和每天的收获与花费。";
+}
+
 std::string RunTimeText(int64_t elapsedMs) {
     const int64_t seconds = elapsedMs < 0 ? 0 : elapsedMs / 1000;
     char text[64];

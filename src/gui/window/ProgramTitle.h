@@ -14,6 +14,9 @@ std::string ProgramVersionText(double version = kProgramVersionNumber);
 inline constexpr const char* kProgramTitleStart = "霁峦 - 辅助精灵";
 std::string WindowTitle();
 
+// What the About box says.
+std::string AboutText();
+
 // "运行:%03d小时%02d分%02d秒" for the time since the window started.
 std::string RunTimeText(int64_t elapsedMs);
 
