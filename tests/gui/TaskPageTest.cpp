@@ -4,6 +4,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <map>
+
+#include "activities/common/TextFormat.h"
 #include "gamedata/GameConfig.h"
 #include "gui/GuiFixture.h"
 #include "gui/pages/CDlgTask.h"
@@ -46,6 +49,59 @@ TEST_F(TaskPageTest, ListsAcceptedTasksWithProgressThenTasksOnOffer) {
     EXPECT_EQ(RowCells(list->topLevelItem(3))[1], "可接");
     EXPECT_EQ(RowCells(list->topLevelItem(3))[2], "VIP");
     EXPECT_EQ(RowJson(list->topLevelItem(3))["taskId"].asString(), "V0001");
+}
+
+TEST_F(TaskPageTest, DescribesEveryKindOfTaskTheDataHoldsAndNamesAMissingTaskByItsId) {
+    const GameConfig& config = SmallGameConfig();
+    // The first task of each event type the game data holds.
+    std::map<std::string, std::string> taskOfType;
+    for (const char kind : std::string("MBEFV")) {
+        for (int number = 1; number <= 40; ++number) {
+            const std::string id = Format("%c%04d", kind, number);
+            const std::string type = config.TaskNameAndEventType(id).eventType;
+            if (!type.empty()) taskOfType.emplace(type, id);
+        }
+    }
+    for (const char* type : {"3", "30", "11", "10", "7", "1", "5", "9"})
+        ASSERT_TRUE(taskOfType.count(type)) << type;
+    Json::Value currents(Json::arrayValue);
+    for (const auto& [type, id] : taskOfType)
+        currents.append(ParseJson(R"({"taskId":")" + id + R"(","state":{"name":"IN_PROGRESS"}})"));
+    currents.append(ParseJson(R"({"taskId":"M9999","state":{"name":"IN_PROGRESS"}})"));
+    Json::Value data;
+    data["currentInfoVo"]["currents"] = currents;
+    GivePlayerData(account, data);
+    page.ShowSession(account);
+
+    std::map<std::string, std::vector<std::string>> rowOf;
+    for (int i = 0; i < page.TaskList()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = page.TaskList()->topLevelItem(i);
+        rowOf[RowJson(item)["taskId"].asString()] = RowCells(item);
+    }
+    auto description = [&](const std::string& type) { return rowOf[taskOfType[type]][3]; };
+    auto target = [&](const std::string& type) {
+        return config.TaskRow(taskOfType[type])["content"]["TATOL"].asInt();
+    };
+    for (const char* dungeonType : {"3", "30"}) {
+        const Json::Value content = config.TaskRow(taskOfType[dungeonType])["content"];
+        const std::string campaign = config.CampaignNameOfBattle(content.getMemberNames().front());
+        ASSERT_FALSE(campaign.empty());
+        EXPECT_EQ(description(dungeonType), "通关副本:" + campaign);
+    }
+    const std::string hero =
+        config.HeroName(IdOf(config.TaskRow(taskOfType["11"])["content"]["HERO"]));
+    ASSERT_FALSE(hero.empty());
+    EXPECT_EQ(description("11"), "招募武将:" + hero);
+    EXPECT_EQ(description("10"), Format("在酒馆对酒%d次", target("10")));
+    EXPECT_EQ(description("7"), Format("强化装备%d次", target("7")));
+    EXPECT_EQ(description("1"), "上报进度即可完成");
+    EXPECT_EQ(description("5"), Format("完成%d次", target("5")));
+    EXPECT_EQ(description("9"), Format("完成%d次", target("9")));
+    for (const auto& [type, id] : taskOfType) EXPECT_EQ(rowOf[id][0], config.TaskName(id));
+
+    // A task the game data does not know keeps its id for a name.
+    EXPECT_EQ(rowOf["M9999"][0], "M9999");
+    EXPECT_EQ(rowOf["M9999"][3], "");
 }
 
 TEST_F(TaskPageTest, ShowsAndSavesTheTwoSwitches) {

@@ -16,6 +16,7 @@
 #include "protocol/Json.h"
 #include "session/CMainWz3.h"
 #include "session/PlayerState.h"
+#include "session/SettingValue.h"
 #include "session/settings/AccountDocument.h"
 #include "session/settings/SettingsForm.h"
 
@@ -35,16 +36,36 @@ std::string Progress(const Json::Value& task) {
     return text;
 }
 
-// What the task asks for, as far as the game data tells: the dungeon of a
-// dungeon task.
+// The task's name in the game data, or its id when the data has none.
+std::string TaskTitle(const GameConfig& config, const std::string& taskId) {
+    std::string name = config.TaskName(taskId);
+    return name.empty() ? taskId : name;
+}
+
+// What the task asks for, as the game data describes it: by its event type,
+// and with the dungeon, hero or count its content names.
 std::string Description(const GameConfig& config, const std::string& taskId) {
-    const GameConfig::TaskNameAndType task = config.TaskNameAndEventType(taskId);
-    if (task.eventType != "3" && task.eventType != "30") return {};
     const Json::Value row = config.TaskRow(taskId);
-    const Json::Value& content = FindPath(row, {"content"});
+    if (!row.isObject() || IdOf(MemberOf(row, "id")) != taskId) return {};
+    const std::string eventType = TextOf(MemberOf(row, "eventType"));
+    const Json::Value& content = MemberOf(row, "content");
     if (!content.isObject() || content.empty()) return {};
-    const std::string battle = content.getMemberNames().front();
-    return "通关副本:" + config.CampaignNameOfBattle(battle);
+    const std::string firstKey = content.getMemberNames().front();
+    const int32_t target = AsInt(content["TATOL"]);
+    if (eventType == "3" || eventType == "30") {
+        const std::string campaign = config.CampaignNameOfBattle(firstKey);
+        return "通关副本:" + (campaign.empty() ? firstKey : campaign);
+    }
+    if (eventType == "11" && content.isMember("HERO")) {
+        const std::string hero = IdOf(content["HERO"]);
+        const std::string name = config.HeroName(hero);
+        return "招募武将:" + (name.empty() ? hero : name);
+    }
+    if (eventType == "10") return Format("在酒馆对酒%d次", target);
+    if (eventType == "7") return Format("强化装备%d次", target);
+    if (eventType == "1") return "上报进度即可完成";
+    if (content.isMember("TATOL")) return Format("完成%d次", target);
+    return "目标:" + firstKey;
 }
 
 }  // namespace
@@ -79,7 +100,7 @@ void CDlgTask::FillPage() {
     auto add = [&](const Json::Value& task, const std::string& progress) {
         const std::string id = IdOf(FindPath(task, {"taskId"}));
         AddListRow(list_,
-                   config.TaskName(id) + "-|" + progress + "-|" + TaskKindName(id) + "-|" +
+                   TaskTitle(config, id) + "-|" + progress + "-|" + TaskKindName(id) + "-|" +
                        Description(config, id) + "-|",
                    task);
     };
