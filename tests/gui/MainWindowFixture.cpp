@@ -1,6 +1,8 @@
 #include "gui/MainWindowFixture.h"
 
 #include <QTabBar>
+#include <QTextBrowser>
+#include <fstream>
 
 #include "gamedata-gen/GameDataGenerator.h"
 #include "gui/window/AccountTabs.h"
@@ -61,7 +63,10 @@ void MainWindowTest::Open(const std::vector<Json::Value>& accounts, int selected
     config.notice = [this](std::string_view caption, std::string_view text) {
         window->Notice(caption, text);
     };
-    config.report = [](std::string_view) {};
+    // The program's own lines go to the notice box, as in the program.
+    config.report = [this](std::string_view text) {
+        if (window) window->Report(text);
+    };
     app = std::make_unique<AppController>(config);
 
     WindowServices services;
@@ -104,6 +109,24 @@ std::vector<std::string> MainWindowTest::LogLines() const {
     for (int i = 0; i < window->LogList()->count(); ++i)
         lines.push_back(window->LogList()->item(i)->text().toStdString());
     return lines;
+}
+
+std::vector<std::string> MainWindowTest::NoticeLines() const {
+    std::vector<std::string> lines;
+    for (const QString& line : window->NoticeBox()->toPlainText().split(QLatin1Char('\n'))) {
+        if (!line.isEmpty()) lines.push_back(line.toStdString());
+    }
+    return lines;
+}
+
+std::filesystem::path MainWindowTest::LoginFile(const std::string& user,
+                                                const std::string& server) const {
+    const std::filesystem::path file = dir / (user + "." + server + ".json");
+    std::ofstream out(file);
+    out << R"({"username":")" << user << R"(","server":")" << server
+        << R"(","flag":"k0123456789012345678901234567890",)"
+           R"("time":"1400000000","serverIP":"127.0.0.1","serverPort":"1"})";
+    return file;
 }
 
 std::vector<std::string> MainWindowTest::TabCaptions() const {

@@ -45,6 +45,10 @@ class MainWindowTest : public ::testing::Test {
     std::vector<std::string> StatusLines() const;
     std::vector<std::string> LogLines() const;
     std::vector<std::string> TabCaptions() const;
+    // The lines of the notice box, oldest first.
+    std::vector<std::string> NoticeLines() const;
+    // Writes a login record file for `user` on `server` into the data folder.
+    std::filesystem::path LoginFile(const std::string& user, const std::string& server) const;
     // The "info"."username" of the accounts data.o holds, in order.
     std::vector<std::string> StoredUsers() const;
     QWidget* Control(int id) const { return window->Control(id); }

@@ -24,6 +24,7 @@
 #include "gui/window/AppIcon.h"
 #include "gui/window/GlobalHotKey.h"
 #include "gui/window/NameDialog.h"
+#include "gui/window/NoticeText.h"
 #include "gui/window/ProgramTitle.h"
 #include "protocol/Clock.h"
 #include "session/AccountLog.h"
@@ -159,7 +160,7 @@ void Cwz3Dlg::Notice(std::string_view caption, std::string_view text) {
 
 void Cwz3Dlg::Report(std::string_view text) {
     QMetaObject::invokeMethod(
-        this, [this, line = std::string(text)] { notices_->append(ToQt(line)); },
+        this, [this, line = std::string(text)] { notices_->append(ToQt(NoticeText(line))); },
         Qt::QueuedConnection);
 }
 

@@ -15,6 +15,7 @@
 #include "gui/pages/ShownAccount.h"
 #include "gui/window/SessionViewRelay.h"
 #include "session/login/CharacterNamePrompt.h"
+#include "shell/app/AppOptions.h"
 
 class QCheckBox;
 class QLabel;
@@ -97,6 +98,15 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     void MoveSelectedAccountToFront();
     // "切换显示".
     void SwitchCaptions();
+    // The login records of the command line (--import-login) become accounts
+    // as in the headless loop, and they or all accounts log in once the
+    // codec peer connects; the window then shows the last one imported,
+    // asks for each new account whether to keep its login key (unless
+    // --save-key keeps them all) and reports how many accounts there are.
+    // `report` takes the program's lines. Returns the imported accounts'
+    // places.
+    std::vector<int> ImportStartupLogins(const AppOptions& options,
+                                         const std::function<void(std::string_view)>& report);
 
     // ---- The account buttons
     void LoginNewAccount();     // "登录新帐号"
@@ -128,7 +138,8 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     // ---- The application
     // A message box of the application (from any thread).
     void Notice(std::string_view caption, std::string_view text);
-    // A line of the program's own for the notice box (from any thread).
+    // A line of the program's own for the notice box (from any thread), in
+    // the window's words.
     void Report(std::string_view text);
     // Runs the application's work and timers; from its wake-ups.
     void PumpApplication();
@@ -187,6 +198,8 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     void DisableFor(int controlId, int ms);
     void RegisterControl(int controlId, QWidget* control);
     void UpdateLoginCaption();
+    // "是否保存该帐号的登录key？": a new account keeps its key on yes.
+    void AskToKeepLoginKey(CMainWz3& session);
     void FinishExit();
 
     AppController& app_;

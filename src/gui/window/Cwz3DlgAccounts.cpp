@@ -1,5 +1,7 @@
 // The main window's account tabs and account buttons.
 
+#include <algorithm>
+
 #include <QListWidget>
 #include <QTabBar>
 
@@ -14,6 +16,7 @@
 #include "shell/app/AccountLogin.h"
 #include "shell/app/AppController.h"
 #include "shell/app/LoginRecordFile.h"
+#include "shell/app/StartupLogins.h"
 
 namespace wz3 {
 
@@ -129,12 +132,37 @@ void Cwz3Dlg::LoginNewAccount() {
     if (CMainWz3* session = ShownSession();
         session && session->LoginState() == LoginState::LoggedOut)
         session->StartLogin(0);
-    if (added.added && services_.messages->Ask(kKeepKeyQuestion, kNoticeCaption)) {
-        if (CMainWz3* session = ShownSession()) {
-            session->SetSaveKey(true);
-            session->RefreshStatusBlock();
-        }
+    if (CMainWz3* session = ShownSession(); added.added && session) AskToKeepLoginKey(*session);
+}
+
+void Cwz3Dlg::AskToKeepLoginKey(CMainWz3& session) {
+    if (!services_.messages->Ask(kKeepKeyQuestion, kNoticeCaption)) return;
+    session.SetSaveKey(true);
+    session.RefreshStatusBlock();
+}
+
+std::vector<int> Cwz3Dlg::ImportStartupLogins(const AppOptions& options,
+                                              const std::function<void(std::string_view)>& report) {
+    const std::vector<std::shared_ptr<CMainWz3>> before = app_.Accounts();
+    const std::vector<int> imported = BeginStartupLogins(app_, options, report);
+    SyncAccounts();
+    if (imported.empty()) return imported;
+    ShowAccount(imported.back());
+    report("accounts after the imports: " + std::to_string(app_.AccountCount()));
+    if (options.saveKey) return imported;
+    // Each new account once, as a captured login asks; an account already
+    // stored keeps its own choice.
+    std::set<CMainWz3*> asked;
+    for (const int place : imported) {
+        const std::shared_ptr<CMainWz3> session = app_.Account(size_t(place));
+        if (!session || std::find(before.begin(), before.end(), session) != before.end() ||
+            !asked.insert(session.get()).second)
+            continue;
+        ShowAccount(place);
+        AskToKeepLoginKey(*session);
     }
+    ShowAccount(imported.back());
+    return imported;
 }
 
 void Cwz3Dlg::LogInOrOut() {

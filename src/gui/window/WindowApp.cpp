@@ -12,7 +12,6 @@
 #include "shell/app/ConsoleLog.h"
 #include "shell/app/ControllerConfig.h"
 #include "shell/app/CrashRestart.h"
-#include "shell/app/StartupLogins.h"
 
 namespace wz3 {
 
@@ -106,11 +105,8 @@ WindowApp::~WindowApp() {
 
 void WindowApp::Start() {
     window_->Initialise();
-    imported_ =
-        BeginStartupLogins(*controller_, options_,
-                           [relay = relay_.get()](std::string_view text) { relay->Report(text); });
-    window_->SyncAccounts();
-    if (!imported_.empty()) window_->ShowAccount(imported_.back());
+    imported_ = window_->ImportStartupLogins(
+        options_, [relay = relay_.get()](std::string_view text) { relay->Report(text); });
 }
 
 }  // namespace wz3

@@ -82,8 +82,10 @@ int RunWindow(const AppOptions& options, int argc, char** argv) {
             &app.Window(), [&app] { app.Window().ExitNow(); }, Qt::QueuedConnection);
     });
 
-    app.Start();
+    // Shown first: the questions of the start (whether to keep an imported
+    // login's key) come over the window.
     app.Window().showMaximized();
+    app.Start();
     const int code = application.exec();
     ending = true;
     pthread_kill(signalWaiter.native_handle(), SIGTERM);
