@@ -43,7 +43,8 @@ Json::Value MainWindowTest::StoredAccount(const std::string& user, const std::st
     return document;
 }
 
-void MainWindowTest::Open(const std::vector<Json::Value>& accounts, int selected) {
+void MainWindowTest::Open(const std::vector<Json::Value>& accounts, int selected,
+                          GameData gameData) {
     std::vector<std::unique_ptr<LockedAccountDocument>> owned;
     std::vector<AccountDocumentOwner*> owners;
     for (const Json::Value& document : accounts) {
@@ -52,8 +53,8 @@ void MainWindowTest::Open(const std::vector<Json::Value>& accounts, int selected
     }
     AccountStore(dir).SaveAccountStore({}, owners, selected);
     // The game data is in place, as after the first resource check.
-    static const std::string gameData = datagen::GenerateGameDataJson({.scale = 0.004});
-    ASSERT_EQ(datagen::WriteGameDataFiles(dir, gameData), "");
+    if (gameData == GameData::Written)
+        ASSERT_EQ(datagen::WriteGameDataFiles(dir, SmallGameDataJson()), "");
 
     AppControllerConfig config;
     config.dataDir = dir;
@@ -78,6 +79,11 @@ void MainWindowTest::Open(const std::vector<Json::Value>& accounts, int selected
     window = std::make_unique<Cwz3Dlg>(*app, services);
     window->Initialise();
     Settle();
+    ASSERT_TRUE(WaitUntil([&] {
+        window->PumpApplication();
+        Settle();
+        return window->GameData() != GameDataState::Loading;
+    }));
 }
 
 void MainWindowTest::ConnectPeer() {

@@ -32,9 +32,13 @@ class MainWindowTest : public ::testing::Test {
     // A stored account: its login record, its character's name and level.
     static Json::Value StoredAccount(const std::string& user, const std::string& server,
                                      const std::string& name, int level);
-    // Writes data.o with these accounts (`selected` shown at start), then
-    // makes the application and the window and initialises it.
-    void Open(const std::vector<Json::Value>& accounts, int selected = 0);
+    // Whether the data folder holds the game data (local.o).
+    enum class GameData { Written, Absent };
+    // Writes data.o with these accounts (`selected` shown at start) and the
+    // game data unless it is to be absent, then makes the application and
+    // the window, initialises it and waits for the game data's load to end.
+    void Open(const std::vector<Json::Value>& accounts, int selected = 0,
+              GameData gameData = GameData::Written);
     // A codec peer connects to the bridge (the login buttons need one).
     void ConnectPeer();
     // Lets the window take what the sessions queued for it.

@@ -14,11 +14,16 @@
 
 namespace wz3::test {
 
+// Its JSON text, for a data folder of its own.
+inline const std::string& SmallGameDataJson() {
+    static const std::string json = datagen::GenerateGameDataJson({.scale = 0.004});
+    return json;
+}
+
 inline const GameConfig& SmallGameConfig() {
     static const std::unique_ptr<GameConfig> config = [] {
         const TempFolder dir("wz3-game-data");
-        const std::string json = datagen::GenerateGameDataJson({.scale = 0.004});
-        EXPECT_EQ(datagen::WriteGameDataFiles(dir.path(), json), "");
+        EXPECT_EQ(datagen::WriteGameDataFiles(dir.path(), SmallGameDataJson()), "");
         auto loaded = std::make_unique<GameConfig>(dir.path());
         EXPECT_TRUE(loaded->LoadGameConfig());
         return loaded;

@@ -82,6 +82,9 @@ void CDlgBattle::FillPage() {
     }
     TickRowsWithIds(list_, autoList);
     FitListColumns(list_);
+    if (const GameDataState data = GameData();
+        list_->topLevelItemCount() == 0 && data != GameDataState::Loaded)
+        AddReasonRow(list_, GameDataReason(data, QStringLiteral("副本列表")));
     RefreshLive();
 }
 

@@ -14,6 +14,7 @@
 #include "activities/formation/FormationGroup.h"
 #include "activities/formation/HeroRoster.h"
 #include "gamedata/GameConfig.h"
+#include "gui/common/GameData.h"
 #include "gui/common/MessageBoxes.h"
 #include "gui/common/QtText.h"
 #include "gui/pages/PageControls.h"
@@ -152,6 +153,7 @@ void CDlgDuiJiu::FillPage() {
     }
 
     skills_->clear();
+    skillCount_ = 0;
     const MainGeneralSkills skills = MainSkills(heros);
     if (skills.list.isArray()) {
         for (const Json::Value& skill : skills.list) {
@@ -159,8 +161,13 @@ void CDlgDuiJiu::FillPage() {
             skills_->addItem(ToQt(name.empty() ? TextOf(skill) : name));
         }
         skillIndex = skills.CurrentIndex();
+        skillCount_ = skills_->count();
+        // After the skills: a skill's place in the list is its index.
+        if (const GameDataState data = GameData();
+            skills_->count() > 0 && data != GameDataState::Loaded)
+            AddReasonRow(skills_, GameDataReason(data, QStringLiteral("技能名")));
     }
-    skills_->setCurrentRow(skillIndex);
+    skills_->setCurrentRow(skillIndex < skillCount_ ? skillIndex : -1);
 
     FillFormationLists();
     default_->setCurrentIndex(default_->findText(ToQt(defaultName)));
@@ -244,7 +251,7 @@ void CDlgDuiJiu::ShowSavedFormation(int row) {
     for (size_t i = 0; i < kGridPositions.size(); ++i)
         SetChosen(int(i), MemberOf(point, kGridPositions[i]));
     const int skill = AsInt(MemberOf(formation, "skillId"));
-    if (skill >= 0 && skill < skills_->count()) skills_->setCurrentRow(skill);
+    if (skill >= 0 && skill < skillCount_) skills_->setCurrentRow(skill);
     filling_ = false;
 }
 
@@ -306,7 +313,7 @@ void CDlgDuiJiu::SwitchNow() {
 
 void CDlgDuiJiu::SelectSkillNow() {
     const int skill = skills_->currentRow();
-    if (skill < 0) {
+    if (skill < 0 || skill >= skillCount_) {
         services_.messages->Notice("请在左边选择一个技能！");
         return;
     }

@@ -68,6 +68,9 @@ class CDlgDuiJiu final : public CMyDialog {
     QLineEdit* drinkCount_;
     std::array<QComboBox*, 6> positions_;
     QListWidget* skills_;
+    // The main general's skills in the list (a line after them may say why
+    // they show as ids).
+    int skillCount_ = 0;
     QLineEdit* name_;
     QListWidget* saved_;
     QComboBox* default_;

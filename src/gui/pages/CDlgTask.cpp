@@ -113,6 +113,10 @@ void CDlgTask::FillPage() {
         for (const Json::Value& task : valids) add(task, "可接");
     }
     FitListColumns(list_);
+    // The tasks are the game's; only their names and descriptions need the data.
+    if (const GameDataState data = GameData();
+        list_->topLevelItemCount() > 0 && data != GameDataState::Loaded)
+        AddReasonRow(list_, GameDataReason(data, QStringLiteral("任务名和任务介绍")));
 }
 
 void CDlgTask::ReadSettings(SettingsForm& form) {

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "gamedata/GameConfig.h"
 #include "session/CMainWz3.h"
 #include "session/settings/SettingsForm.h"
 
@@ -47,6 +48,12 @@ void CMyDialog::OnWindowTimer(int timerId) {
 QWidget* CMyDialog::Control(int controlId) const {
     auto found = controls_.find(controlId);
     return found == controls_.end() ? nullptr : found->second;
+}
+
+GameDataState CMyDialog::GameData() const {
+    if (services_.gameData) return services_.gameData();
+    return services_.config && services_.config->Loaded() ? GameDataState::Loaded
+                                                          : GameDataState::Missing;
 }
 
 bool CMyDialog::WithDocument(const std::function<void(Json::Value&)>& use) const {

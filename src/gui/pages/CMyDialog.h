@@ -72,6 +72,9 @@ class CMyDialog : public QWidget {
     // After the settings were written into the shown account's document.
     virtual void AfterSave() {}
 
+    // Where the game data stands: lists that need it say why they are empty.
+    GameDataState GameData() const;
+
     // Runs `use` on the shown account's document under its lock (the pump
     // changes it meanwhile otherwise); false when no account is shown.
     bool WithDocument(const std::function<void(Json::Value&)>& use) const;

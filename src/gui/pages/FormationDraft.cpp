@@ -34,6 +34,7 @@ std::vector<HeroChoice> HeroChoices(const Json::Value& heros, const GameConfig& 
         if (choice.profession.empty()) choice.profession = TextOf(MemberOf(hero, "profession"));
         std::string name = config.HeroName(id);
         if (name.empty()) name = TextOf(MemberOf(hero, "name"));
+        if (name.empty()) name = id;
         choice.caption = name + ProfessionSuffix(choice.profession);
         // The player's own hero: its profession says so, and the game marks
         // it in the hero's type as well.

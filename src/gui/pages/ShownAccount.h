@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "gui/common/GameData.h"
 #include "gui/common/WindowTimers.h"
 #include "session/CMainWz3.h"
 
@@ -40,6 +41,8 @@ struct PageServices {
     // Every account in the order of the account tabs (the copy-settings
     // drop-downs list them).
     std::function<std::vector<ShownAccount>()> accounts;
+    // Where the game data stands; empty: loaded when the configuration is.
+    std::function<GameDataState()> gameData;
 };
 
 }  // namespace wz3

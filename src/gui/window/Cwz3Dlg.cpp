@@ -26,6 +26,7 @@
 #include "gui/window/NameDialog.h"
 #include "gui/window/NoticeText.h"
 #include "gui/window/ProgramTitle.h"
+#include "gamedata/GameConfig.h"
 #include "protocol/Clock.h"
 #include "session/AccountLog.h"
 #include "session/CMainWz3.h"
@@ -38,6 +39,9 @@ namespace {
 // The longest wait for the application's next timer: a clock that moves by
 // hand (or a wake-up that went missing) is looked at again after this.
 constexpr int64_t kLongestPumpWaitMs = 1000;
+
+// Marks the status block's line that is the window's own, not the account's.
+constexpr int kWindowsOwnLine = Qt::UserRole;
 
 // A log line, whole under the mouse as well.
 QListWidgetItem* LogItem(const std::string& line) {
@@ -58,6 +62,7 @@ Cwz3Dlg::Cwz3Dlg(AppController& app, WindowServices services, QWidget* parent)
     pageServices_.messages = services_.messages;
     pageServices_.timers = services_.timers;
     pageServices_.traceEnabled = &app_.TraceSwitch();
+    pageServices_.gameData = [this] { return gameData_; };
     pageServices_.accounts = [this] {
         std::vector<ShownAccount> accounts;
         for (const auto& session : accounts_) accounts.push_back(AccountOf(session.get()));
@@ -91,6 +96,7 @@ void Cwz3Dlg::Initialise() {
     pages_->SelectPage(0);
     const int shown = app_.DisplayedIndex();
     if (shown >= 0) ShowAccount(shown);
+    ShowGameDataLine();
 
     startTick_ = services_.clock->TickMs();
     BuildTray();
@@ -139,6 +145,8 @@ void Cwz3Dlg::PumpApplication() {
         FinishExit();
         return;
     }
+    // The application tells of the load's end on its own thread, this one.
+    if (app_.Config().Loaded()) ShowGameDataState(GameDataState::Loaded);
     if (next == AppController::kNoTimer) {
         pumpTimer_->start(int(kLongestPumpWaitMs));
         return;
@@ -203,6 +211,40 @@ void Cwz3Dlg::ApplyStatusBlock(uint32_t sessionId,
     if (sessionId != shownSessionId_) return;
     status_->clear();
     for (const std::string& line : lines) status_->addItem(ToQt(line));
+    ShowGameDataLine();
+}
+
+void Cwz3Dlg::ShowGameDataState(GameDataState state) {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, state] { ShowGameDataState(state); }, Qt::QueuedConnection);
+        return;
+    }
+    if (state == gameData_) return;
+    gameData_ = state;
+    ShowGameDataLine();
+    if (state == GameDataState::Missing) {
+        for (const auto& session : accounts_) LogGameDataMissing(*session);
+    }
+    pages_->ShowAccount(pages_->Shown());
+}
+
+void Cwz3Dlg::ShowGameDataLine() {
+    // The window's line follows the account's lines, or stands alone while
+    // no account is shown.
+    for (int i = status_->count() - 1; i >= 0; --i) {
+        if (status_->item(i)->data(kWindowsOwnLine).toBool()) delete status_->takeItem(i);
+    }
+    if (gameData_ != GameDataState::Loaded) {
+        auto* line = new QListWidgetItem(ToQt(GameDataStatusLine(gameData_)), status_);
+        line->setData(kWindowsOwnLine, true);
+        line->setForeground(QColor(180, 0, 0));
+    }
+    FitStatusHeight();
+}
+
+void Cwz3Dlg::LogGameDataMissing(CMainWz3& session) {
+    session.AddLog("【没有载入游戏数据：副本、任务、武将和技能的名字无法显示，见窗口左下的提示】");
 }
 
 void Cwz3Dlg::ApplyLog(uint32_t sessionId, const std::vector<std::string>& newestFirst) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/common/GameData.h"
 #include "gui/common/WindowTimers.h"
 #include "gui/pages/ShownAccount.h"
 #include "gui/window/SessionViewRelay.h"
@@ -141,6 +142,11 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     // A line of the program's own for the notice box (from any thread), in
     // the window's words.
     void Report(std::string_view text);
+    // The game data has loaded or is found missing (from any thread): the
+    // status block says so in a line of its own, every account's log says
+    // when it is missing, and the active page fills again.
+    void ShowGameDataState(GameDataState state);
+    GameDataState GameData() const { return gameData_; }
     // Runs the application's work and timers; from its wake-ups.
     void PumpApplication();
 
@@ -190,6 +196,10 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     QMenuBar* BuildMenuBar();
     // The status block's height: its eight lines, and a line of the window's own.
     void FitStatusHeight();
+    // The status block's own line for the game data, after the account's lines.
+    void ShowGameDataLine();
+    // "【没有载入游戏数据...】" in an account's log.
+    static void LogGameDataMissing(CMainWz3& session);
     void BuildTray();
     void RewriteCaptions();
     std::string TabCaption(CMainWz3& session) const;
@@ -233,6 +243,7 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     uint32_t shownSessionId_ = 0;
     bool characterCaptions_ = false;
     bool windowShown_ = true;
+    GameDataState gameData_ = GameDataState::Loading;
     bool exiting_ = false;
     int64_t startTick_ = 0;
 };

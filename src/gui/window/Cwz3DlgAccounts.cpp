@@ -40,6 +40,7 @@ void Cwz3Dlg::SyncAccounts() {
         if (!view) {
             view = std::make_unique<SessionViewRelay>(this, *this, session->SessionId());
             session->SetView(view.get());
+            if (gameData_ == GameDataState::Missing) LogGameDataMissing(*session);
         }
     }
     const QSignalBlocker quiet(tabs_);
@@ -217,6 +218,7 @@ void Cwz3Dlg::DeleteShownAccount() {
     SyncAccounts();
     if (accounts_.empty()) {
         status_->clear();
+        ShowGameDataLine();
         log_->clear();
         pages_->ShowAccount(ShownAccount{});
         UpdateLoginCaption();
