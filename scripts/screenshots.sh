@@ -3,6 +3,8 @@
 # display: starts the simulated game world with a demo account, lets the
 # client log it in and run its automation for a while, and writes one picture
 # of the window per page into the folder given (default: <build>/screenshots).
+# A second set, in its sub-folder "no-game-data", shows the same account in a
+# fresh data folder that holds no game data, as a newcomer may first meet it.
 # WZ3_BUILD_DIR names the build folder (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,5 +51,9 @@ rm -rf "$out"
 codec="$(cd "$bin" && pwd)/wz3-codec"
 QT_QPA_PLATFORM=offscreen "$bin/wz3-screenshots" --out "$out" \
   --data-dir "$work/data" --bridge-port 0 --codec-command "$codec" \
+  "${imports[@]}"
+mkdir -p "$work/fresh"
+QT_QPA_PLATFORM=offscreen "$bin/wz3-screenshots" --out "$out/no-game-data" --settle-seconds 5 \
+  --data-dir "$work/fresh" --bridge-port 0 --codec-command "$codec" \
   "${imports[@]}"
 echo "screenshots in $out"
