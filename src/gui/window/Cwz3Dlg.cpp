@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "gamedata/GameConfig.h"
 #include "gui/common/MessageBoxes.h"
 #include "gui/common/QtText.h"
 #include "gui/pages/FeaturePages.h"
@@ -26,7 +27,6 @@
 #include "gui/window/NameDialog.h"
 #include "gui/window/NoticeText.h"
 #include "gui/window/ProgramTitle.h"
-#include "gamedata/GameConfig.h"
 #include "protocol/Clock.h"
 #include "session/AccountLog.h"
 #include "session/CMainWz3.h"

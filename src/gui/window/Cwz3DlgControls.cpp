@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "gui/common/MessageBoxes.h"
@@ -33,9 +34,9 @@ QPushButton* Button(const char* caption, QWidget* parent) {
 // Room for the status block's eight lines of 25 pixels and one of the window's own.
 constexpr int kStatusRowHeight = 25;
 constexpr int kLeftPanelWidth = 460;
-constexpr int kNoticeBoxHeight = 90;
+constexpr int kNoticeBoxLines = 6;
 constexpr int kLogHeight = 420;
-constexpr int kPageListWidth = 110;
+constexpr int kPageListWidth = 100;
 
 }  // namespace
 
@@ -102,7 +103,12 @@ QWidget* Cwz3Dlg::BuildAccountPanel() {
     logSplitter_->addWidget(notices_);
     logSplitter_->setStretchFactor(0, 1);
     logSplitter_->setStretchFactor(1, 0);
-    logSplitter_->setSizes({kLogHeight, kNoticeBoxHeight});
+    // Whole lines, so that the newest line at the bottom leaves no half line
+    // at the top.
+    const int noticeHeight = kNoticeBoxLines * notices_->fontMetrics().lineSpacing() +
+                             2 * int(notices_->document()->documentMargin()) +
+                             2 * notices_->frameWidth();
+    logSplitter_->setSizes({kLogHeight, noticeHeight});
 
     auto* switches = new QHBoxLayout;
     switches->addWidget(saveKey_);
@@ -141,6 +147,8 @@ QWidget* Cwz3Dlg::BuildPagePanel() {
     pages_ = new FeaturePages(pageServices_, panel);
     pageList_ = new QListWidget(panel);
     pageList_->setFixedWidth(kPageListWidth);
+    pageList_->setStyleSheet(
+        QStringLiteral("QListWidget::item { height: 28px; padding-left: 6px; }"));
     pages_->AttachPageList(pageList_);
 
     auto* buttons = new QHBoxLayout;
