@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QTreeWidget>
 
 #include <algorithm>
 
 #include "gui/MainWindowFixture.h"
+#include "gui/pages/CDlgBattle.h"
+#include "gui/pages/FeaturePages.h"
 #include "gui/window/AccountTabs.h"
 #include "gui/window/NoticeText.h"
 #include "protocol/net/BridgeServer.h"
@@ -93,6 +96,50 @@ TEST_F(MainWindowNotices, ImportsAskToKeepTheKeysOfNewAccountsAndCountTheAccount
     EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
               (std::vector<std::string>{"导入了新帐号：新(s9)", "更新了帐号的登录信息：zhang(s1)",
                                         "导入了新帐号：旧(s2)", "导入登录信息后共有3个帐号"}));
+}
+
+TEST_F(MainWindowNotices, WithoutGameDataTheStatusTheLogsAndTheNoticeBoxSaySo) {
+    Open({StoredAccount("zhang", "s1", "张三", 30)}, 0, GameData::Absent);
+    EXPECT_EQ(window->GameData(), GameDataState::Missing);
+    const std::vector<std::string> status = StatusLines();
+    ASSERT_EQ(status.size(), 9u);
+    EXPECT_EQ(status[0], "角色:张三   级别:30   VIP:0");
+    EXPECT_EQ(status[8], "游戏数据：没有载入，名字无法显示");
+    const std::vector<std::string> notices = NoticeLines();
+    EXPECT_NE(std::find(notices.begin(), notices.end(), GameDataMissingNotice(dir)), notices.end())
+        << ::testing::PrintToString(notices);
+    auto saysMissing = [](const std::vector<std::string>& log) {
+        return !log.empty() && log.back().find("【没有载入游戏数据：") != std::string::npos;
+    };
+    EXPECT_TRUE(saysMissing(Session(0).LogLines()));
+    EXPECT_TRUE(saysMissing(LogLines()));
+
+    // An account that comes later is told as well; the window's line stays
+    // under whichever account is shown.
+    AppOptions options;
+    options.importLogins = {LoginFile("新", "s9")};
+    window->ImportStartupLogins(options, [](std::string_view) {});
+    Settle();
+    EXPECT_TRUE(saysMissing(Session(1).LogLines()));
+    EXPECT_EQ(StatusLines().size(), 9u);
+    EXPECT_EQ(StatusLines().back(), "游戏数据：没有载入，名字无法显示");
+
+    // The dungeon page says why its list is empty.
+    FeaturePages* pages = window->Pages();
+    pages->SelectPage(pages->IndexOfRow(4));
+    auto* dungeons = static_cast<CDlgBattle*>(pages->PageOfRow(4));
+    ASSERT_EQ(dungeons->DungeonList()->topLevelItemCount(), 1);
+    EXPECT_NE(
+        dungeons->DungeonList()->topLevelItem(0)->text(0).toStdString().find("没有载入游戏数据"),
+        std::string::npos);
+}
+
+TEST_F(MainWindowNotices, WithTheGameDataTheStatusBlockHasTheAccountsLinesOnly) {
+    Open({}, 0);
+    EXPECT_EQ(window->GameData(), GameDataState::Loaded);
+    EXPECT_TRUE(StatusLines().empty());
+    const std::vector<std::string> notices = NoticeLines();
+    EXPECT_NE(std::find(notices.begin(), notices.end(), "游戏数据已载入"), notices.end());
 }
 
 TEST_F(MainWindowNotices, WithSaveKeyImportsAskNothing) {

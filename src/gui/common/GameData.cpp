@@ -18,6 +18,13 @@ QFont ReasonFont(const QWidget* list) {
 
 }  // namespace
 
+std::string GameDataMissingNotice(const std::filesystem::path& dataDir) {
+    return "没有游戏数据：数据文件夹 " + dataDir.string() +
+           " 里没有能用的游戏数据文件 local.o，副本、任务、武将和技能的名字都无法显示，"
+           "也选不了要刷的副本。请把 local.o 放进这个文件夹（可以用 wz3-gamedata-gen "
+           "生成一份，或从别的数据文件夹复制），然后重新启动。";
+}
+
 std::string GameDataStatusLine(GameDataState state) {
     switch (state) {
         case GameDataState::Loading:

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <string>
 
 class QListWidget;
@@ -17,6 +18,9 @@ enum class GameDataState {
     Missing,  // no usable local.o in the data folder
 };
 
+// What the notice box says when the data folder `dataDir` has no usable
+// game data: what is missing, what the user sees for it and what to do.
+std::string GameDataMissingNotice(const std::filesystem::path& dataDir);
 // "游戏数据：未载入" and the like, for the status block.
 std::string GameDataStatusLine(GameDataState state);
 // Why a list cannot show `what` (for example "副本列表").

@@ -146,7 +146,11 @@ void Cwz3Dlg::PumpApplication() {
         return;
     }
     // The application tells of the load's end on its own thread, this one.
-    if (app_.Config().Loaded()) ShowGameDataState(GameDataState::Loaded);
+    if (app_.Config().Loaded()) {
+        ShowGameDataState(GameDataState::Loaded);
+    } else if (app_.GameDataMissing()) {
+        ShowGameDataState(GameDataState::Missing);
+    }
     if (next == AppController::kNoTimer) {
         pumpTimer_->start(int(kLongestPumpWaitMs));
         return;
@@ -224,6 +228,7 @@ void Cwz3Dlg::ShowGameDataState(GameDataState state) {
     gameData_ = state;
     ShowGameDataLine();
     if (state == GameDataState::Missing) {
+        notices_->append(ToQt(GameDataMissingNotice(app_.DataDir())));
         for (const auto& session : accounts_) LogGameDataMissing(*session);
     }
     pages_->ShowAccount(pages_->Shown());

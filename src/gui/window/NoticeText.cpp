@@ -35,6 +35,7 @@ constexpr NoticeWords kNoticeWords[] = {
      "can log in until a codec peer connects",
      "解码组件的命令“{}”一启动就结束了（状态{}），没有连接上；解码组件连接之前，帐号都不能登录"},
     {"game data loaded", "游戏数据已载入"},
+    {"game data not loaded: {}", "游戏数据没有载入：{}"},
     {"game data: {}", "游戏数据没有更新：{}"},
     {"removed {}, left by a save that was cut short", "删除了上次保存中断时留下的文件：{}"},
     {"account store saved", "帐号信息已保存"},

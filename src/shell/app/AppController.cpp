@@ -113,6 +113,7 @@ void AppController::Start() {
         // Without the game data no name or reward reads right: say so where
         // the user looks, not only in a line that scrolls away.
         Post([this, problem] {
+            gameDataMissing_ = true;
             Report("game data not loaded: " + problem);
             Notice(kNoticeCaption, std::string(kGameDataLoadFailed) + " " + problem);
         });

@@ -200,6 +200,10 @@ class AppController {
     // Runs `handler` on the application's thread each time the codec peer connects.
     void SetPeerConnectedHandler(std::function<void()> handler);
     const GameConfig& Config() const { return *gameConfig_; }
+    // The load at start ended without game data (on the application's
+    // thread); a later load that succeeds shows in Config().Loaded().
+    bool GameDataMissing() const { return gameDataMissing_; }
+    const std::filesystem::path& DataDir() const { return config_.dataDir; }
     // The debug page's "保存消息": the message trace of every session.
     std::atomic<bool>& TraceSwitch() { return traceEnabled_; }
 
@@ -268,6 +272,7 @@ class AppController {
     // Set once every stored account has its session: from then on the
     // accounts in memory are the store.
     std::atomic<bool> storeLoaded_{false};
+    bool gameDataMissing_ = false;
     std::atomic<bool> exiting_{false};
     std::atomic<bool> ended_{false};
     std::atomic<int> exitStatus_{0};
