@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -108,6 +109,9 @@ TEST_F(MainWindowNotices, WithoutGameDataTheStatusTheLogsAndTheNoticeBoxSaySo) {
     const std::vector<std::string> notices = NoticeLines();
     EXPECT_NE(std::find(notices.begin(), notices.end(), GameDataMissingNotice(dir)), notices.end())
         << ::testing::PrintToString(notices);
+    // The same words stay across the window's top while the notice box scrolls on.
+    EXPECT_TRUE(window->GameDataBanner()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->GameDataBanner()->text().toStdString(), GameDataMissingNotice(dir));
     auto saysMissing = [](const std::vector<std::string>& log) {
         return !log.empty() && log.back().find("【没有载入游戏数据：") != std::string::npos;
     };
@@ -138,6 +142,7 @@ TEST_F(MainWindowNotices, WithTheGameDataTheStatusBlockHasTheAccountsLinesOnly) 
     Open({}, 0);
     EXPECT_EQ(window->GameData(), GameDataState::Loaded);
     EXPECT_TRUE(StatusLines().empty());
+    EXPECT_FALSE(window->GameDataBanner()->isVisibleTo(window.get()));
     const std::vector<std::string> notices = NoticeLines();
     EXPECT_NE(std::find(notices.begin(), notices.end(), "游戏数据已载入"), notices.end());
 }

@@ -227,8 +227,11 @@ void Cwz3Dlg::ShowGameDataState(GameDataState state) {
     if (state == gameData_) return;
     gameData_ = state;
     ShowGameDataLine();
+    const QString missing = ToQt(GameDataMissingNotice(app_.DataDir()));
+    gameDataBanner_->setText(missing);
+    gameDataBanner_->setVisible(state == GameDataState::Missing);
     if (state == GameDataState::Missing) {
-        notices_->append(ToQt(GameDataMissingNotice(app_.DataDir())));
+        notices_->append(missing);
         for (const auto& session : accounts_) LogGameDataMissing(*session);
     }
     pages_->ShowAccount(pages_->Shown());
@@ -249,7 +252,7 @@ void Cwz3Dlg::ShowGameDataLine() {
 }
 
 void Cwz3Dlg::LogGameDataMissing(CMainWz3& session) {
-    session.AddLog("【没有载入游戏数据：副本、任务、武将和技能的名字无法显示，见窗口左下的提示】");
+    session.AddLog("【没有载入游戏数据：副本、任务、武将和技能的名字无法显示，见窗口上方的提示】");
 }
 
 void Cwz3Dlg::ApplyLog(uint32_t sessionId, const std::vector<std::string>& newestFirst) {

@@ -165,6 +165,8 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     // The page list beside the feature pages: one caption per page.
     QListWidget* PageList() const { return pageList_; }
     QMenu* SystemMenu() const { return systemMenu_; }
+    // What the window says across its top while the game data is missing.
+    QLabel* GameDataBanner() const { return gameDataBanner_; }
     QLabel* RunTimeLine() const { return runTime_; }
     QTextBrowser* NoticeBox() const { return notices_; }
     FeaturePages* Pages() const { return pages_; }
@@ -233,6 +235,7 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     QSplitter* panels_ = nullptr;
     QSplitter* logSplitter_ = nullptr;
     QMenu* systemMenu_ = nullptr;
+    QLabel* gameDataBanner_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QTimer* pumpTimer_ = nullptr;
 

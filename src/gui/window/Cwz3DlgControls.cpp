@@ -54,9 +54,19 @@ void Cwz3Dlg::BuildControls() {
     panels_->setStretchFactor(0, 0);
     panels_->setStretchFactor(1, 1);
 
+    // Across the window while the game data is missing: it must not scroll
+    // away as the notice box's lines do.
+    gameDataBanner_ = new QLabel(this);
+    gameDataBanner_->setWordWrap(true);
+    gameDataBanner_->setStyleSheet(
+        QStringLiteral("QLabel { color: rgb(180, 0, 0); background: rgb(255, 248, 220);"
+                       " border: 1px solid rgb(220, 180, 120); padding: 6px; }"));
+    gameDataBanner_->hide();
+
     auto* window = new QVBoxLayout(this);
     window->setMenuBar(BuildMenuBar());
     window->addWidget(tabs_);
+    window->addWidget(gameDataBanner_);
     window->addWidget(panels_, 1);
     resize(1200, 760);
     panels_->setSizes({kLeftPanelWidth, width() - kLeftPanelWidth});
