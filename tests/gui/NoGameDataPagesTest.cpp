@@ -99,7 +99,7 @@ TEST_F(NoGameDataPages, HeroesAndSkillsShowTheirIdsForNamesAndOnlySkillsCanBeCho
 
     // The line that says why is no skill to switch to.
     skills->setCurrentRow(2);
-    account.session->SetLoginState(2);
+    account.session->SetLoginState(LoginState::LoggedIn);
     page.SelectSkillNow();
     EXPECT_EQ(boxes.TakeShown(), (std::vector<std::string>{"请在左边选择一个技能！"}));
 }
