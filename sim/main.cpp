@@ -1,9 +1,12 @@
 // wz3-sim: the simulated game world on loopback. Prints the ports it listens
 // on ("game-port N", "control-port N") and "ready", then runs until SIGINT or
-// SIGTERM. `wz3-sim --help` lists the options and the control commands.
+// SIGTERM. `wz3-sim --help` lists the options and the control commands. The
+// web side (the game's page host and CDN, the maker's version page and file
+// hosting) listens as well: "web-port N", and "signing-key HEX" names the
+// public key its published programs are signed with.
 //
-// A script file holds one control command per line (world/Control.h);
-// blank lines and lines starting with "#" are skipped.
+// A script file holds one control command per line (world/Control.h and
+// web/WebControl.h); blank lines and lines starting with "#" are skipped.
 //
 // --demo-accounts N fills the world with N accounts "demo1" ... "demoN" on
 // server "s1", each with a character and a fresh login key. --write-logins
@@ -31,6 +34,8 @@
 #include "gamedata-gen/GameDataGenerator.h"
 #include "protocol/Clock.h"
 #include "protocol/Json.h"
+#include "web/WebControl.h"
+#include "web/WebServer.h"
 #include "world/Control.h"
 #include "world/ControlServer.h"
 #include "world/GameServer.h"
@@ -42,6 +47,7 @@ namespace {
 struct Options {
     uint16_t gamePort = 0;
     std::optional<uint16_t> controlPort;
+    uint16_t webPort = 0;
     std::string start;
     std::string script;
     unsigned threads = 2;
@@ -66,6 +72,9 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--control-port", o.controlPort,
                    "open the control port on 127.0.0.1 (0: any free one);\n"
                    "it takes the control commands below")
+        ->type_name("N");
+    app.add_option("--web-port", o.webPort,
+                   "web side's port on 127.0.0.1 (0, the default: any free one)")
         ->type_name("N");
     app.add_option("--start", o.start, "set the server clock, \"YYYY-MM-DD HH:MM:SS\"")
         ->type_name("TIME");
@@ -98,7 +107,15 @@ void DescribeOptions(CLI::App& app, Options& o) {
         ->check(wz3::NotEmpty("a folder"));
 }
 
-bool RunScript(wz3::sim::GameServer& server, const std::string& path) {
+// A command of the web side, else of the game world.
+Json::Value Execute(wz3::sim::GameServer& server, wz3::sim::WebServer& web,
+                    const Json::Value& command) {
+    if (std::optional<Json::Value> answer = wz3::sim::ExecuteWebControl(web, command))
+        return *answer;
+    return wz3::sim::ExecuteControl(server, command);
+}
+
+bool RunScript(wz3::sim::GameServer& server, wz3::sim::WebServer& web, const std::string& path) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "wz3-sim: cannot read the script %s\n", path.c_str());
@@ -109,7 +126,7 @@ bool RunScript(wz3::sim::GameServer& server, const std::string& path) {
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         const Json::Value command = wz3::ParseJson(line);
-        const Json::Value answer = wz3::sim::ExecuteControl(server, command);
+        const Json::Value answer = Execute(server, web, command);
         if (!answer["ok"].asBool()) {
             std::fprintf(stderr, "wz3-sim: %s line %d: %s\n", path.c_str(), number,
                          command.isNull() ? "not JSON" : answer["error"].asString().c_str());
@@ -125,10 +142,11 @@ int main(int argc, char** argv) {
     Options o;
     CLI::App app(
         "wz3-sim: the simulated game world on loopback. It prints \"game-port N\",\n"
-        "\"control-port N\" and \"ready\", then runs until SIGINT or SIGTERM.",
+        "\"control-port N\", \"web-port N\", \"signing-key HEX\" and \"ready\", then\n"
+        "runs until SIGINT or SIGTERM.",
         "wz3-sim");
     app.get_formatter()->column_width(26);
-    app.footer(wz3::sim::ControlCommandsHelp());
+    app.footer(std::string(wz3::sim::ControlCommandsHelp()) + wz3::sim::WebControlCommandsHelp());
     DescribeOptions(app, o);
     if (const std::optional<int> code = wz3::ParseCommandLine(app, argc, argv)) return *code;
     if (o.exitWithParent) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -162,14 +180,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wz3-sim: %s\n", error.c_str());
         return 1;
     }
+    wz3::sim::WebServer web({o.webPort, o.dataScale});
+    if (std::string error = web.Start(); !error.empty()) {
+        std::fprintf(stderr, "wz3-sim: %s\n", error.c_str());
+        return 1;
+    }
     wz3::sim::ControlServer control(server);
+    control.SetExtension(
+        [&web](const Json::Value& command) { return wz3::sim::ExecuteWebControl(web, command); });
     if (o.controlPort) {
         if (std::string error = control.Start(*o.controlPort); !error.empty()) {
             std::fprintf(stderr, "wz3-sim: %s\n", error.c_str());
             return 1;
         }
     }
-    if (!o.script.empty() && !RunScript(server, o.script)) return 1;
+    if (!o.script.empty() && !RunScript(server, web, o.script)) return 1;
     if (!o.loginDir.empty()) {
         // After the script: accounts it added have their records written too.
         // Records already there keep their keys: a client that saved them
@@ -188,12 +213,15 @@ int main(int argc, char** argv) {
     if (o.controlPort) std::printf("control-port %u\n", unsigned(control.port()));
     if (!o.loginDir.empty()) std::printf("logins %s\n", o.loginDir.c_str());
     if (!o.gameDataDir.empty()) std::printf("game-data %s\n", o.gameDataDir.c_str());
+    std::printf("web-port %u\n", unsigned(web.port()));
+    std::printf("signing-key %s\n", web.signer().PublicKeyHex().c_str());
     std::printf("ready\n");
     std::fflush(stdout);
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
     control.Stop();
+    web.Stop();
     server.Stop();
     // A large game data set may still be in the making; nothing of the world
     // needs to outlive the servers, so the process ends without waiting for it.

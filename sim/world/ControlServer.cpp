@@ -109,6 +109,9 @@ void ControlServer::Serve(int fd) {
             if (command.isNull()) {
                 answer["ok"] = false;
                 answer["error"] = "a command is one line of JSON";
+            } else if (std::optional<Json::Value> other =
+                           extension_ ? extension_(command) : std::nullopt) {
+                answer = std::move(*other);
             } else {
                 answer = ExecuteControl(server_, command);
             }

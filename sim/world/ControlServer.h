@@ -1,8 +1,12 @@
 #pragma once
 
+#include <json/value.h>
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +29,11 @@ class ControlServer {
     ControlServer(const ControlServer&) = delete;
     ControlServer& operator=(const ControlServer&) = delete;
 
+    // Commands of another part of the process, asked first: an answer, or
+    // nothing for a command that is not theirs. Set before Start.
+    using Extension = std::function<std::optional<Json::Value>(const Json::Value& command)>;
+    void SetExtension(Extension extension) { extension_ = std::move(extension); }
+
     // Empty text when listening (port 0: the system chooses), else why not.
     std::string Start(uint16_t port);
     void Stop();
@@ -35,6 +44,7 @@ class ControlServer {
     void Serve(int fd);
 
     GameServer& server_;
+    Extension extension_;
     int listenFd_ = -1;
     uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
