@@ -12,8 +12,12 @@ WebServer::WebServer(WebOptions options)
     content_.AddRoutes(server_, origin);
     maker_.AddRoutes(server_, origin);
     AddTestPages(server_);
-    server_.set_logger(
-        [this](const httplib::Request& request, const httplib::Response&) { Log(request); });
+    // Logged as it arrives: a client may have its answer before a logger
+    // that runs after the answer has been sent.
+    server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+        Log(request);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
 }
 
 WebServer::~WebServer() {

@@ -61,12 +61,13 @@ std::string RandomTag() {
 
 // Creates "<target>.tmp-XXXXXX" that no one else has; -1 with errno set when
 // it cannot.
-int CreateTemporary(const fs::path& target, bool ownerOnly, fs::path& temporary) {
+int CreateTemporary(const fs::path& target, const AtomicWriteOptions& options,
+                    fs::path& temporary) {
+    const mode_t mode = options.ownerOnly ? 0600 : options.executable ? 0777 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target;
         temporary += std::string(kTemporaryMark) + RandomTag();
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                              ownerOnly ? 0600 : 0666);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -126,7 +127,7 @@ std::string WriteFileAtomically(const fs::path& path, std::string_view bytes,
         if (target.empty()) return error;
     }
     fs::path temporary;
-    const int fd = CreateTemporary(target, options.ownerOnly, temporary);
+    const int fd = CreateTemporary(target, options, temporary);
     if (fd < 0) return Failure("cannot create a temporary file for", target, errno);
 
     int error = 0;

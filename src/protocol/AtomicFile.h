@@ -11,6 +11,9 @@ struct AtomicWriteOptions {
     // The new file is readable and writable by its owner only (the account
     // store holds login keys); otherwise it gets 0666 less the umask.
     bool ownerOnly = false;
+    // The new file is a program: executable, 0777 less the umask (unless
+    // owner-only).
+    bool executable = false;
     // When the path is a symbolic link, the file it points to is replaced and
     // the link stays a link (a data.o kept on another disk, say).
     bool followSymlink = false;
