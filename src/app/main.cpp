@@ -6,12 +6,13 @@
 
 #include "shell/app/AppOptions.h"
 #include "shell/app/HeadlessRun.h"
+#include "shell/app/ProgramRestart.h"
 #ifdef WZ3_WITH_WINDOW
 #include "gui/window/WindowRun.h"
 #endif
 
 int main(int argc, char** argv) {
-    const wz3::ParsedAppOptions parsed = wz3::ParseAppOptions(argc, argv);
+    wz3::ParsedAppOptions parsed = wz3::ParseAppOptions(argc, argv);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "wz3: %s\nRun \"wz3 --help\" for the options.\n",
                      parsed.error.c_str());
@@ -21,11 +22,18 @@ int main(int argc, char** argv) {
         std::fputs(wz3::AppUsage().c_str(), stdout);
         return 0;
     }
-#ifdef WZ3_WITH_WINDOW
-    if (!parsed.options.headless) {
-        if (wz3::WindowAvailable()) return wz3::RunWindow(parsed.options, argc, argv);
-        std::fputs("wz3: no display to show the window on; running headless\n", stderr);
-    }
+#ifdef WZ3_PROGRAM_VERSION
+    parsed.options.programVersion = WZ3_PROGRAM_VERSION;
 #endif
-    return wz3::RunHeadless(parsed.options, argc, argv);
+#ifdef WZ3_WITH_WINDOW
+    const bool window = !parsed.options.headless && wz3::WindowAvailable();
+    if (!parsed.options.headless && !window)
+        std::fputs("wz3: no display to show the window on; running headless\n", stderr);
+    const int code = window ? wz3::RunWindow(parsed.options, argc, argv)
+                            : wz3::RunHeadless(parsed.options, argc, argv);
+#else
+    const int code = wz3::RunHeadless(parsed.options, argc, argv);
+#endif
+    // A new main movie or a new program: the program starts again in place.
+    return wz3::FinishWithScheduledRestart(code);
 }

@@ -52,7 +52,7 @@ class UpdateHost {
     virtual void RestartProgram() = 0;
     // The new program is in place (the previous one kept beside it): save,
     // end and start it, taking the previous one back if it does not start.
-    virtual void StartUpdatedProgram() = 0;
+    virtual void StartUpdatedProgram(int32_t version) = 0;
 };
 
 }  // namespace wz3

@@ -66,8 +66,9 @@ class RecordingHost final : public UpdateHost {
     }
     bool CodecPeerRunning() override { return peerRunning; }
     void RestartProgram() override { ++restarts; }
-    void StartUpdatedProgram() override {
+    void StartUpdatedProgram(int32_t version) override {
         ++handovers;
+        handedOverTo = version;
         if (onHandover) onHandover();
     }
 
@@ -83,6 +84,7 @@ class RecordingHost final : public UpdateHost {
     bool peerRunning = false;
     int restarts = 0;
     int handovers = 0;
+    int32_t handedOverTo = 0;
     std::function<void()> onHandover;
 };
 

@@ -270,8 +270,9 @@ TEST_F(ResourceUpdateTest, WithoutAGamePageTheCheckSaysOnceThatItIsOff) {
     update->CheckResourceVersions();
     update->CheckResourceVersions();
     EXPECT_TRUE(update->ResourceCheckDone());
-    EXPECT_EQ(host.boxes, std::vector<std::string>{std::string(kResourceCheckOff)});
-    EXPECT_EQ(host.log, std::vector<std::string>{std::string(kResourceCheckOff)});
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_EQ(host.reports, std::vector<std::string>{std::string(kResourceCheckOff)});
     EXPECT_TRUE(Fetched().empty());
 }
 

@@ -176,6 +176,18 @@ void Cwz3Dlg::Report(std::string_view text) {
         Qt::QueuedConnection);
 }
 
+void Cwz3Dlg::AddMainLogLine(std::string_view text) {
+    QMetaObject::invokeMethod(
+        this, [this, t = std::string(text)] { log_->insertItem(0, ToQt(t)); },
+        Qt::QueuedConnection);
+}
+
+void Cwz3Dlg::ShowAnnouncement(std::string_view text) {
+    QMetaObject::invokeMethod(
+        this, [this, t = std::string(text)] { notices_->setPlainText(ToQt(t)); },
+        Qt::QueuedConnection);
+}
+
 // ---- Window timers
 
 void Cwz3Dlg::OnWindowTimer(int timerId) {

@@ -147,6 +147,12 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     // when it is missing, and the active page fills again.
     void ShowGameDataState(GameDataState state);
     GameDataState GameData() const { return gameData_; }
+    // A line at the top of the log list while no account is shown (from any
+    // thread).
+    void AddMainLogLine(std::string_view text);
+    // The maker's announcement in the notice box, in place of what it showed
+    // (from any thread).
+    void ShowAnnouncement(std::string_view text);
     // Runs the application's work and timers; from its wake-ups.
     void PumpApplication();
 
@@ -206,6 +212,8 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     void RewriteCaptions();
     std::string TabCaption(CMainWz3& session) const;
     int ShownIndex() const;
+    // The codec peer is connected and no resource update is pending; else
+    // the notice says which is missing.
     bool PeerReady();
     void DisableFor(int controlId, int ms);
     void RegisterControl(int controlId, QWidget* control);

@@ -113,9 +113,15 @@ void Cwz3Dlg::SwitchCaptions() {
 
 bool Cwz3Dlg::PeerReady() {
     BridgeServer* bridge = app_.Bridge();
-    if (bridge && bridge->peerConnected()) return true;
-    Notice(kNoticeCaption, kCodecPeerNotConnected);
-    return false;
+    if (!bridge || !bridge->peerConnected()) {
+        Notice(kNoticeCaption, kCodecPeerNotConnected);
+        return false;
+    }
+    if (app_.ResourceUpdatePending()) {
+        Notice(kNoticeCaption, kResourceUpdatePendingNotice);
+        return false;
+    }
+    return true;
 }
 
 void Cwz3Dlg::LoginNewAccount() {

@@ -5,6 +5,7 @@
 
 #include "gui/common/MessageBoxes.h"
 #include "gui/window/Cwz3Dlg.h"
+#include "gui/window/DownloadProgressDialog.h"
 #include "gui/window/NameDialog.h"
 #include "protocol/Clock.h"
 #include "shell/OwnExecutable.h"
@@ -12,6 +13,7 @@
 #include "shell/app/ConsoleLog.h"
 #include "shell/app/ControllerConfig.h"
 #include "shell/app/CrashRestart.h"
+#include "shell/app/ProgramRestart.h"
 
 namespace wz3 {
 
@@ -36,6 +38,20 @@ class WindowApp::Relay final : public CharacterNamePrompt, public RunningMarks {
             console_.Notice(caption, text);
         }
     }
+    void MainLog(std::string_view text) {
+        if (Cwz3Dlg* window = window_) {
+            window->AddMainLogLine(text);
+        } else {
+            console_.ProgramLine(text);
+        }
+    }
+    void Announcement(std::string_view text) {
+        if (Cwz3Dlg* window = window_) {
+            window->ShowAnnouncement(text);
+        } else {
+            console_.ProgramLine("announcement: " + std::string(text));
+        }
+    }
     // The program's own lines go to the notice box and, as in headless
     // mode, to standard output.
     void Report(std::string_view text) {
@@ -50,9 +66,17 @@ class WindowApp::Relay final : public CharacterNamePrompt, public RunningMarks {
 
 WindowApp::WindowApp(const AppOptions& options, std::filesystem::path dataDir, int argc,
                      const char* const* argv, MessageBoxes* messages)
-    : options_(options), dataDir_(std::move(dataDir)), relay_(std::make_unique<Relay>()) {
+    : options_(options),
+      dataDir_(std::move(dataDir)),
+      argc_(argc),
+      argv_(argv),
+      relay_(std::make_unique<Relay>()),
+      downloads_(std::make_unique<DownloadProgressDialog>()) {
     AppControllerConfig config = ControllerConfigFromOptions(options_, dataDir_);
     Relay* relay = relay_.get();
+    config.downloadView = downloads_.get();
+    config.announcement = [relay](std::string_view text) { relay->Announcement(text); };
+    config.mainLog = [relay](std::string_view text) { relay->MainLog(text); };
     config.notice = [relay](std::string_view caption, std::string_view text) {
         relay->Notice(caption, text);
     };
@@ -93,9 +117,12 @@ WindowApp::WindowApp(const AppOptions& options, std::filesystem::path dataDir, i
     window_ = std::make_unique<Cwz3Dlg>(*controller_, services);
     if (qtBoxes) qtBoxes->SetParent(window_.get());
     relay_->Attach(window_.get());
+    downloads_->SetParentWindow(window_.get());
 }
 
 WindowApp::~WindowApp() {
+    if (const std::optional<ProgramRestart> restart = controller_->RestartRequested())
+        ScheduleProgramRestart(*restart, argc_, argv_);
     // Nothing is saved after the exit's own save.
     DisarmCrashSave();
     relay_->Attach(nullptr);
@@ -105,6 +132,8 @@ WindowApp::~WindowApp() {
 
 void WindowApp::Start() {
     window_->Initialise();
+    // A new program on probation is up: its predecessor need not come back.
+    ReportStartedHealthy();
     imported_ = window_->ImportStartupLogins(
         options_, [relay = relay_.get()](std::string_view text) { relay->Report(text); });
 }

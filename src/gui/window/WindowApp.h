@@ -13,6 +13,7 @@ namespace wz3 {
 
 class AppController;
 class Cwz3Dlg;
+class DownloadProgressDialog;
 class MessageBoxes;
 
 // The application and its main window put together as `wz3` runs them: the
@@ -31,6 +32,7 @@ class WindowApp {
     void Start();
     AppController& Controller() { return *controller_; }
     Cwz3Dlg& Window() { return *window_; }
+    DownloadProgressDialog& Downloads() { return *downloads_; }
     // The accounts of --import-login, by their place among the accounts.
     const std::vector<int>& Imported() const { return imported_; }
 
@@ -39,7 +41,10 @@ class WindowApp {
 
     const AppOptions options_;
     const std::filesystem::path dataDir_;
+    const int argc_;
+    const char* const* argv_;
     std::unique_ptr<Relay> relay_;
+    std::unique_ptr<DownloadProgressDialog> downloads_;
     std::unique_ptr<MessageBoxes> ownMessages_;
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<Cwz3Dlg> window_;

@@ -75,6 +75,11 @@ void ProgramUpdate::CheckProgramUpdate() {
     Sleep(kBetweenUpdatesMs);
 
     if (!published.program || own.program >= published.program->version) return;
+    if (published.program->version == refusedVersion_) {
+        host_.Report("program version " + std::to_string(published.program->version) +
+                     " did not start before; it is not taken again");
+        return;
+    }
     const std::string link = DownloadLink(published.program->address, true);
     if (link.empty()) {
         host_.MessageBox(kHostedLinksFailed);
@@ -87,7 +92,7 @@ void ProgramUpdate::CheckProgramUpdate() {
     // A game resource update under way ends first: its decoded data and
     // versions would be lost with the process.
     while (resourceUpdatePending_ && resourceUpdatePending_()) Sleep(kPendingStepMs);
-    host_.StartUpdatedProgram();
+    host_.StartUpdatedProgram(published.program->version);
 }
 
 }  // namespace wz3

@@ -40,6 +40,9 @@ class ProgramUpdate {
 
     // On a worker thread of its own, at start-up and with timer 9.
     void CheckProgramUpdate();
+    // A program of this version did not start and was put back: it is not
+    // taken again.
+    void RefuseProgramVersion(int32_t version) { refusedVersion_ = version; }
 
   private:
     // The download link for a published address: scraped from a hosting
@@ -54,6 +57,7 @@ class ProgramUpdate {
     const std::function<bool()> resourceUpdatePending_;
     const std::function<void(int64_t)> sleep_;
     std::atomic<bool> offSaid_{false};
+    std::atomic<int32_t> refusedVersion_{0};
 };
 
 }  // namespace wz3

@@ -73,7 +73,8 @@ std::unique_ptr<ByteArray> ResourceUpdate::TakeWantedFrame() {
 }
 
 bool ResourceUpdate::Load() {
-    return config_.LoadGameConfig();
+    loadProblem_.clear();
+    return config_.LoadGameConfig(&loadProblem_);
 }
 
 bool ResourceUpdate::RestoreAndLoad() {
@@ -99,7 +100,7 @@ void ResourceUpdate::LoadConfigAtStart() {
         if (RestoreAndLoad()) {
             FinishResourceUpdate();
         } else {
-            host_.MessageBox(kResourceLoadFailed);
+            host_.MessageBox(std::string(kResourceLoadFailed) + " " + loadProblem_);
         }
         return;
     }
@@ -109,7 +110,7 @@ void ResourceUpdate::LoadConfigAtStart() {
         host_.Report("no game data yet (local.o): it comes with the resource check");
         return;
     }
-    host_.MessageBox(kResourceLoadFailed);
+    host_.MessageBox(std::string(kResourceLoadFailed) + " " + loadProblem_);
 }
 
 // ---- The check
@@ -130,10 +131,8 @@ std::string ResourceUpdate::BaseAddress() {
 void ResourceUpdate::RunCheck() {
     const std::string base = BaseAddress();
     if (base.empty()) {
-        if (!checkOffSaid_.exchange(true)) {
-            host_.MainLog(kResourceCheckOff);
-            host_.MessageBox(kResourceCheckOff);
-        }
+        // Said once, as a line of the program's own (the window's notice box).
+        if (!checkOffSaid_.exchange(true)) host_.Report(kResourceCheckOff);
         return;
     }
     // The decoded data of the last check is still awaited.

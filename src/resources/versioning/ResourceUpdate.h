@@ -58,6 +58,8 @@ class ResourceUpdate {
 
     // Start-up: loads local.o, or the local_old.o an interrupted update left.
     void LoadConfigAtStart();
+    // Why the last load of local.o failed (on the thread that loaded).
+    const std::string& LoadProblem() const { return loadProblem_; }
     // Compares the published versions with the stored ones and fetches what
     // changed. Whatever it comes to, ResourceCheckDone() is true afterwards.
     void CheckResourceVersions();
@@ -106,6 +108,7 @@ class ResourceUpdate {
     std::unique_ptr<ByteArray> frame_;
     // One check at a time.
     std::mutex checkMutex_;
+    std::string loadProblem_;
 };
 
 }  // namespace wz3

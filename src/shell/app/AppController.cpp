@@ -8,9 +8,13 @@
 #include "activities/common/ProcessContext.h"
 #include "gamedata/GameConfig.h"
 #include "protocol/AtomicFile.h"
+#include "resources/download/DownloadDialog.h"
+#include "resources/update/ProgramUpdate.h"
+#include "resources/versioning/ResourceUpdate.h"
 #include "session/settings/AccountDocument.h"
 #include "session/settings/SettingsDefaults.h"
 #include "shell/app/AccountLogin.h"
+#include "shell/app/AppWebHost.h"
 #include "shell/store/CrashRecords.h"
 
 namespace wz3 {
@@ -51,6 +55,7 @@ AppController::AppController(AppControllerConfig config)
       pool_(std::make_unique<IoPool>(config_.ioThreads)),
       scheduler_(clock_, config_.pumpThreads),
       launcher_(config_.codecCommand),
+      http_(config_.http),
       timers_(clock_),
       loginPacer_(config_.loginSpacingMs) {
     config_.bridge.dataDir = config_.dataDir;
@@ -59,25 +64,32 @@ AppController::AppController(AppControllerConfig config)
     callbacks.peerConnected = [this] {
         Post([this] {
             Report("codec peer connected");
-            if (peerConnectedHandler_) peerConnectedHandler_();
+            // Nothing logs in while a resource update waits for its data.
+            if (ResourceUpdatePending()) {
+                peerConnectedWaiting_ = true;
+            } else if (peerConnectedHandler_) {
+                peerConnectedHandler_();
+            }
         });
     };
     callbacks.peerDropped = [this](const std::string& why) {
         Post([this, why] { Report("codec peer dropped: " + why); });
     };
     callbacks.peerLost = [this] {
-        if (!exiting_) timers_.Arm(kCodecPeerTimer, kCodecPeerReloadMs);
+        if (!exiting_) timers_.Arm(kCodecPeerTimer, kCodecPeerReloadMs, kCodecPeerReloadMs);
     };
-    callbacks.resourceDecoded = [this](const ResourceResult& result) {
-        if (!result.written) Post([this, error = result.error] { Report("game data: " + error); });
-    };
+    callbacks.resourceDecoded = [this](const ResourceResult& result) { OnResourceDecoded(result); };
     bridge_ = std::make_unique<BridgeServer>(registry_, clock_, config_.bridge, callbacks);
     connectionContext_ = std::make_unique<GameConnectionContext>(
         GameConnectionContext{*pool_, *bridge_, pushFilter_, traceEnabled_, &clock_});
+    StartWeb();
 }
 
 AppController::~AppController() {
     exiting_ = true;
+    // The web jobs end first: a transfer under way is cut short.
+    http_.Cancel();
+    jobs_.Close();
     launcher_.Stop();
     std::vector<std::shared_ptr<CMainWz3>> sessions;
     {
@@ -97,6 +109,8 @@ AppController::~AppController() {
 
 void AppController::Start() {
     for (const char* name : kLeftoverFiles) {
+        // The previous program stays while its successor is on probation.
+        if (std::string_view(name) == "old.o" && OnProbation()) continue;
         std::error_code ignored;
         std::filesystem::remove(config_.dataDir / name, ignored);
     }
@@ -105,17 +119,18 @@ void AppController::Start() {
         Report("removed " + removed.string() + ", left by a save that was cut short");
 
     configLoader_ = std::thread([this] {
-        std::string problem;
-        if (gameConfig_->LoadGameConfig(&problem)) {
+        resources_->LoadConfigAtStart();
+        if (gameConfig_->Loaded()) {
             Post([this] { Report("game data loaded"); });
             return;
         }
-        // Without the game data no name or reward reads right: say so where
-        // the user looks, not only in a line that scrolls away.
+        // A data folder without local.o waits for the resource check, which
+        // says whether the game data came; other failures are told at once.
+        const std::string problem = resources_->LoadProblem();
+        if (!std::filesystem::exists(config_.dataDir / "local.o")) return;
         Post([this, problem] {
             gameDataMissing_ = true;
             Report("game data not loaded: " + problem);
-            Notice(kNoticeCaption, std::string(kGameDataLoadFailed) + " " + problem);
         });
     });
 
@@ -127,7 +142,11 @@ void AppController::Start() {
     }
 
     LoadedAccountStore loaded = store_.LoadAccountStore(clock_);
-    versions_ = loaded.versions;
+    {
+        std::lock_guard lock(versionsMutex_);
+        versions_ = loaded.versions;
+        versions_.programVersion = config_.programVersion;
+    }
     crashRecords_ = std::move(loaded.crashRecords);
     crashRecoveryPending_ = loaded.crashRecoveryPending;
     for (const std::string& problem : loaded.problems) Report(problem);
@@ -139,8 +158,11 @@ void AppController::Start() {
     storeLoaded_ = true;
     Report("accounts loaded: " + std::to_string(AccountCount()));
 
-    timers_.Arm(kCodecPeerTimer, kCodecPeerFirstLoadMs);
+    StartWebChecks();
+    timers_.Arm(kCodecPeerTimer, kCodecPeerFirstLoadMs, kCodecPeerFirstLoadMs);
     timers_.Arm(kStoreSaveTimer, kStoreSavePeriodMs, kStoreSavePeriodMs);
+    const int64_t checkPeriodMs = config_.web.checkSeconds * 1000;
+    timers_.Arm(kUpdateCheckTimer, checkPeriodMs, checkPeriodMs);
     if (crashRecoveryPending_) {
         crashRecoveryPending_ = false;
         timers_.Arm(kCrashRecoveryTimer, kCrashRecoveryDelayMs);
@@ -198,7 +220,21 @@ void AppController::Wake() {
 void AppController::OnTimer(int id) {
     switch (id) {
         case kCodecPeerTimer:
-            LoadCodecPeer();
+            OnCodecPeerTimer();
+            break;
+        case kResourceFrameTimer:
+            if (std::unique_ptr<ByteArray> frame = resources_->TakeWantedFrame())
+                bridge_->BridgeEnqueue(std::move(frame));
+            break;
+        case kUpdateCheckTimer:
+            StartProgramUpdateCheck();
+            StartResourceCheck();
+            break;
+        case kResourceTimeoutTimer:
+            jobs_.Start("resource timeout", [this] {
+                resources_->ResourceTimeout();
+                Post([this] { OnResourceUpdateEnded(); });
+            });
             break;
         case kStoreSaveTimer:
             SaveStore();
@@ -414,6 +450,10 @@ bool AppController::LogIn(int index) {
         Notice(kNoticeCaption, kCodecPeerNotConnected);
         return false;
     }
+    if (ResourceUpdatePending()) {
+        Notice(kNoticeCaption, kResourceUpdatePendingNotice);
+        return false;
+    }
     return StartAccountLogin(*session, 0, false);
 }
 
@@ -426,6 +466,10 @@ LoginAllOutcome AppController::LogInAll() {
     if (!bridge_->peerConnected()) {
         Notice(kNoticeCaption, kCodecPeerNotConnected);
         return LoginAllOutcome::NoPeer;
+    }
+    if (ResourceUpdatePending()) {
+        Notice(kNoticeCaption, kResourceUpdatePendingNotice);
+        return LoginAllOutcome::Updating;
     }
     for (const auto& session : accounts) {
         if (session->LoginState() == LoginState::LoggedOut) QueueLogin(session, true);
@@ -481,7 +525,7 @@ StoreSaveResult AppController::SaveStore(UnsavedKeys unsavedKeys) {
     }
     std::vector<AccountDocumentOwner*> owners;
     for (const auto& session : accounts) owners.push_back(session.get());
-    StoreSaveResult result = store_.SaveAccountStore(versions_, owners, selected, unsavedKeys);
+    StoreSaveResult result = store_.SaveAccountStore(CurrentVersions(), owners, selected, unsavedKeys);
     for (const std::string& problem : result.problems) Report(problem);
     return result;
 }
@@ -529,7 +573,11 @@ void AppController::SaveForCrash() {
     // err.o first: it is small and needs no document lock, so the accounts
     // are logged in again even when the save cannot finish.
     WriteCrashRecords(config_.dataDir, records);
-    store_.SaveAccountStore(versions_, owners, selected);
+    std::unique_lock versions(versionsMutex_, std::defer_lock);
+    if (!versions.try_lock_for(kCrashLockWait)) return;
+    const StoreVersions copy = versions_;
+    versions.unlock();
+    store_.SaveAccountStore(copy, owners, selected);
 }
 
 void AppController::Notice(std::string_view caption, std::string_view text) const {

@@ -21,6 +21,8 @@
 #include "protocol/net/BridgeServer.h"
 #include "protocol/net/GameConnection.h"
 #include "protocol/net/IoPool.h"
+#include "resources/WebSettings.h"
+#include "resources/http/HttpClient.h"
 #include "session/CMainWz3.h"
 #include "session/PumpScheduler.h"
 #include "session/SessionRegistry.h"
@@ -28,13 +30,19 @@
 #include "shell/app/AppTexts.h"
 #include "shell/app/AppTimers.h"
 #include "shell/app/LoginPacer.h"
+#include "shell/app/BackgroundJobs.h"
+#include "shell/app/ProgramRestart.h"
 #include "shell/store/AccountStore.h"
 
 namespace wz3 {
 
 class CharacterNamePrompt;
+class DownloadDialog;
+class DownloadView;
 class GameConfig;
 class ProcessContext;
+class ProgramUpdate;
+class ResourceUpdate;
 class RunningMarks;
 
 // What the application is told to do besides its accounts.
@@ -64,6 +72,28 @@ struct AppControllerConfig {
     int64_t loginSpacingMs = 5000;
     unsigned ioThreads = IoPool::kDefaultThreads;
     int pumpThreads = 2;
+
+    // The web side: the game's page host and CDN, the maker's version page,
+    // the key programs must be signed with, how often to look.
+    WebSettings web;
+    // What was wrong with the web settings file, for the log.
+    std::string webProblem;
+    // This program's version.
+    int32_t programVersion = kProgramVersion;
+    // The running program and the codec peer's program, which an update may
+    // replace; empty: they are not replaced.
+    std::filesystem::path executable;
+    std::filesystem::path codecPeerProgram;
+    // Shows the download dialog; null: nothing is shown.
+    DownloadView* downloadView = nullptr;
+    // The top of the main window's log list, for the web side's lines when
+    // no account is shown; null: a report line.
+    std::function<void(std::string_view text)> mainLog;
+    // The main window's announcement box.
+    std::function<void(std::string_view text)> announcement;
+    // The download dialog's wait before its first attempt.
+    int64_t downloadStartDelayMs = 2000;
+    HttpClientOptions http;
 };
 
 // What "全部登录挂机" did.
@@ -71,6 +101,7 @@ enum class LoginAllOutcome {
     Started,     // every account that was not logged in is logging in
     NoAccounts,  // the box kNoAccountsForLoginAll was shown
     NoPeer,      // the codec peer is not connected: nothing can log in yet
+    Updating,    // a game resource update is pending: nothing logs in until it ends
 };
 
 // What adding a login record did.
@@ -95,7 +126,10 @@ class AppController {
 
     // Timer ids of the application (those of the main window where it has them).
     static constexpr int kCodecPeerTimer = 5;
+    static constexpr int kResourceFrameTimer = 7;
     static constexpr int kStoreSaveTimer = 8;
+    static constexpr int kUpdateCheckTimer = 9;
+    static constexpr int kResourceTimeoutTimer = 100;
     static constexpr int kCrashRecoveryTimer = 15;
     static constexpr int kExitTimer = 16;
     static constexpr int kRetireTimer = 17;
@@ -107,6 +141,8 @@ class AppController {
     // A started codec peer process that has ended within this time, without
     // ever connecting, is reported: its command does not run as a peer.
     static constexpr int64_t kCodecPeerCheckMs = 1000;
+    // The resource frame goes to the codec peer this long after it started.
+    static constexpr int64_t kResourceFrameDelayMs = 5000;
     static constexpr int64_t kStoreSavePeriodMs = 900000;
     // 50 ms after start-up, timer 15 is armed after 5000 ms.
     static constexpr int64_t kCrashRecoveryDelayMs = 50 + 5000;
@@ -123,10 +159,14 @@ class AppController {
     AppController& operator=(const AppController&) = delete;
 
     // Start-up, in order: the leftover files are deleted, the game
-    // configuration starts loading on a worker thread, the bridge listens,
-    // the account store is loaded (one session per account), and the timers
-    // are armed: the codec peer after 1 s, the store save every 15 minutes,
-    // and the crash recovery 5 s after start when err.o was found.
+    // configuration starts loading on a worker thread (local.o, or the
+    // local_old.o an interrupted update left), the bridge listens, the
+    // account store is loaded (one session per account), the resource check
+    // and the program update check start on worker threads, and the timers
+    // are armed: the codec peer once the first resource check has ended, the
+    // store save every 15 minutes, the update checks every hour (or as the
+    // web settings say), and the crash recovery 5 s after start when err.o
+    // was found.
     void Start();
 
     // ---- The application loop
@@ -140,6 +180,9 @@ class AppController {
     void SetWakeHandler(std::function<void()> wake);
     // Exit has finished: the store is saved and the program may end.
     bool Ended() const { return ended_; }
+    // Whether the program is to start again once it has ended (a new main
+    // movie, or a new program in place), and why.
+    std::optional<ProgramRestart> RestartRequested() const;
 
     // ---- The accounts
     size_t AccountCount() const;
@@ -197,8 +240,11 @@ class AppController {
     BridgeServer* Bridge() { return bridge_.get(); }
     CodecPeerLauncher& Launcher() { return launcher_; }
     const std::vector<std::string>& CrashRecords() const { return crashRecords_; }
-    // Runs `handler` on the application's thread each time the codec peer connects.
+    // Runs `handler` on the application's thread each time the codec peer
+    // connects; while a game resource update is pending, once it has ended.
     void SetPeerConnectedHandler(std::function<void()> handler);
+    ResourceUpdate& Resources() { return *resources_; }
+    bool ResourceUpdatePending() const;
     const GameConfig& Config() const { return *gameConfig_; }
     // The load at start ended without game data (on the application's
     // thread); a later load that succeeds shows in Config().Loaded().
@@ -211,6 +257,8 @@ class AppController {
     // Hands an account's log lines on, named by the account's display name,
     // or by its tab caption while the character's name is not known yet.
     class AccountLogRelay;
+    // The web side's view of the application (versions, boxes, timer 100).
+    class WebHost;
 
     std::shared_ptr<CMainWz3> CreateSession(Json::Value document);
     void AppendAccount(std::shared_ptr<CMainWz3> session);
@@ -218,6 +266,18 @@ class AppController {
     void LoadCodecPeer();
     void CheckCodecPeer();
     void ReportBridgeListenFailure();
+    // Timer 5: the first load waits for the first resource check.
+    void OnCodecPeerTimer();
+    // The web side's parts (constructor), and its first checks (Start).
+    void StartWeb();
+    void StartWebChecks();
+    void StartResourceCheck();
+    void StartProgramUpdateCheck();
+    void OnResourceDecoded(const ResourceResult& result);
+    // A game resource update has ended: logins waiting for it may go on.
+    void OnResourceUpdateEnded();
+    void RequestRestart(ProgramRestart restart);
+    StoreVersions CurrentVersions() const;
     void FinishExit();
     void RetireRemovedSessions();
     // Gives `session` its turn to connect; logs when it has to wait for it.
@@ -231,6 +291,7 @@ class AppController {
     AppControllerConfig config_;
     Clock& clock_;
     AccountStore store_;
+    mutable std::timed_mutex versionsMutex_;
     StoreVersions versions_;
     std::vector<std::string> crashRecords_;
     bool crashRecoveryPending_ = false;
@@ -249,7 +310,20 @@ class AppController {
     std::unique_ptr<GameConnectionContext> connectionContext_;
     CodecPeerLauncher launcher_;
     bool bridgeListening_ = false;
-    bool peerLoaded_ = false;
+    std::atomic<bool> peerLoaded_{false};
+    // The peer connected while an update was pending: the handler waits.
+    bool peerConnectedWaiting_ = false;
+
+    // The web side. The jobs are declared last among these so that they
+    // end before what they use.
+    HttpClient http_;
+    std::unique_ptr<WebHost> webHost_;
+    std::unique_ptr<DownloadDialog> downloads_;
+    std::unique_ptr<ResourceUpdate> resources_;
+    std::unique_ptr<ProgramUpdate> programUpdate_;
+    std::optional<ProgramRestart> restart_;
+    mutable std::mutex restartMutex_;
+    BackgroundJobs jobs_;
 
     AppTimers timers_;
     LoginPacer loginPacer_;

@@ -15,8 +15,13 @@ constexpr const char* kDescription =
 
 constexpr const char* kFooter =
     "Without --data-dir the data folder is $XDG_DATA_HOME/wz3 (~/.local/share/wz3 when\n"
-    "XDG_DATA_HOME is not set); the folder in use is printed at start. Put the game data\n"
-    "(local.o, as wz3-gamedata-gen or wz3-sim --write-game-data writes it) into it.\n"
+    "XDG_DATA_HOME is not set); the folder in use is printed at start. The game data\n"
+    "(local.o) comes from the game's web side (--game-page), or put it there yourself\n"
+    "(as wz3-gamedata-gen or wz3-sim --write-game-data writes it). --game-page,\n"
+    "--cdn-root, --version-page and --update-key may also stand in DIR/web.json as\n"
+    "\"gamePage\", \"cdnRoot\", \"versionPage\" and \"updateKey\", with \"hostingBase\"\n"
+    "(the file-hosting service of the version page) and \"checkSeconds\" (how often\n"
+    "to look for new versions, 3600 by default).\n"
     "SIGINT and SIGTERM disconnect every account, save the account store and end wz3.";
 
 // At most an hour between two accounts connecting.
@@ -65,6 +70,22 @@ void DescribeOptions(CLI::App& app, AppOptions& o) {
         ->type_name("N")
         ->check(CLI::Range(int64_t(0), kLongestLoginSpacingMs));
     app.add_flag("--debug", o.debug, "show the debug page in the window");
+    app.add_option("--game-page", o.web.gamePage,
+                   "the game's page host, whose version scripts name the\n"
+                   "current game data and main movie (else the first\n"
+                   "account's page; none: no resource check)")
+        ->type_name("URL");
+    app.add_option("--cdn-root", o.web.cdnRoot,
+                   "the game's CDN root when the page host names none")
+        ->type_name("URL");
+    app.add_option("--version-page", o.web.versionPage,
+                   "the maker's version page: its announcement, and new\n"
+                   "programs to update to (none: no program update)")
+        ->type_name("URL");
+    app.add_option("--update-key", o.web.updateKey,
+                   "the Ed25519 key (64 hexadecimal digits) a new program\n"
+                   "must be signed with (default: the built-in release key)")
+        ->type_name("HEX");
 }
 
 std::unique_ptr<CLI::App> MakeApp(AppOptions& o) {

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/WebSettings.h"
+#include "shell/store/StoreVersions.h"
+
 namespace wz3 {
 
 // How the program was asked to run, from its command line (AppUsage() says
@@ -37,6 +40,11 @@ struct AppOptions {
     std::optional<int64_t> loginSpacingMs;
     // The window shows the debug page as its last page.
     bool debug = false;
+    // The web side (over the data folder's settings file, web.json).
+    WebSettingOverrides web;
+    // Not from the command line: the version this build reports (a later
+    // build made for the update tests says so).
+    int32_t programVersion = kProgramVersion;
     bool help = false;
 };
 

@@ -17,6 +17,8 @@ inline constexpr std::string_view kNoAccountsForLoginAll =
 inline constexpr std::string_view kCodecPeerNotConnected = "解码组件还没有连接，请稍后再试";
 // The game data (local.o) did not load; the reason follows after a blank.
 inline constexpr std::string_view kGameDataLoadFailed = "加载资源失败！";
+// The login buttons refuse while a game resource update waits for its data.
+inline constexpr std::string_view kResourceUpdatePendingNotice = "正在更新游戏资源，请稍后再试";
 inline constexpr std::string_view kBridgeListenFailed =
     "载入资源出错！原因：端口被占用或者被防火墙拦截了。";
 

@@ -4,6 +4,7 @@
 
 #include "protocol/Clock.h"
 #include "shell/CodecPeerLauncher.h"
+#include "shell/app/CrashRestart.h"
 
 namespace wz3 {
 
@@ -31,6 +32,15 @@ AppControllerConfig ControllerConfigFromOptions(const AppOptions& options,
     if (options.loginSpacingMs) config.loginSpacingMs = *options.loginSpacingMs;
     config.codecCommand = options.codecCommand ? CodecCommand(*options.codecCommand)
                                                : CodecPeerLauncher::DefaultCommand();
+    // An update replaces the program, and the codec peer when it is ours
+    // (the wz3-codec beside wz3).
+    config.programVersion = options.programVersion;
+    config.executable = OwnExecutable();
+    if (!options.codecCommand && !config.codecCommand.empty())
+        config.codecPeerProgram = config.codecCommand.front();
+    const LoadedWebSettings web = LoadWebSettings(dataDir, options.web);
+    config.web = web.settings;
+    config.webProblem = web.problem;
     return config;
 }
 

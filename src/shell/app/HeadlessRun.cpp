@@ -17,12 +17,14 @@
 #include "session/settings/AccountDocument.h"
 #include "shell/OwnExecutable.h"
 #include "shell/app/AppController.h"
+#include "shell/app/ConsoleDownloadView.h"
 #include "shell/app/ConsoleLog.h"
 #include "shell/app/CrashRestart.h"
 #include "shell/app/FixedNamePrompt.h"
 #include "shell/app/InstanceLock.h"
 #include "shell/app/StartupLogins.h"
 #include "shell/app/StopSignals.h"
+#include "shell/app/ProgramRestart.h"
 
 namespace wz3 {
 
@@ -30,9 +32,10 @@ namespace {
 
 AppControllerConfig ControllerConfig(const AppOptions& options,
                                      const std::filesystem::path& dataDir, ConsoleLog& console,
-                                     FixedNamePrompt* namePrompt) {
+                                     FixedNamePrompt* namePrompt, DownloadView* downloads) {
     AppControllerConfig config = ControllerConfigFromOptions(options, dataDir);
     config.logListener = &console;
+    config.downloadView = downloads;
     config.namePrompt = namePrompt;
     config.notice = [&console](std::string_view caption, std::string_view text) {
         console.Notice(caption, text);
@@ -93,8 +96,9 @@ int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
     std::unique_ptr<FixedNamePrompt> namePrompt;
     if (!options.characterName.empty())
         namePrompt = std::make_unique<FixedNamePrompt>(options.characterName);
+    ConsoleDownloadView downloads(console);
     auto controller = std::make_unique<AppController>(
-        ControllerConfig(options, dataDir, console, namePrompt.get()));
+        ControllerConfig(options, dataDir, console, namePrompt.get(), &downloads));
     CrashRestartPlan plan;
     plan.executable = OwnExecutable();
     plan.arguments = RestartArguments(argc, argv);
@@ -108,6 +112,8 @@ int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
     });
     console.ProgramLine("data folder " + dataDir.string());
     controller->Start();
+    // A new program on probation is up: its predecessor need not come back.
+    ReportStartedHealthy();
     const std::vector<int> imported = BeginStartupLogins(
         *controller, options, [&console](std::string_view text) { console.ProgramLine(text); });
     std::vector<int> wanted = imported;
@@ -146,6 +152,8 @@ int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
         woken = false;
     }
 
+    if (const std::optional<ProgramRestart> restart = controller->RestartRequested())
+        ScheduleProgramRestart(*restart, argc, argv);
     // Nothing is saved after the exit's own save.
     DisarmCrashSave();
     ending = true;

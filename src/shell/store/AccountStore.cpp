@@ -284,13 +284,16 @@ StoreSaveResult AccountStore::SaveAccountStore(const StoreVersions& versions,
             result.problems.push_back(problem);
     }
 
-    std::string problem =
-        WriteFileAtomically(VersionFilePath(), EncodeVersionFile(versions), kStoreFile);
+    std::string problem = SaveVersions(versions);
     if (problem.empty())
         result.versionsSaved = true;
     else
         result.problems.push_back(problem);
     return result;
+}
+
+std::string AccountStore::SaveVersions(const StoreVersions& versions) {
+    return WriteFileAtomically(VersionFilePath(), EncodeVersionFile(versions), kStoreFile);
 }
 
 }  // namespace wz3

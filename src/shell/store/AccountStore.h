@@ -111,6 +111,9 @@ class AccountStore {
                                      std::span<AccountDocumentOwner* const> accounts,
                                      int32_t selectedIndex,
                                      UnsavedKeys unsavedKeys = UnsavedKeys::DroppedFromMemory);
+    // Writes ver.o alone (an update records its versions without touching
+    // the accounts). Empty text on success, else what went wrong.
+    std::string SaveVersions(const StoreVersions& versions);
 
   private:
     void LoadDataFile(const Clock& clock, bool versionFileExists, LoadedAccountStore& loaded);
