@@ -26,7 +26,12 @@ class ClientProcess {
   public:
     // Starts wz3 with `arguments`; its lines are kept as they are read.
     ::testing::AssertionResult Start(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv = {BuiltProgram("wz3")};
+        return StartProgram(BuiltProgram("wz3"), arguments);
+    }
+    // The same with a copy of wz3 elsewhere.
+    ::testing::AssertionResult StartProgram(const std::string& program,
+                                            const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv = {program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         lines_.clear();
         const std::string error = process_.Start(argv, true);

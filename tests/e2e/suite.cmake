@@ -16,3 +16,7 @@ endif()
 if(TARGET wz3_e2e_tests AND TARGET wz3-screenshots)
   add_dependencies(wz3_e2e_tests wz3-screenshots)
 endif()
+# A later build of the client, published by the program update tests.
+if(TARGET wz3_e2e_tests AND TARGET wz3-next)
+  add_dependencies(wz3_e2e_tests wz3-next)
+endif()

@@ -254,9 +254,9 @@ void ResourceUpdate::ResourceTimeout() {
         dataUpdateWanted_ = false;
         frame_.reset();
     }
-    resourceUpdatePending_ = false;
     host_.SetDataVersion(version);
     host_.SaveVersions();
+    resourceUpdatePending_ = false;
 }
 
 void ResourceUpdate::FinishResourceUpdate() {

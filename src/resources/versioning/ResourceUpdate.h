@@ -72,6 +72,9 @@ class ResourceUpdate {
     // Timer 7: the prepared resource frame, once (null when none is wanted).
     std::unique_ptr<ByteArray> TakeWantedFrame();
 
+    // No game page is known: a check only says so (it is quick).
+    bool CheckIsOff() { return BaseAddress().empty(); }
+
     bool ResourceCheckDone() const { return resourceCheckDone_.load(); }
     void ClearResourceCheckDone() { resourceCheckDone_ = false; }
     bool ResourceUpdatePending() const { return resourceUpdatePending_.load(); }

@@ -46,6 +46,11 @@ void AppController::StartWebChecks() {
 }
 
 void AppController::StartResourceCheck() {
+    // Nothing to fetch: the codec peer need not wait for a thread.
+    if (resources_->CheckIsOff()) {
+        resources_->CheckResourceVersions();
+        return;
+    }
     jobs_.Start("resource check", [this] {
         resources_->CheckResourceVersions();
         // A later check's frame goes to the running codec peer at once.
@@ -94,6 +99,8 @@ bool AppController::ResourceUpdatePending() const {
 }
 
 void AppController::RequestRestart(ProgramRestart restart) {
+    // The file the program was started from: a new program stands there now.
+    restart.executable = config_.executable.string();
     {
         std::lock_guard lock(restartMutex_);
         if (restart_) return;

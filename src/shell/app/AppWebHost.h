@@ -71,10 +71,13 @@ class AppController::WebHost final : public UpdateHost {
     void KillResourceTimeout() override { app_.timers_.Kill(kResourceTimeoutTimer); }
     bool CodecPeerRunning() override { return app_.peerLoaded_; }
     void RestartProgram() override {
-        app_.Post([app = &app_] { app->RequestRestart({false, 0}); });
+        app_.Post([app = &app_] { app->RequestRestart(ProgramRestart{}); });
     }
     void StartUpdatedProgram(int32_t version) override {
-        app_.Post([app = &app_, version] { app->RequestRestart({true, version}); });
+        ProgramRestart restart;
+        restart.updated = true;
+        restart.version = version;
+        app_.Post([app = &app_, restart] { app->RequestRestart(restart); });
     }
 
   private:

@@ -114,7 +114,7 @@ std::vector<std::string> UpdateRestartArguments(int argc, const char* const* arg
 void ScheduleProgramRestart(const ProgramRestart& restart, int argc, const char* const* argv) {
     Scheduled scheduled;
     scheduled.restart = restart;
-    scheduled.executable = OwnExecutable();
+    scheduled.executable = restart.executable.empty() ? OwnExecutable() : restart.executable;
     scheduled.arguments =
         restart.updated ? UpdateRestartArguments(argc, argv) : RestartArguments(argc, argv);
     Pending() = std::move(scheduled);

@@ -17,6 +17,9 @@ struct ProgramRestart {
     // The version of the new program (the previous one, put back, does not
     // take that version again).
     int32_t version = 0;
+    // The program's file as it was started (the running file may have been
+    // renamed since); empty: the running program's own.
+    std::string executable;
 };
 
 // How long a new program has to report itself healthy.
@@ -28,7 +31,7 @@ inline constexpr std::string_view kUpdateRestoredNotice =
 
 // Remembers a restart for when the program has ended (the runner's loop,
 // window and locks are gone): the command line minus its one-time login
-// imports, the program's own file.
+// imports.
 void ScheduleProgramRestart(const ProgramRestart& restart, int argc, const char* const* argv);
 
 // Called by main last: when a restart was scheduled, the program starts again
