@@ -8,8 +8,10 @@
 # be watched at any hour), imports the accounts' login records into the
 # demo's data folder with their login keys kept, and starts wz3 logging every
 # account in: its window when a display is available, else `wz3 --headless`,
-# which shows the accounts' logs. Closing the window (or Ctrl+C) disconnects,
-# saves and ends everything. The demo lives in DIR (--folder; a new folder
+# which shows the accounts' logs. The client fetches its game data from the
+# world's content server (the version script, then the data resource, decoded
+# by wz3-codec) before the accounts log in. Closing the window (or Ctrl+C)
+# disconnects, saves and ends everything. The demo lives in DIR (--folder; a new folder
 # under $TMPDIR by default); run the demo again with the same DIR and the
 # stored accounts log in again with their kept keys.
 # WZ3_BUILD_DIR names the build folder (default: build).
@@ -24,7 +26,7 @@ while [ $# -gt 0 ]; do
     --accounts) accounts=${2:?--accounts needs a number}; shift 2 ;;
     --start) start=${2:?--start needs "YYYY-MM-DD HH:MM:SS"}; shift 2 ;;
     --folder) demo=${2:?--folder needs a folder}; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo: unknown argument: $1 (scripts/demo.sh --help lists them)" >&2; exit 2 ;;
   esac
 done
@@ -33,12 +35,12 @@ scripts/setup.sh
 build=${WZ3_BUILD_DIR:-build}
 if [ ! -x "$build/bin/wz3" ]; then
   # About 160 files to compile; a few seconds each.
-  echo "demo: building wz3, wz3-codec, wz3-sim and wz3-gamedata-gen for the first time;" \
+  echo "demo: building wz3, wz3-codec and wz3-sim for the first time;" \
        "this takes roughly $(( 30 / $(nproc) + 1 )) minutes on $(nproc) cores (later runs" \
        "rebuild only what changed)"
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target wz3 wz3-codec wz3-sim wz3-gamedata-gen
+cmake --build "$build" --parallel "$(nproc)" --target wz3 wz3-codec wz3-sim
 bin=$build/bin
 
 if [ -z "$demo" ]; then
@@ -56,12 +58,6 @@ finish() {
   echo "demo: scripts/demo.sh --folder \"$demo\" runs this demo again"
 }
 trap finish EXIT
-
-# The game data the client would fetch from the game's content server.
-if [ ! -f "$demo/data/local.o" ]; then
-  echo "demo: writing the game data into $demo/data"
-  "$bin/wz3-gamedata-gen" "$demo/data" >/dev/null
-fi
 
 # A demo run again listens where the stored accounts know the world to be,
 # and keeps the keys they stored.
@@ -97,6 +93,9 @@ if ! grep -qx ready "$demo/sim.out"; then
   exit 1
 fi
 echo "demo: wz3-sim runs the game world on 127.0.0.1:$(sed -n 's/^game-port //p' "$demo/sim.out")"
+# The client keeps its game data at the versions the world's web side publishes.
+game_page="http://127.0.0.1:$(sed -n 's/^web-port //p' "$demo/sim.out")/"
+echo "demo: the game's page host and content server are at $game_page"
 
 imports=()
 records=0
@@ -118,5 +117,6 @@ else
        "each line after its account's name; Ctrl+C ends it"
 fi
 # Ctrl+C reaches every program of the demo; wz3 disconnects and saves first.
-"$bin/wz3" "${mode[@]}" --data-dir "$demo/data" --bridge-port 0 --login-all --save-key \
+"$bin/wz3" "${mode[@]}" --data-dir "$demo/data" --bridge-port 0 --game-page "$game_page" \
+  --login-all --save-key \
   ${imports[@]+"${imports[@]}"}

@@ -436,6 +436,8 @@ LoginRecordAdded AppController::AddLoginRecord(const Json::Value& info, bool sav
         AppendAccount(CreateSession(std::move(document)));
         result.index = int(AccountCount()) - 1;
         result.added = true;
+        // The first account names the game's page host: look at its versions.
+        if (result.index == 0) StartResourceCheck();
     }
     ShowAccount(result.index);
     // A kill or a crash from here on must not lose the new login.
