@@ -103,9 +103,15 @@ class WebUpdate : public ::testing::Test {
 
     std::vector<std::string> UpdateArguments() {
         WriteText(data / "web.json", R"({"hostingBase":")" + origin + "\"}");
-        return {"--headless",     "--data-dir",   data.string(),
-                "--bridge-port",  "0",            "--version-page",
-                origin + "/update/ver.txt", "--update-key", said["signing-key"]};
+        return {"--headless",
+                "--data-dir",
+                data.string(),
+                "--bridge-port",
+                "0",
+                "--version-page",
+                origin + "/update/ver.txt",
+                "--update-key",
+                said["signing-key"]};
     }
 
     double StoredDataVersion() {
@@ -153,8 +159,8 @@ TEST_F(WebUpdate, ARunningClientFetchesDecodesAndLoadsANewDataVersion) {
     const std::string first = ReadFile(data / "local.o");
 
     EXPECT_EQ(Control(R"({"op":"publishData","version":"2002"})")["version"], "2002");
-    ASSERT_TRUE(client.WaitForLine(
-        [&](const std::string&) { return client.Count(kDecoded) == 2; }, 40000))
+    ASSERT_TRUE(
+        client.WaitForLine([&](const std::string&) { return client.Count(kDecoded) == 2; }, 40000))
         << client.Transcript();
     EXPECT_TRUE(ReadFile(data / "local.o") != first);
     EXPECT_EQ(StoredDataVersion(), 2002.0);
@@ -179,7 +185,8 @@ TEST_F(WebUpdate, ASignedNewProgramTakesTheClientsPlace) {
     EXPECT_TRUE(ReadFile(program) == next);
     EXPECT_EQ(client.Count("program version " + std::to_string(kProgramVersion)), 1);
     // Once the new program has said it is up, the previous one is not kept.
-    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(program.parent_path() / "old.o"); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return !std::filesystem::exists(program.parent_path() / "old.o"); }));
     EXPECT_TRUE(client.Signal(SIGTERM));
     EXPECT_EQ(client.WaitExit(), 0) << client.Transcript();
 }

@@ -140,8 +140,8 @@ TEST_F(AppControllerWebTest, TheCodecPeerWaitsForTheFirstCheckThenDecodesTheNewD
               2);
     EXPECT_EQ(StoredVersions().dataVersion, 2001.0);
     EXPECT_EQ(StoredVersions().mainMovieVersion, 1001.0);
-    EXPECT_EQ(Read("local.o"), std::string(web->content().LocalData()->begin(),
-                                           web->content().LocalData()->end()));
+    EXPECT_EQ(Read("local.o"),
+              std::string(web->content().LocalData()->begin(), web->content().LocalData()->end()));
     ASSERT_TRUE(PumpUntil([&] { return connected == 1; }));
 }
 
