@@ -88,6 +88,13 @@ class AppControllerWebTest : public WebFixture {
         }
         return false;
     }
+    std::string Transcript() {
+        std::lock_guard lock(mutex);
+        std::string all;
+        for (const std::string& line : reports) all += line + "\n";
+        for (const std::string& line : notices) all += "box: " + line + "\n";
+        return all;
+    }
     StoreVersions StoredVersions() {
         StoreVersions versions;
         DecodeVersionFile(Read("ver.o"), versions);
@@ -116,7 +123,7 @@ TEST_F(AppControllerWebTest, TheCodecPeerWaitsForTheFirstCheckThenDecodesTheNewD
     ASSERT_TRUE(WaitUntil([&] { return a.Resources().ResourceCheckDone(); }, 20000));
     EXPECT_TRUE(a.ResourceUpdatePending());
     Step(AppController::kCodecPeerFirstLoadMs);
-    EXPECT_EQ(a.Launcher().starts(), 1);
+    EXPECT_EQ(a.Launcher().starts(), 1) << Transcript();
     ASSERT_TRUE(PumpUntil([&] { return a.Bridge()->peerConnected(); }));
 
     // Nothing logs in while the data is being decoded, and the connected
