@@ -145,6 +145,19 @@ TEST_F(ProgramUpdateTest, TheHandOverWaitsForAPendingResourceUpdate) {
     EXPECT_FALSE(pendingAtHandover);
 }
 
+TEST_F(ProgramUpdateTest, AProgramEndingBeforeTheHandOverKeepsThePreviousOne) {
+    Publish("publishProgram", kOwnVersion + 1, "new-program");
+    pending = true;
+    // The program ends while the resource update is still pending.
+    onWait = [&] {
+        if (waits.size() == 3) http.Cancel();
+    };
+    update->CheckProgramUpdate();
+    EXPECT_EQ(host.handovers, 0);
+    EXPECT_EQ(Read("wz3"), "old program");
+    EXPECT_FALSE(Exists("old.o"));
+}
+
 TEST_F(ProgramUpdateTest, AHostingPageOfAnotherLayoutAsksForAManualUpdate) {
     // The address is on the hosting service, but no share page: it has no frame.
     Publish("publishProgram", kOwnVersion + 1, "new-program", "good", false);

@@ -6,6 +6,7 @@
 #include "resources/UpdateHost.h"
 #include "resources/download/DownloadDialog.h"
 #include "resources/http/HttpClient.h"
+#include "resources/update/ExecutableSwap.h"
 #include "resources/update/HostedLinks.h"
 #include "resources/update/VersionPage.h"
 
@@ -91,7 +92,15 @@ void ProgramUpdate::CheckProgramUpdate() {
     host_.SaveVersions();
     // A game resource update under way ends first: its decoded data and
     // versions would be lost with the process.
-    while (resourceUpdatePending_ && resourceUpdatePending_()) Sleep(kPendingStepMs);
+    while (resourceUpdatePending_ && resourceUpdatePending_() && !http_.Cancelled())
+        Sleep(kPendingStepMs);
+    // The program is ending before it could hand over: a new program runs
+    // only where the previous one can come back, so the previous one stays.
+    if (http_.Cancelled()) {
+        const std::string error = RestoreExecutable(downloads_.targets().executable);
+        host_.Report(error.empty() ? "the program ended before the update; it was undone" : error);
+        return;
+    }
     host_.StartUpdatedProgram(published.program->version);
 }
 
