@@ -34,20 +34,16 @@ void AddTestPages(httplib::Server& server) {
             response.set_header("Set-Cookie", name + "=" + request.get_param_value("again"));
         response.set_content("cookie set", "text/plain");
     });
-    server.Get("/test/echo", [](const httplib::Request& request, httplib::Response& response) {
+    const auto echo = [](const httplib::Request& request, httplib::Response& response) {
         Json::Value headers(Json::objectValue);
         for (const auto& [name, value] : request.headers) headers[name] = value;
         headers["@method"] = request.method;
         headers["@version"] = request.version;
-        response.set_content(JsonCompact(headers), "application/json; charset=utf-8");
-    });
-    server.Post("/test/echo", [](const httplib::Request& request, httplib::Response& response) {
-        Json::Value headers(Json::objectValue);
-        for (const auto& [name, value] : request.headers) headers[name] = value;
-        headers["@method"] = request.method;
         headers["@body"] = request.body;
         response.set_content(JsonCompact(headers), "application/json; charset=utf-8");
-    });
+    };
+    server.Get("/test/echo", echo);
+    server.Post("/test/echo", echo);
     server.Get("/test/redirect", [](const httplib::Request& request, httplib::Response& response) {
         response.status = 302;
         response.set_header("Location", request.get_param_value("to"));

@@ -9,7 +9,8 @@ namespace wz3::sim {
 //   test/status/<n>            status n, body "status <n>"
 //   test/cookie?name=a&value=1 sets the cookie; "&again=2" sets it a second
 //                              time in the same answer with that value
-//   test/echo                  the request's headers as JSON (names as sent)
+//   test/echo                  GET or POST: the request's headers as JSON (names
+//                              as sent), "@method", "@version" and "@body"
 //   test/redirect?to=<addr>    302 to the address (relative ones too)
 //   test/loop                  302 to itself
 //   test/gbk                   a GBK page that names no charset
