@@ -25,9 +25,10 @@ using namespace wz3::test;
 
 namespace {
 
+// wz3-codec beside the test program (or where WZ3_BIN_DIR says).
 std::string CodecPeer() {
-    const char* dir = std::getenv("WZ3_BIN_DIR");
-    return std::string(dir ? dir : ".") + "/wz3-codec";
+    if (const char* dir = std::getenv("WZ3_BIN_DIR")) return std::string(dir) + "/wz3-codec";
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "wz3-codec").string();
 }
 
 Json::Value LoginRecord() {
