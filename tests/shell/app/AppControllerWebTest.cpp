@@ -16,7 +16,6 @@
 #include "resources/download/DownloadDialog.h"
 #include "resources/versioning/ResourceUpdate.h"
 #include "shell/app/AppController.h"
-#include "shell/store/AtomicFile.h"
 #include "shell/store/DataFile.h"
 #include "support/LoopbackSocket.h"
 
