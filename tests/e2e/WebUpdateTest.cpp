@@ -19,7 +19,9 @@
 #include "ClientProcess.h"
 #include "shell/app/ProgramRestart.h"
 #include "shell/store/StoreVersions.h"
-#include "support/LoopbackSocket.h"
+#include "support/BuiltPrograms.h"
+#include "support/SimProcess.h"
+#include "support/WaitUntil.h"
 
 using namespace wz3;
 using namespace wz3::test;
@@ -43,21 +45,13 @@ class WebUpdate : public ::testing::Test {
         data = base.path() / "data";
         expected = base.path() / "expected";
         std::filesystem::create_directories(data);
-        ASSERT_EQ(sim.Start({BinDir() + "/wz3-sim", "--game-port", "0", "--control-port", "0",
-                             "--data-scale", "0.004", "--demo-accounts", "1", "--write-logins",
-                             logins.string(), "--write-game-data", expected.string(),
-                             "--exit-with-parent"},
-                            true),
-                  "");
-        for (;;) {
-            std::optional<std::string> line = sim.ReadLine(20000);
-            ASSERT_TRUE(line) << "wz3-sim did not get ready";
-            if (*line == "ready") break;
-            const size_t blank = line->find(' ');
-            if (blank != std::string::npos) said[line->substr(0, blank)] = line->substr(blank + 1);
+        ASSERT_TRUE(sim.Start({"--data-scale", "0.004", "--demo-accounts", "1", "--write-logins",
+                               logins.string(), "--write-game-data", expected.string()},
+                              20000));
+        for (const std::string& line : sim.startLines()) {
+            const size_t blank = line.find(' ');
+            if (blank != std::string::npos) said[line.substr(0, blank)] = line.substr(blank + 1);
         }
-        control = LoopbackSocket::Connect(uint16_t(std::stoi(said["control-port"])));
-        ASSERT_TRUE(control.valid());
         origin = "http://127.0.0.1:" + said["web-port"];
     }
 
@@ -74,21 +68,14 @@ class WebUpdate : public ::testing::Test {
         }
     }
 
-    Json::Value Control(const std::string& command) {
-        const std::string line = command + "\n";
-        if (!control.Write({reinterpret_cast<const uint8_t*>(line.data()), line.size()})) return {};
-        std::string answer;
-        uint8_t c;
-        while (control.ReadExact(&c, 1) && c != '\n') answer += char(c);
-        return ParseJson(answer);
-    }
+    Json::Value Control(const std::string& command) { return sim.Control(command); }
 
     // A copy of the client and its codec peer that an update may replace.
     std::filesystem::path CopyOfClient() {
         const std::filesystem::path bin = base.path() / "bin";
         std::filesystem::create_directories(bin);
         for (const char* name : {"wz3", "wz3-codec"})
-            std::filesystem::copy_file(std::filesystem::path(BinDir()) / name, bin / name);
+            std::filesystem::copy_file(BuiltProgramsFolder() / name, bin / name);
         return bin / "wz3";
     }
 
@@ -126,9 +113,8 @@ class WebUpdate : public ::testing::Test {
 
     TempFolder base;
     std::filesystem::path logins, data, expected;
-    ChildProcess sim;
+    SimProcess sim;
     std::map<std::string, std::string> said;  // the world's "name value" lines
-    LoopbackSocket control;
     std::string origin;
 };
 
@@ -172,7 +158,7 @@ TEST_F(WebUpdate, ARunningClientFetchesDecodesAndLoadsANewDataVersion) {
 
 TEST_F(WebUpdate, ASignedNewProgramTakesTheClientsPlace) {
     const std::filesystem::path program = CopyOfClient();
-    const std::string next = "#!/bin/sh\nexec '" + BinDir() + "/wz3-next' \"$@\"\n";
+    const std::string next = "#!/bin/sh\nexec '" + BuiltProgram("wz3-next") + "' \"$@\"\n";
     PublishProgram(next, "good");
     ClientProcess client;
     ASSERT_TRUE(client.StartProgram(program.string(), UpdateArguments()));
@@ -193,11 +179,11 @@ TEST_F(WebUpdate, ASignedNewProgramTakesTheClientsPlace) {
 
 TEST_F(WebUpdate, AProgramWithABadSignatureLeavesTheClientRunning) {
     const std::filesystem::path program = CopyOfClient();
-    PublishProgram("#!/bin/sh\nexec '" + BinDir() + "/wz3-next' \"$@\"\n", "bad");
+    PublishProgram("#!/bin/sh\nexec '" + BuiltProgram("wz3-next") + "' \"$@\"\n", "bad");
     ClientProcess client;
     ASSERT_TRUE(client.StartProgram(program.string(), UpdateArguments()));
     ASSERT_TRUE(client.WaitForText(kBadSignature, 60000)) << client.Transcript();
-    EXPECT_TRUE(ReadFile(program) == ReadFile(std::filesystem::path(BinDir()) / "wz3"));
+    EXPECT_TRUE(ReadFile(program) == ReadFile(BuiltProgram("wz3")));
     EXPECT_FALSE(std::filesystem::exists(program.parent_path() / "old.o"));
     // The old program goes on and ends as it does.
     EXPECT_TRUE(client.Signal(SIGTERM));
@@ -217,7 +203,7 @@ TEST_F(WebUpdate, ANewProgramThatDoesNotStartIsReplacedByThePreviousOne) {
     ASSERT_TRUE(client.WaitForText(std::string(kUpdateRestoredNotice), 60000))
         << client.Transcript();
     EXPECT_EQ(client.process().WaitExit(5000), 3) << client.Transcript();
-    EXPECT_TRUE(ReadFile(program) == ReadFile(std::filesystem::path(BinDir()) / "wz3"));
+    EXPECT_TRUE(ReadFile(program) == ReadFile(BuiltProgram("wz3")));
     EXPECT_FALSE(std::filesystem::exists(program.parent_path() / "old.o"));
     // It does not take that version again.
     ASSERT_TRUE(client.WaitForText("is not taken again", 20000)) << client.Transcript();

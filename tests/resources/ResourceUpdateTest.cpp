@@ -228,7 +228,10 @@ TEST_F(ResourceUpdateTest, AnOldCopyLeftByAnInterruptedUpdateIsUsedWhenLocalOIsB
 TEST_F(ResourceUpdateTest, ABrokenLocalOWithoutAnOldCopyCannotLoad) {
     Write("local.o", "broken");
     update->LoadConfigAtStart();
-    EXPECT_EQ(host.boxes, std::vector<std::string>{std::string(kResourceLoadFailed)});
+    // The box says why, after the game's own words.
+    EXPECT_EQ(host.boxes, std::vector<std::string>{std::string(kResourceLoadFailed) +
+                                                   " local.o does not inflate (no zlib stream, "
+                                                   "cut short or beyond 256 MB)"});
     EXPECT_FALSE(config->Loaded());
 
     // A good local.o loads, and an old copy beside it is no longer needed.

@@ -127,8 +127,13 @@ void AppController::Start() {
         // A data folder without local.o waits for the resource check, which
         // says whether the game data came; other failures are told at once.
         const std::string problem = resources_->LoadProblem();
-        if (!std::filesystem::exists(config_.dataDir / "local.o")) return;
-        Post([this, problem] {
+        const bool absent = !std::filesystem::exists(config_.dataDir / "local.o");
+        Post([this, problem, absent] {
+            startLoadEnded_ = true;
+            if (absent) {
+                NoteMissingGameData();
+                return;
+            }
             gameDataMissing_ = true;
             Report("game data not loaded: " + problem);
         });

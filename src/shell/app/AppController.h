@@ -272,6 +272,7 @@ class AppController {
     void StartWeb();
     void StartWebChecks();
     void StartResourceCheck();
+    void NoteMissingGameData();
     void StartProgramUpdateCheck();
     void OnResourceDecoded(const ResourceResult& result);
     // A game resource update has ended: logins waiting for it may go on.
@@ -347,6 +348,10 @@ class AppController {
     // accounts in memory are the store.
     std::atomic<bool> storeLoaded_{false};
     bool gameDataMissing_ = false;
+    // On the application's thread: the load at start and the first resource
+    // check have ended.
+    bool startLoadEnded_ = false;
+    bool firstCheckEnded_ = false;
     std::atomic<bool> exiting_{false};
     std::atomic<bool> ended_{false};
     std::atomic<int> exitStatus_{0};

@@ -1,6 +1,7 @@
 // The application's web side: the game resource versions, the program
 // update and the restarts they lead to.
 
+#include "gamedata/GameConfig.h"
 #include "resources/download/DownloadDialog.h"
 #include "resources/update/ProgramUpdate.h"
 #include "resources/versioning/ResourceUpdate.h"
@@ -49,6 +50,8 @@ void AppController::StartResourceCheck() {
     // Nothing to fetch: the codec peer need not wait for a thread.
     if (resources_->CheckIsOff()) {
         resources_->CheckResourceVersions();
+        firstCheckEnded_ = true;
+        NoteMissingGameData();
         return;
     }
     jobs_.Start("resource check", [this] {
@@ -56,10 +59,18 @@ void AppController::StartResourceCheck() {
         // A later check's frame goes to the running codec peer at once.
         Post([this] {
             if (peerLoaded_ && resources_->DataUpdateWanted()) timers_.Arm(kResourceFrameTimer, 0);
-            // Nothing on its way either: the game data stays missing.
-            if (!gameConfig_->Loaded() && !resources_->DataUpdateWanted()) gameDataMissing_ = true;
+            firstCheckEnded_ = true;
+            NoteMissingGameData();
         });
     });
+}
+
+void AppController::NoteMissingGameData() {
+    // Without local.o at start the game data is missing only once the first
+    // resource check has ended with nothing on its way.
+    if (!startLoadEnded_ || !firstCheckEnded_ || gameConfig_->Loaded()) return;
+    if (resources_->DataUpdateWanted() || ResourceUpdatePending()) return;
+    gameDataMissing_ = true;
 }
 
 void AppController::StartProgramUpdateCheck() {

@@ -4,7 +4,7 @@
 
 #include "protocol/Clock.h"
 #include "shell/CodecPeerLauncher.h"
-#include "shell/app/CrashRestart.h"
+#include "shell/OwnExecutable.h"
 
 namespace wz3 {
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "shell/OwnExecutable.h"
 #include "shell/app/AppOptions.h"
-#include "shell/app/CrashRestart.h"
 
 extern char** environ;
 

@@ -223,7 +223,8 @@ TEST_F(AppControllerTest, GameDataThatDoesNotLoadIsReportedAndShownInTheNoticeBo
     };
     const std::string json = R"({"pack.ItemConfig":[{"id":"1","name":"剑"}]})";
     const Case cases[] = {
-        {"missing", std::nullopt, "local.o is missing"},
+        // The resource check brings it (here it is off: no game page).
+        {"missing", std::nullopt, ""},
         {"empty", "", "local.o is empty"},
         {"no game data", ZlibStream("[]"), "local.o holds no JSON object"},
         {"good", ZlibStream(json), ""},
@@ -239,13 +240,21 @@ TEST_F(AppControllerTest, GameDataThatDoesNotLoadIsReportedAndShownInTheNoticeBo
         AppController& a = Make();
         a.Start();
         const std::string loaded =
-            c.problem.empty() ? "game data loaded" : "game data not loaded: " + c.problem;
+            !c.localData       ? "no game data yet (local.o): it comes with the resource check"
+            : c.problem.empty() ? "game data loaded"
+                                : "game data not loaded: " + c.problem;
         ASSERT_TRUE(WaitUntil([&] {
             a.Pump();
             std::lock_guard lock(mutex);
             return std::find(reports.begin(), reports.end(), loaded) != reports.end();
         })) << c.what;
-        if (c.problem.empty()) {
+        if (!c.localData) {
+            EXPECT_EQ(Notices(), std::vector<std::string>{}) << c.what;
+            EXPECT_TRUE(WaitUntil([&] {
+                a.Pump();
+                return a.GameDataMissing();
+            })) << "missing once the check has ended with nothing on its way";
+        } else if (c.problem.empty()) {
             EXPECT_EQ(Notices(), std::vector<std::string>{}) << c.what;
             EXPECT_EQ(a.Config().ItemName("1"), "剑");
         } else {

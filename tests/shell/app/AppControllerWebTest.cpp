@@ -18,6 +18,7 @@
 #include "shell/app/AppController.h"
 #include "shell/store/DataFile.h"
 #include "support/LoopbackSocket.h"
+#include "support/WaitUntil.h"
 
 using namespace wz3;
 using namespace wz3::test;
