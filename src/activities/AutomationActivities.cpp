@@ -5,6 +5,7 @@
 #include "activities/common/SessionRewards.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
+#include "activities/ranking/Rankings.h"
 #include "activities/task/Tasks.h"
 #include "session/CMainWz3.h"
 #include "session/daily/DailyRoutine.h"
@@ -33,6 +34,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<FormationGroup>,
     Make<DungeonRuns>,
     MakeTasks,
+    Make<Rankings>,
 };
 
 }  // namespace

@@ -30,6 +30,7 @@ inline constexpr std::string_view kCorps = "corps";
 inline constexpr std::string_view kBrideRaidAndBridalChamber = "bride raid and bridal chamber";
 inline constexpr std::string_view kPassTheGates = "pass-the-gates";
 inline constexpr std::string_view kTroopTraining = "troop training";
+inline constexpr std::string_view kRankings = "ranking lists";
 }  // namespace owner
 
 // True when a registration made on behalf of `registrant` may fill a slot

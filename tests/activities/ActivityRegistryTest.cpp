@@ -35,16 +35,15 @@ TEST_F(ActivityTest, EveryJobDeclaredForTheRegisteredGroupsIsTheirs) {
     owners.insert(owner::kLogin);
 
     // The fixture's session has them all: every job declared for one of them
-    // has its body (but the login's second start of the automation, not
-    // built yet), every other job is still free.
+    // has its body, every other job is still free.
     const TimerJobTable& jobs = session->Tables().Jobs();
     for (int32_t id = 0; id < timer::kCount; ++id) {
         const TimerJob* job = jobs.Find(id);
-        if (!job || id == timer::kRestartAutomation) continue;
+        if (!job) continue;
         EXPECT_EQ(jobs.IsRegistered(id), owners.contains(job->owner))
             << "timer " << id << " of " << job->owner;
     }
-    EXPECT_FALSE(jobs.IsRegistered(timer::kRestartAutomation));
+    EXPECT_TRUE(jobs.IsRegistered(timer::kRestartAutomation));
 }
 
 TEST_F(ActivityTest, AStepOfAnotherOwnerIsRefused) {

@@ -66,24 +66,26 @@ TEST_F(TimerTest, SixtyDueEntriesRunAsFiftyOneThenNineInListOrder) {
             ids.push_back(id);
         }
     }
-    ASSERT_GE(ids.size(), 58u);
-    ids.resize(58);
+    ASSERT_GE(ids.size(), 57u);
+    ids.resize(57);
     session->AddActivity(std::make_unique<RecordingJobs>(ids, ran));
-    // The login watchdog and the start after login do nothing while logged
-    // out; armed first, they make up the sixty and fire first.
+    // The login watchdog, the start after login and the second start of the
+    // automation do nothing while logged out; armed first, they make up the
+    // sixty and fire first.
     session->ArmTimer(timer::kLoginWatchdog, 0, "");
     session->ArmTimer(timer::kStartAfterLogin, 0, "");
+    session->ArmTimer(timer::kRestartAutomation, 0, "");
     // Armed in reverse so that list order differs from id order.
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) session->ArmTimer(*it, 0, "");
     ASSERT_EQ(session->Timers().size(), 60u);
 
     session->PumpPass();
-    ASSERT_EQ(ran.size(), 49u);
+    ASSERT_EQ(ran.size(), 48u);
     EXPECT_EQ(ran.front().first, ids.back());
     EXPECT_EQ(session->Timers().size(), 9u);
     clock.Advance(10);
     session->PumpPass();
-    ASSERT_EQ(ran.size(), 58u);
+    ASSERT_EQ(ran.size(), 57u);
     EXPECT_EQ(ran.back().first, ids.front());
     EXPECT_EQ(session->Timers().size(), 0u);
     EXPECT_TRUE(session->LogLines().empty());

@@ -228,7 +228,14 @@ void DungeonRuns::OnAutoStatus(const RECVSTRCT& message) {
     LogAutoChests(reply.Content("autoChests"));
     const int32_t cooltime = AsInt(reply.Content("cooltime"));
     const int32_t remain = AsInt(reply.Content("remain"));
-    if (cooltime < 1 || remain < 1) {
+    if (remain < 1) {
+        // The game has fought every round it was paid for: the run is over,
+        // and the last rounds it reported are not bought a second time.
+        target_["count"] = MemberOf(target_, "maxCount");
+        RunDungeonIfStillInside();
+        return;
+    }
+    if (cooltime < 1) {
         RunDungeonIfStillInside();
         return;
     }

@@ -63,6 +63,8 @@ bool SessionLogin::Register(const SessionTables& tables) {
     ok &= tables.Job(timer::kLoginWatchdog, [this](const std::string&) { LoginWatchdog(); });
     ok &= tables.Job(timer::kStartAfterLogin, [this](const std::string&) { StartAfterLogin(); });
     ok &= tables.Job(timer::kReconnect, [this](const std::string&) { Reconnect(); });
+    ok &= tables.Job(timer::kRestartAutomation,
+                     [this](const std::string&) { RestartAutomation(); });
     return ok;
 }
 
@@ -217,6 +219,15 @@ void SessionLogin::Reconnect() {
 void SessionLogin::StartAfterLogin() {
     autoStartPending_ = false;
     StartAutomation(true);
+}
+
+void SessionLogin::RestartAutomation() {
+    if (session_.LoginState() != LoginState::Running) return;
+    if (session_.CurrentActivity() != ActivityKind::Idle) {
+        session_.ArmTimer(timer::kRestartAutomation, kRestartWhileBusyMs);
+        return;
+    }
+    StartAutomation(false);
 }
 
 void SessionLogin::StartAutomation(bool announce) {

@@ -23,9 +23,10 @@ class SessionHooks;
 // reconnecting, the character name, and starting the automation.
 //
 // It owns game modules 0 and 10 and the timer jobs 0 (character name), 1
-// (disconnect), 24 (login watchdog), 25 (start after login) and 71
-// (reconnect), and announces SessionReset, PlayerDataLoaded, NewcomerStarting
-// and AutomationStarted. Everything here runs on the session's pump holding the
+// (disconnect), 24 (login watchdog), 25 (start after login), 57 (start the
+// running automation again, once the session is idle) and 71 (reconnect),
+// and announces SessionReset, PlayerDataLoaded, NewcomerStarting and
+// AutomationStarted. Everything here runs on the session's pump holding the
 // document lock, or on the window thread through the session, which takes
 // that lock first; the flags the window sets are atomic.
 class SessionLogin final : public Activity {
@@ -36,6 +37,7 @@ class SessionLogin final : public Activity {
     static constexpr int64_t kReconnectMs = 2000;
     static constexpr int64_t kReconnectFirstRequestMs = 500;
     static constexpr int64_t kAutoStartMs = 4000;
+    static constexpr int64_t kRestartWhileBusyMs = 10000;
     static constexpr int64_t kHeartbeatMs = 5000;
     static constexpr int64_t kPlayerDataRefreshMs = 21600000;
     static constexpr int32_t kNewcomerLevel = 25;
@@ -64,6 +66,7 @@ class SessionLogin final : public Activity {
     void DisconnectJob();
     void LoginWatchdog();
     void StartAfterLogin();
+    void RestartAutomation();
     void Reconnect();
 
     bool logoutRequested() const { return logoutRequested_; }

@@ -153,10 +153,15 @@ TEST_F(AutoBattleTest, TheGameReportsChestsAndRemainingRoundsUntilTheRunsAreDone
                             "【游戏内部挂机,副本:" + name + "】【得到:2橙魂】",
                             "【游戏内部挂机,副本:" + name + " 剩下:2轮 冷却时间:59秒】",
                         }));
-    // The rounds are over: the target asks for what remained.
+    // The rounds are over: the run ends instead of buying the last two
+    // rounds again.
+    NewLog();
     ASSERT_TRUE(Answer("22_22", R"({"code":0,"content":{"cooltime":0,"remain":0}})", 61000));
-    ASSERT_EQ(PendingOf("22_21").size(), 1u);
-    EXPECT_EQ(PendingOf("22_21")[0].body, R"({"battleId":"1001","count":2})");
+    EXPECT_TRUE(PendingOf("22_21").empty());
+    EXPECT_TRUE(PendingOf("22_22").empty());
+    EXPECT_EQ(NewLog(), (std::vector<std::string>{"【手动调用执行副本结束】"}));
+    EXPECT_EQ(JsonCompact(Dungeon().Target()), "{}");
+    EXPECT_NE(session->CurrentActivity(), ActivityKind::Dungeon);
 }
 
 TEST_F(AutoBattleTest, AnErrorOrAStopEndsTheChain) {

@@ -63,6 +63,29 @@ TEST_F(AutomationStartTest, StartingNeedsALoginAndSetsOffTheDay) {
     EXPECT_TRUE(marks.marks.back().second);
 }
 
+TEST_F(AutomationStartTest, TheDaysSecondStartWaitsForTheSessionToFallIdle) {
+    UseAccount("demo1.s1");
+    LogIn();
+    session->HandleTimer(timer::kRestartAutomation, "");
+    EXPECT_EQ(session->LoginState(), LoginState::LoggedIn) << "only a running automation";
+    EXPECT_EQ(automationStarts, 0);
+    EXPECT_FALSE(TimerDelay(timer::kRestartAutomation));
+
+    session->StartAutomation(true);
+    ASSERT_EQ(automationStarts, 1);
+    session->SetCurrentActivity(ActivityKind::Dungeon);
+    session->HandleTimer(timer::kRestartAutomation, "");
+    EXPECT_EQ(automationStarts, 1);
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Dungeon);
+    EXPECT_EQ(TimerDelay(timer::kRestartAutomation), 10000);
+
+    session->SetCurrentActivity(ActivityKind::Idle);
+    session->HandleTimer(timer::kRestartAutomation, "");
+    EXPECT_EQ(automationStarts, 2);
+    EXPECT_EQ(CountLog(kAutomationStarted), 1) << "quietly";
+    EXPECT_EQ(session->CurrentActivity(), ActivityKind::WorldBoss);
+}
+
 TEST_F(AutomationStartTest, ANewcomerRecruitsItsFirstHeroAndIsAskedForAName) {
     ASSERT_TRUE(ExecuteControl(*server, ParseJson(R"({"op":"addAccount","username":"newbie",)"
                                                   R"("server":"s1","level":3})"))["ok"]
