@@ -288,7 +288,10 @@ void RewardText::ApplyItemChanges(const Json::Value& contents, bool reward) {
         for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
             if (!SameId(query::Member(items[i], "id"), id)) continue;
             const Json::Value& amount = query::Member(change, "amount");
-            if (what != "REMOVE" && AsInt(amount) > 0 && items[i].isObject()) {
+            // Only a cost's REMOVE takes the whole stack; any other change,
+            // a reward's REMOVE among them, leaves what it says is left.
+            const bool removesStack = !reward && what == "REMOVE";
+            if (!removesStack && AsInt(amount) > 0 && items[i].isObject()) {
                 items[i]["amount"] = amount;
             } else {
                 Json::Value removed;

@@ -11,6 +11,7 @@
 #include "gamedata/GameConfig.h"
 #include "gamedata/ItemUse.h"
 #include "protocol/Clock.h"
+#include "protocol/Format.h"
 #include "protocol/Json.h"
 #include "session/CMainWz3.h"
 #include "session/SessionEvents.h"
@@ -259,6 +260,36 @@ TEST_F(RewardTextTest, ItemChanges) {
     EXPECT_EQ(itemsGranted_, 1);  // only after rewards
     Rewards(R"({"type":"ITEM","code":10202,"amount":1,"contents":[]})", false);
     EXPECT_EQ(itemsGranted_, 1);
+}
+
+TEST_F(RewardTextTest, OnlyACostsRemoveTakesTheWholeStack) {
+    struct Case {
+        bool reward;
+        const char* change;
+        int amount;
+        int left;  // the stack's amount afterwards, 0 when it is gone
+    };
+    const Case cases[] = {
+        {true, "REMOVE", 3, 3}, {true, "REMOVE", 0, 0}, {true, "UPDATE", 3, 3},
+        {false, "REMOVE", 3, 0}, {false, "UPDATE", 3, 3}, {false, "UPDATE", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.reward ? "reward " : "cost ") + c.change + " " +
+                     std::to_string(c.amount));
+        SetPlayer(R"({"items":[{"id":1,"baseId":10202,"amount":5}]})");
+        const std::string entry =
+            Format(R"({"type":"ITEM","code":10202,"amount":2,"contents":[)"
+                   R"({"type":{"name":"%s"},"id":1,"amount":%d}]})",
+                   c.change, c.amount);
+        c.reward ? Rewards(entry) : Costs(entry);
+        const Json::Value& items = Content()["items"];
+        if (c.left == 0) {
+            EXPECT_EQ(items.size(), 0u);
+        } else {
+            ASSERT_EQ(items.size(), 1u);
+            EXPECT_EQ(items[0]["amount"], c.left);
+        }
+    }
 }
 
 TEST_F(RewardTextTest, TreasuresHeroesSkillsAndBuffsAreAppended) {

@@ -141,6 +141,10 @@ void DungeonRuns::OnFight(const RECVSTRCT& message) {
     nextActionTick_ = Now() + cooldown;
 
     if (!won) {
+        // "At most N tries": the point is given up at the N-th loss in a row.
+        // No tries (0) gives it up at the first loss, as one try does: never
+        // giving up would keep the run losing on the same point for good, and
+        // a limit lowered during a run takes effect at the next loss.
         if (++pointFailStreak_ >= SettingInt(host.Document(), "battle", "maxDefeat")) {
             pointFailStreak_ = 0;
             if (points_.HasCurrent()) points_.RemoveAt(points_.current);

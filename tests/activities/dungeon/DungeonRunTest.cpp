@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "activities/dungeon/DungeonTestBase.h"
+#include "session/settings/SettingsDefaults.h"
 
 namespace wz3::test {
 namespace {
@@ -123,6 +124,44 @@ TEST_F(DungeonTest, LostFightsInARowGiveUpThePoint) {
     const std::vector<std::string> log = NewLog();
     EXPECT_EQ(log.back(),
               "【副本:" + name + " +1】【目标:" + Ordinary(0).text + " 失败!】【冷却:0秒】");
+}
+
+TEST_F(DungeonTest, APointIsGivenUpAtTheLossThatUsesItsLastTry) {
+    struct Case {
+        int maxDefeat;
+        int loweredTo;  // the limit after the first loss, -1 unchanged
+        int lossesToGiveUp;
+    };
+    // No tries left gives the point up at once, as one try does; a limit
+    // lowered below the streak during a run gives it up at the next loss.
+    for (const Case& c : {Case{0, -1, 1}, Case{1, -1, 1}, Case{3, -1, 3}, Case{3, 1, 2}}) {
+        SCOPED_TRACE(::testing::Message() << c.maxDefeat << " lowered to " << c.loweredTo);
+        session = MakeSession();
+        ASSERT_TRUE(ApplySettingsDefaults(session->Document(), "", 5));
+        ASSERT_TRUE(AddAutomationActivities(*session, process));
+        session->SetOnline(true);
+        session->SetLoginState(LoginState::Running);
+        session->PlayerField(9) = "2001";
+        Content()["player"]["level"] = 30;
+        SetStamina(100);
+        Set()["battle"]["maxDefeat"] = c.maxDefeat;
+        Enter(kDungeonByHand, 1);
+        const std::string a = Ordinary(0).id;
+        const std::string b = Ordinary(1).id;
+        ASSERT_TRUE(EnterReply({a, b}));
+        const std::string lost =
+            R"({"code":0,"content":{"success":false,"position":")" + a + R"("}})";
+        for (int loss = 1; loss < c.lossesToGiveUp; ++loss) {
+            ASSERT_TRUE(Answer("22_5", lost));
+            EXPECT_EQ(PointIds(), (std::vector<std::string>{a, b})) << "loss " << loss;
+            EXPECT_EQ(PendingOf("22_5")[0].body, Fight(a));
+            if (c.loweredTo >= 0) Set()["battle"]["maxDefeat"] = c.loweredTo;
+        }
+        ASSERT_TRUE(Answer("22_5", lost));
+        EXPECT_EQ(PointIds(), (std::vector<std::string>{b}));
+        EXPECT_EQ(PendingOf("22_5")[0].body, Fight(b));
+        EXPECT_EQ(Dungeon().PointFailStreak(), 0);
+    }
 }
 
 TEST_F(DungeonTest, ABuffFromAnEventPointIsNamed) {
