@@ -80,11 +80,15 @@ void Formations::SendMoves(const Json::Value& target) {
         host.SendRequest("21_5", std::move(body), {.delayMs = delay, .allowDuplicate = true});
     };
 
-    // Everyone off first, so that no placement collides with a hero still standing there.
+    // Everyone off first, so that no placement collides with a hero still
+    // standing there; but the main general, whom the game never lets leave
+    // the lineup: it stays, or moves first to its new place below.
     for (const char* position : kGridPositions) {
         const Json::Value& baseId = MemberOf(nowPoint, position);
         if (!HoldsHero(baseId)) continue;
-        const double heroId = InstanceIdOfBase(heros, baseId);
+        const Json::Value* hero = FindHeroByBaseId(heros, baseId);
+        if (!hero || IsMainGeneral(*hero)) continue;
+        const double heroId = NumberOf(MemberOf(*hero, "id"));
         if (heroId <= 0) continue;
         delay += kStepMs;
         send(Format("{\"heroId\":%2.0f,\"position\":null}", heroId));

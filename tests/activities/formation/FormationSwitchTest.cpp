@@ -57,22 +57,22 @@ class FormationSwitchTest : public ActivityTest {
     }
 };
 
-TEST_F(FormationSwitchTest, AFullToFullSwitchTakesSixHeroesOffThenPlacesTheMainGeneralFirst) {
+TEST_F(FormationSwitchTest, AFullToFullSwitchTakesFiveHeroesOffThenMovesTheMainGeneralFirst) {
     ASSERT_TRUE(Formation().Lineup().SwitchFormation("攻"));
     EXPECT_EQ(Moves(), (std::vector<std::string>{
-                           "200 {\"heroId\":5001,\"position\":null}",
-                           "400 {\"heroId\":5101,\"position\":null}",
-                           "600 {\"heroId\":5102,\"position\":null}",
-                           "800 {\"heroId\":5103,\"position\":null}",
-                           "1000 {\"heroId\":5104,\"position\":null}",
-                           "1200 {\"heroId\":5105,\"position\":null}",
+                           // the main general never leaves the lineup
+                           "200 {\"heroId\":5101,\"position\":null}",
+                           "400 {\"heroId\":5102,\"position\":null}",
+                           "600 {\"heroId\":5103,\"position\":null}",
+                           "800 {\"heroId\":5104,\"position\":null}",
+                           "1000 {\"heroId\":5105,\"position\":null}",
                            // a 200 ms gap, then the main general in its new place
-                           "1600 {\"heroId\":5001,\"position\":\"1,0\"}",
-                           "1700 {\"heroId\":5201,\"position\":\"0,0\"}",
-                           "1900 {\"heroId\":5203,\"position\":\"0,1\"}",
-                           "2100 {\"heroId\":5204,\"position\":\"1,1\"}",
-                           "2200 {\"heroId\":5202,\"position\":\"2,0\"}",
-                           "2400 {\"heroId\":5205,\"position\":\"2,1\"}",
+                           "1400 {\"heroId\":5001,\"position\":\"1,0\"}",
+                           "1500 {\"heroId\":5201,\"position\":\"0,0\"}",
+                           "1700 {\"heroId\":5203,\"position\":\"0,1\"}",
+                           "1900 {\"heroId\":5204,\"position\":\"1,1\"}",
+                           "2000 {\"heroId\":5202,\"position\":\"2,0\"}",
+                           "2200 {\"heroId\":5205,\"position\":\"2,1\"}",
                        }));
     // Skill 0 differs from the main general's current skill (index 1).
     ASSERT_EQ(PendingOf("21_16").size(), 1u);
@@ -81,18 +81,20 @@ TEST_F(FormationSwitchTest, AFullToFullSwitchTakesSixHeroesOffThenPlacesTheMainG
     EXPECT_EQ(Formation().Lineup().Current(), Set()["buzhen"]["list"][1]);
 }
 
-TEST_F(FormationSwitchTest, AMainGeneralStayingInPlaceIsNotPlacedAgain) {
+TEST_F(FormationSwitchTest, AMainGeneralStayingInPlaceIsNeitherTakenOffNorPlacedAgain) {
     ASSERT_TRUE(Formation().Lineup().SwitchFormation("同主"));
-    const std::vector<std::string> moves = Moves();
-    ASSERT_EQ(moves.size(), 11u);
-    EXPECT_EQ(std::vector<std::string>(moves.begin() + 6, moves.end()),
-              (std::vector<std::string>{
-                  "1600 {\"heroId\":5203,\"position\":\"0,1\"}",
-                  "1700 {\"heroId\":5201,\"position\":\"1,0\"}",
-                  "1900 {\"heroId\":5204,\"position\":\"1,1\"}",
-                  "2000 {\"heroId\":5202,\"position\":\"2,0\"}",
-                  "2200 {\"heroId\":5205,\"position\":\"2,1\"}",
-              }));
+    EXPECT_EQ(Moves(), (std::vector<std::string>{
+                           "200 {\"heroId\":5101,\"position\":null}",
+                           "400 {\"heroId\":5102,\"position\":null}",
+                           "600 {\"heroId\":5103,\"position\":null}",
+                           "800 {\"heroId\":5104,\"position\":null}",
+                           "1000 {\"heroId\":5105,\"position\":null}",
+                           "1400 {\"heroId\":5203,\"position\":\"0,1\"}",
+                           "1500 {\"heroId\":5201,\"position\":\"1,0\"}",
+                           "1700 {\"heroId\":5204,\"position\":\"1,1\"}",
+                           "1800 {\"heroId\":5202,\"position\":\"2,0\"}",
+                           "2000 {\"heroId\":5205,\"position\":\"2,1\"}",
+                       }));
     EXPECT_TRUE(PendingOf("21_16").empty()) << "skill 1 is the current one";
 }
 
@@ -127,13 +129,13 @@ TEST_F(FormationSwitchTest, AnActivityUsesItsOwnFormationOnlyWhenItsSettingsAskF
     EXPECT_TRUE(Pending().empty());
     Set()["nmrq"]["selectBuZhen"] = "攻";
     Formation().Lineup().CheckFormation("nmrq");
-    EXPECT_EQ(Moves().size(), 12u);
+    EXPECT_EQ(Moves().size(), 11u);
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"【切换布阵:攻】"}));
 
     // Back to the default after the activity: everything moves again.
     session->Requests().Clear();
     Formation().Lineup().CheckFormation("");
-    EXPECT_EQ(Moves().size(), 12u);
+    EXPECT_EQ(Moves().size(), 11u);
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"【切换布阵:守】"}));
 }
 
@@ -145,7 +147,7 @@ TEST_F(FormationSwitchTest, AFailedPlacementIsRetriedOnceWithNoFirst) {
     ASSERT_FALSE(retries.empty());
     const SENDSTRCT& retry = retries.back();
     EXPECT_EQ(retry.tag, "noFirst");
-    EXPECT_EQ(retry.body, "{\"heroId\":5101,\"position\":null}");
+    EXPECT_EQ(retry.body, "{\"heroId\":5102,\"position\":null}");
     EXPECT_EQ(retry.dueTick, clock.TickMs());
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"【切换布阵:攻】"}));
 
@@ -174,7 +176,7 @@ TEST_F(FormationSwitchTest, TheChainFallingIdlePutsTheDefaultFormationBack) {
     Run(*session, 10);
     EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
     EXPECT_EQ(NewLog(), (std::vector<std::string>{"【切换布阵:守】"}));
-    EXPECT_EQ(Moves().size(), 12u);
+    EXPECT_EQ(Moves().size(), 11u);
 }
 
 TEST_F(FormationSwitchTest, TheCurrentFormationComesFromTheHeroesInTheLineup) {
