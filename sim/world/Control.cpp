@@ -5,6 +5,7 @@
 
 #include "protocol/CommandCode.h"
 #include "protocol/Json.h"
+#include "world/PlayerGains.h"
 #include "world/Stamina.h"
 #include "world/TaskProgress.h"
 
@@ -141,6 +142,9 @@ Json::Value PlayerJson(const SimPlayer& p) {
         h["baseId"] = hero.baseId;
         h["point"] = hero.point;
         h["skill"] = hero.currentSkill;
+        h["weapons"] = Json::Value(Json::arrayValue);
+        for (const auto& [heroId, item] : p.worn)
+            if (heroId == hero.id) h["weapons"].append(item.baseId);
         v["heroes"].append(h);
     }
     v["tasks"] = Json::Value(Json::arrayValue);
@@ -152,7 +156,7 @@ Json::Value PlayerJson(const SimPlayer& p) {
     return v;
 }
 
-void SetPlayer(SimPlayer& p, const Json::Value& command) {
+void SetPlayer(SimPlayer& p, const GameRules& rules, const Json::Value& command) {
     if (command.isMember("stamina")) p.stamina = std::max(0, AsInt(command["stamina"]));
     if (command.isMember("silver"))
         p.wallet.copper = std::max<int64_t>(0, AsInt64(command["silver"]));
@@ -161,6 +165,11 @@ void SetPlayer(SimPlayer& p, const Json::Value& command) {
     if (command.isMember("failPlacements"))
         p.failPlacements = std::max(0, AsInt(command["failPlacements"]));
     if (command.isMember("loseFights")) p.loseFights = std::max(0, AsInt(command["loseFights"]));
+    const Json::Value& items = command["addItems"];
+    if (items.isObject()) {
+        for (const std::string& baseId : items.getMemberNames())
+            GainItem(p, rules, baseId, std::max(1, AsInt(items[baseId])));
+    }
 }
 
 // Reads (and with `change` changes) the player an op names, answering with
@@ -237,11 +246,13 @@ every answer has "ok" and, when it is false, "error":
   {"op":"pace","fightActions":6,"autoRoundSeconds":60}       -> "pace"; how fast
         battles and auto-battles go (members left out keep their value)
   {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina",
-        "silver","gold","items","heroes","tasks","offered","cleared"}
+        "silver","gold","items","heroes" (with the "weapons" they wear),"tasks",
+        "offered","cleared"}
   {"op":"setPlayer","username":"u","server":"s1","stamina":n,"silver":n,"gold":n,
-   "level":n,"failPlacements":n,"loseFights":n}  -> "player"; members left out stay;
-        "failPlacements": the next n lineup placements are refused; "loseFights":
-        the next n dungeon fights are lost (a losing streak)
+   "level":n,"failPlacements":n,"loseFights":n,"addItems":{"10202":1}}  -> "player";
+        members left out stay; "failPlacements": the next n lineup placements are
+        refused; "loseFights": the next n dungeon fights are lost (a losing streak);
+        "addItems": items put into the bag, by config id
   {"op":"offerTask","username":"u","server":"s1","taskId":"F0001"}  -> "player";
         the task is on offer for the client to accept
   {"op":"completeTask","username":"u","server":"s1","taskId":"F0001"} -> "player";
@@ -368,7 +379,7 @@ Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
     if (op == "player") return Player(server, command);
     if (op == "setPlayer") {
         return Player(server, command, [&](SimPlayer& p) {
-            SetPlayer(p, command);
+            SetPlayer(p, server.world().rules(), command);
             return std::string();
         });
     }

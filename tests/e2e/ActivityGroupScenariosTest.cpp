@@ -1,0 +1,304 @@
+// Each activity group played to its end by `wz3 --headless` against one
+// wz3-sim shared by the scenarios of this file. Every scenario has a
+// character of its own in that world, a data folder of its own holding the
+// world's game data and the account with the settings it plays by, and sets
+// the world's clock to the hour it needs before its client starts.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClientProcess.h"
+#include "session/settings/AccountDocumentOwner.h"
+#include "session/settings/SettingsDefaults.h"
+#include "shell/store/AccountStore.h"
+#include "support/SimProcess.h"
+
+using namespace wz3;
+using namespace wz3::test;
+
+namespace {
+
+class GroupScenario : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        gameData_ = new TempFolder("wz3-e2e-groups");
+        sim_ = new SimProcess;
+        ASSERT_TRUE(sim_->Start({"--data-scale", "0.001", "--write-game-data",
+                                 gameData_->path().string()}));
+    }
+    static void TearDownTestSuite() {
+        delete sim_;
+        sim_ = nullptr;
+        delete gameData_;
+        gameData_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(sim_, nullptr) << "no simulated world";
+        for (const char* file : {"local.o", "localData.kqx"}) {
+            std::error_code error;
+            std::filesystem::copy_file(gameData_->path() / file, folder.path() / file, error);
+            ASSERT_FALSE(error) << file << ": " << error.message();
+        }
+    }
+    void TearDown() override {
+        if (client.process().pid() <= 0) return;
+        client.Signal(SIGTERM);
+        EXPECT_EQ(client.WaitExit(), 0);
+    }
+
+    static Json::Value Control(const std::string& command) { return sim_->Control(command); }
+    static void ControlOk(const std::string& command) {
+        const Json::Value answer = Control(command);
+        ASSERT_TRUE(answer["ok"].asBool()) << command << " -> " << JsonCompact(answer);
+    }
+
+    // A character `username` on server s1, and its account in the data
+    // folder with the default settings changed by `settings` (group ->
+    // members), its login key kept.
+    void AddCharacter(const std::string& username, int level, const Json::Value& settings) {
+        const Json::Value added = Control(R"({"op":"addAccount","username":")" + username +
+                                          R"(","server":"s1","name":")" + username +
+                                          R"(","level":)" + std::to_string(level) + "}");
+        ASSERT_TRUE(added["ok"].asBool()) << JsonCompact(added);
+        account = username;
+        Json::Value document;
+        ASSERT_TRUE(ApplySettingsDefaults(document, "", 1));
+        document["info"] = added["info"];
+        Json::Value& set = document["set"];
+        set["savekey"] = true;
+        // The day's optional requests each put the day's jobs a second or
+        // more later; none of them is played here.
+        for (const char* key : {"searchZhanhun", "GongPing", "JDZY", "LongZhu", "buyCorp"})
+            set["other"][key] = false;
+        // The tasks' dungeons would take the session and the stamina.
+        set["task"]["autoTrunk"] = false;
+        set["task"]["autoBranch"] = false;
+        for (const std::string& group : settings.getMemberNames())
+            for (const std::string& key : settings[group].getMemberNames())
+                set[group][key] = settings[group][key];
+        LockedAccountDocument owner(document);
+        AccountDocumentOwner* owners[] = {&owner};
+        ASSERT_TRUE(AccountStore(folder.path()).SaveAccountStore({}, owners, 0).dataSaved);
+    }
+    // Changes the character (setPlayer members).
+    void SetPlayer(const std::string& members) {
+        ControlOk(R"({"op":"setPlayer","username":")" + account + R"(","server":"s1",)" +
+                  members + "}");
+    }
+    Json::Value Player() {
+        return Control(R"({"op":"player","username":")" + account + R"(","server":"s1"})")["player"];
+    }
+    void SetTime(const std::string& local) {
+        ControlOk(R"({"op":"setTime","local":")" + local + R"("})");
+    }
+
+    void StartClient() {
+        ASSERT_TRUE(client.Start({"--headless", "--data-dir", folder.path().string(),
+                                  "--bridge-port", "0", "--login-all"}));
+    }
+    ::testing::AssertionResult Sees(const std::string& text, int timeoutMs = 30000) {
+        if (client.WaitForText(text, timeoutMs)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no \"" << text << "\" in\n" << client.Transcript();
+    }
+    // Reads on for `ms` of the client's output (what is still under way settles).
+    void ReadOn(int ms) {
+        client.WaitForLine([](const std::string&) { return false; }, ms);
+    }
+    // Reads the client's output until `done` holds; false when it does not
+    // within the time.
+    bool ReadUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+        for (int waited = 0; !done(); waited += 200) {
+            if (waited >= timeoutMs) return false;
+            ReadOn(200);
+        }
+        return true;
+    }
+    // The requests of `code` the world got from this character, as bodies;
+    // the character's heroes and items have ids of their own.
+    std::vector<std::string> RequestsNaming(const std::string& code, const std::string& needle) {
+        std::vector<std::string> bodies;
+        const Json::Value answer = Control(R"({"op":"requests","code":")" + code + R"("})");
+        for (const Json::Value& r : answer["requests"]) {
+            const std::string body = r["body"].isString() ? r["body"].asString() : "";
+            if (body.find(needle) != std::string::npos) bodies.push_back(body);
+        }
+        return bodies;
+    }
+    static std::string HeroIdOf(const Json::Value& player, int baseId) {
+        for (const Json::Value& hero : player["heroes"])
+            if (hero["baseId"] == baseId) return std::to_string(hero["id"].asInt64());
+        return "";
+    }
+
+    static SimProcess* sim_;
+    static TempFolder* gameData_;
+    TempFolder folder{"wz3-e2e-account"};
+    std::string account;
+    ClientProcess client;
+};
+
+SimProcess* GroupScenario::sim_ = nullptr;
+TempFolder* GroupScenario::gameData_ = nullptr;
+
+Json::Value Settings(const std::string& json) {
+    return ParseJson(json);
+}
+
+// The game's auto-battle buys the rounds the settings ask for once, and the
+// run ends when the game reports none remaining.
+TEST_F(GroupScenario, TheGamesAutoBattleRunsToItsEnd) {
+    SetTime("2026-03-02 10:00:00");
+    ControlOk(R"({"op":"pace","autoRoundSeconds":1})");
+    // Stamina for four rounds; the driver starts only above 15.
+    AddCharacter("auto1", 30,
+                 Settings(R"({"battle":{"auto":true,"type":true,"autoList":["1001"],)"
+                          R"("count":15,"count2":2}})"));
+    SetPlayer(R"("stamina":20)");
+    StartClient();
+    ASSERT_TRUE(Sees("【游戏内部挂机,副本:"));
+    ASSERT_TRUE(Sees("【自动执行副本结束】"));
+    ReadOn(3000);
+    EXPECT_EQ(client.Count("】【花费:"), 1) << client.Transcript();
+    EXPECT_EQ(client.Count("剩下:1轮"), 1) << client.Transcript();
+    int chests = 0;
+    for (const std::string& line : client.Lines())
+        chests += line.find("【游戏内部挂机,副本:") != std::string::npos &&
+                  line.find("】【得到:") != std::string::npos;
+    EXPECT_EQ(chests, 2) << "a chest per round\n" << client.Transcript();
+    bool cleared = false;
+    const Json::Value player = Player();
+    for (const Json::Value& id : player["cleared"]) cleared |= id == "1001";
+    EXPECT_TRUE(cleared);
+}
+
+// The saved default formation keeps the main general where he stands; the
+// world refuses the first move once, the client sends it again as its retry,
+// and the world's lineup ends as the formation says.
+TEST_F(GroupScenario, AFormationSwitchRetriesARefusedPlacement) {
+    SetTime("2026-03-02 10:00:00");
+    // A level 30 character: the main general (1) at "1,0", 35 at "0,0",
+    // 36 at "2,0", 10 at "1,1"; the formation swaps 35 and 36.
+    AddCharacter(
+        "lineup1", 30,
+        Settings(R"({"buzhen":{"def":"换边","list":[{"name":"换边","isMainPos":"1,0","skillId":0,)"
+                 R"("point":{"0,0":36,"1,0":1,"2,0":35,"0,1":-1,"1,1":10,"2,1":-1}}]}})"));
+    SetPlayer(R"("failPlacements":1)");
+    const Json::Value before = Player();
+    const std::string mainId = HeroIdOf(before, 1);
+    const std::string firstOff = HeroIdOf(before, 35);
+    ASSERT_FALSE(mainId.empty());
+    StartClient();
+    ASSERT_TRUE(Sees("【切换布阵:换边】"));
+    // Three heroes off (the first of them twice), three placed.
+    const std::string removal = R"({"heroId":)" + firstOff + R"(,"position":null})";
+    const std::string lastPlaced = R"({"heroId":)" + firstOff + R"(,"position":"2,0"})";
+    ASSERT_TRUE(ReadUntil([&] { return !RequestsNaming("21_5", lastPlaced).empty(); }))
+        << JsonCompact(Control(R"({"op":"requests","code":"21_5"})")) << client.Transcript();
+    ReadOn(1500);
+    EXPECT_EQ(client.Count("【切换布阵不完全成功"), 0) << client.Transcript();
+    // The refused removal went again; the main general was never taken off.
+    EXPECT_EQ(RequestsNaming("21_5", removal).size(), 2u);
+    EXPECT_TRUE(RequestsNaming("21_5", R"({"heroId":)" + mainId + ",").empty());
+    const Json::Value after = Player();
+    for (const Json::Value& hero : after["heroes"]) {
+        const int base = hero["baseId"].asInt();
+        const std::string expected = base == 1    ? "1,0"
+                                     : base == 35 ? "2,0"
+                                     : base == 36 ? "0,0"
+                                     : base == 10 ? "1,1"
+                                                  : "";
+        EXPECT_EQ(hero["point"].asString(), expected) << "hero " << base;
+    }
+}
+
+// A character of level 80 visits its spirits as often as the settings say,
+// paying the world's silver for each visit.
+TEST_F(GroupScenario, SpiritVisitsAreMadeAsOftenAsAsked) {
+    SetTime("2026-03-02 10:00:00");
+    AddCharacter("spirit1", 80, Settings(R"({"other":{"Bjys":true,"Bjys_count":3}})"));
+    const int64_t silver = Player()["silver"].asInt64();
+    StartClient();
+    ASSERT_TRUE(Sees("【元神修行】【拜见元神3次"));
+    ReadOn(2500);
+    EXPECT_EQ(client.Count("【元神修行】【拜见元神"), 3) << client.Transcript();
+    EXPECT_GE(RequestsNaming("21_37", "VISIT").size(), 3u);
+    EXPECT_LT(Player()["silver"].asInt64(), silver);
+}
+
+// A young character with a sword in its bag puts it on the hero whose
+// weapon it is when its automation starts.
+TEST_F(GroupScenario, ASpareWeaponIsPutOnTheHeroWhoLacksOne) {
+    SetTime("2026-03-02 10:00:00");
+    // Level 10: the main general (wearing a sword), 35 and 36 bare-handed.
+    AddCharacter("weapon1", 10, Settings("{}"));
+    SetPlayer(R"("addItems":{"10202":1})");
+    StartClient();
+    ASSERT_TRUE(Sees("穿上:"));
+    ReadOn(1500);
+    EXPECT_EQ(client.Count("穿上:"), 1) << client.Transcript();
+    const Json::Value player = Player();
+    int armed = 0;
+    for (const Json::Value& hero : player["heroes"]) {
+        if (hero["baseId"] == 1) continue;
+        armed += hero["weapons"].size() > 0;
+    }
+    EXPECT_EQ(armed, 1) << JsonCompact(player["heroes"]);
+    for (const Json::Value& item : player["items"]) EXPECT_NE(item["baseId"], 10202);
+}
+
+// A dungeon run started by the driver shortly before 11:00 is left when the
+// bridal chamber opens, and the event's entry requests follow.
+TEST_F(GroupScenario, ADungeonIsLeftWhenAnEventOpens) {
+    // The automation starts a few seconds before 11:00: the bridal chamber's
+    // trigger finds it closed, the driver starts a run, and the trigger's
+    // next look, 15 s later, finds the chamber open.
+    SetTime("2026-03-02 10:59:52");
+    // Long pauses between fights: the run is still going at 11:00.
+    ControlOk(R"({"op":"pace","fightActions":40})");
+    AddCharacter("event1", 30,
+                 Settings(R"({"battle":{"auto":true,"autoList":["1001"],"count":0,"count2":1},)"
+                          R"("dndf":{"auto":true}})"));
+    SetPlayer(R"("stamina":20)");
+    StartClient();
+    ASSERT_TRUE(Sees("【进入副本:"));
+    const int before = int(Control(R"({"op":"requests","code":"22_8"})")["requests"].size());
+    ASSERT_TRUE(ReadUntil([&] { return !RequestsNaming("46_2", "").empty(); }, 30000))
+        << client.Transcript();
+    ReadOn(1500);
+    EXPECT_GT(int(Control(R"({"op":"requests","code":"22_8"})")["requests"].size()), before)
+        << "the dungeon is left";
+    EXPECT_EQ(client.Count("执行副本结束"), 0) << client.Transcript();
+    EXPECT_TRUE(Player()["cleared"].empty());
+    ControlOk(R"({"op":"pace","fightActions":1})");
+}
+
+// The dungeon driver walks its list: the first dungeon is refused (the world
+// has no such dungeon), and the driver's next start, when the new day arms
+// it again a minute after midnight, takes the next one. The day has to turn
+// for that: a refused entry keeps the driver away for five minutes.
+TEST_F(GroupScenario, TheDriverMovesOnToTheNextDungeonAfterARefusal) {
+    SetTime("2026-03-02 23:59:40");
+    ControlOk(R"({"op":"pace","fightActions":1})");
+    AddCharacter("rotate1", 30,
+                 Settings(R"({"battle":{"auto":true,"autoList":["9999","1001"],"count":0,)"
+                          R"("count2":1}})"));
+    SetPlayer(R"("stamina":20)");
+    StartClient();
+    ASSERT_TRUE(Sees("出错!(code:-1)】"));
+    const auto entered = [](const std::string& line) {
+        return line.find("【进入副本:") != std::string::npos &&
+               line.find("【自动 1/1】") != std::string::npos;
+    };
+    ASSERT_TRUE(client.WaitForLine(entered, 100000)) << client.Transcript();
+    EXPECT_EQ(client.Count("出错!(code:-1)】"), 1) << client.Transcript();
+    EXPECT_EQ(RequestsNaming("22_2", R"("9999")").size(), 1u);
+    EXPECT_GE(RequestsNaming("22_2", R"("1001")").size(), 1u);
+}
+
+}  // namespace
