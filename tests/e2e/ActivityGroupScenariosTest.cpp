@@ -8,14 +8,21 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ClientProcess.h"
+#include "activities/formation/FormationGroup.h"
+#include "session/CMainWz3.h"
+#include "session/SessionView.h"
 #include "session/settings/AccountDocumentOwner.h"
 #include "session/settings/SettingsDefaults.h"
+#include "shell/app/AppController.h"
 #include "shell/store/AccountStore.h"
 #include "support/SimProcess.h"
 
@@ -299,6 +306,109 @@ TEST_F(GroupScenario, TheDriverMovesOnToTheNextDungeonAfterARefusal) {
     EXPECT_EQ(client.Count("出错!(code:-1)】"), 1) << client.Transcript();
     EXPECT_EQ(RequestsNaming("22_2", R"("9999")").size(), 1u);
     EXPECT_GE(RequestsNaming("22_2", R"("1001")").size(), 1u);
+}
+
+// The client's core in this process, for what only a page starts (the
+// tavern's drinks): the application over the same data folder, its codec
+// peer the real wz3-codec, its loop run by whoever waits for it.
+class InProcessClient final : public LogListener {
+  public:
+    explicit InProcessClient(const std::filesystem::path& dataDir) {
+        AppControllerConfig config;
+        config.dataDir = dataDir;
+        config.clock = &SystemClock::Instance();
+        config.bridge.port = 0;
+        config.bridge.fallbackPort = 0;
+        config.codecCommand = {BuiltProgram("wz3-codec")};
+        config.logListener = this;
+        config.notice = [](std::string_view, std::string_view) {};
+        config.report = [](std::string_view) {};
+        app = std::make_unique<AppController>(config);
+        app->SetWakeHandler([this] { Wake(); });
+        app->Start();
+    }
+    ~InProcessClient() override { app.reset(); }
+
+    void LogLineAdded(std::string_view, const std::string& line) override {
+        {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+        }
+        Wake();
+    }
+    // Runs the application's loop until `done` holds (checked on this
+    // thread, the application's); false when it does not within the time.
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            const int64_t next = app->Pump();
+            const int64_t waitMs =
+                next == AppController::kNoTimer
+                    ? 100
+                    : std::clamp<int64_t>(next - SystemClock::Instance().TickMs(), 0, 100);
+            std::unique_lock lock(mutex_);
+            wake_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return woken_; });
+            woken_ = false;
+        }
+        return true;
+    }
+    int Count(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        int n = 0;
+        for (const std::string& line : lines_) n += line.find(text) != std::string::npos;
+        return n;
+    }
+    std::string Transcript() {
+        std::lock_guard lock(mutex_);
+        std::string all;
+        for (const std::string& line : lines_) all += line + "\n";
+        return all;
+    }
+
+    std::unique_ptr<AppController> app;
+
+  private:
+    void Wake() {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+        wake_.notify_one();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool woken_ = false;
+    std::vector<std::string> lines_;
+};
+
+// A new character's first main task asks for a hero: the tavern recruits it
+// and puts it into the lineup. Then two drinks, as the tavern page starts
+// them, are played round by round to their end.
+TEST_F(GroupScenario, TheTavernRecruitsAndDrinks) {
+    SetTime("2026-03-02 10:00:00");
+    AddCharacter("tavern1", 1, Settings(R"({"task":{"autoTrunk":true},"duijiu":{"type":0}})"));
+    InProcessClient client(folder.path());
+    ASSERT_TRUE(client.RunUntil([&] {
+        return client.app->AccountCount() == 1 && client.app->LogInAll() == LoginAllOutcome::Started;
+    })) << client.Transcript();
+    ASSERT_TRUE(client.RunUntil([&] { return client.Count("【级别小于:25 自动出战武将】") == 1; }))
+        << client.Transcript();
+    EXPECT_EQ(client.Count("【招募:"), 1) << client.Transcript();
+
+    const std::shared_ptr<CMainWz3> session = client.app->Account(0);
+    session->WithAccountDocument(
+        [&](Json::Value&) { session->FindActivity<FormationGroup>()->Drinks().StartDrinking(2, false); });
+    ASSERT_TRUE(client.RunUntil([&] { return client.Count("【结束对酒！】") == 1; }))
+        << client.Transcript();
+    EXPECT_EQ(client.Count("【进入酒馆】"), 1);
+    EXPECT_EQ(client.Count("【开始对酒,花费:"), 2) << client.Transcript();
+    EXPECT_GE(client.Count("【对酒第1/3轮"), 2) << client.Transcript();
+
+    const Json::Value player = Player();
+    bool placed = false;
+    for (const Json::Value& hero : player["heroes"])
+        placed |= hero["baseId"] == 35 && hero["point"] == "0,0";
+    EXPECT_TRUE(placed) << JsonCompact(player["heroes"]);
 }
 
 }  // namespace
