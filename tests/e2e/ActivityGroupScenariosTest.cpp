@@ -19,6 +19,7 @@
 #include "ClientProcess.h"
 #include "activities/formation/FormationGroup.h"
 #include "session/CMainWz3.h"
+#include "session/PlayerState.h"
 #include "session/SessionView.h"
 #include "session/settings/AccountDocumentOwner.h"
 #include "session/settings/SettingsDefaults.h"
@@ -54,7 +55,7 @@ class GroupScenario : public ::testing::Test {
         }
     }
     void TearDown() override {
-        if (client.process().pid() <= 0) return;
+        if (client.process().pid() <= 0 || client.process().WaitExit(0)) return;
         client.Signal(SIGTERM);
         EXPECT_EQ(client.WaitExit(), 0);
     }
@@ -257,6 +258,15 @@ TEST_F(GroupScenario, ASpareWeaponIsPutOnTheHeroWhoLacksOne) {
     }
     EXPECT_EQ(armed, 1) << JsonCompact(player["heroes"]);
     for (const Json::Value& item : player["items"]) EXPECT_NE(item["baseId"], 10202);
+
+    // The fight power the ranking gave at login is kept and shown.
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_GT(stored[0]["myScore"].asInt64(), 0) << JsonCompact(stored[0]["myScore"]);
+    EXPECT_EQ(StatusLines(stored[0], 3, -1, nullptr)[6],
+              "战斗力:" + std::to_string(stored[0]["myScore"].asInt64()));
 }
 
 // A dungeon run started by the driver shortly before 11:00 is left when the

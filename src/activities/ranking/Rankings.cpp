@@ -6,6 +6,7 @@
 #include "session/ActivityHost.h"
 #include "session/ModuleHandlerTable.h"
 #include "session/PlayerFields.h"
+#include "session/PlayerState.h"
 #include "session/settings/AccountDocument.h"
 
 namespace wz3 {
@@ -55,7 +56,7 @@ void Rankings::OnPage(const RECVSTRCT& message) {
     if (message.requestTag != kLoginTag) return;
     const Json::Value& ranks = reply.Content("ranks");
     if (!ranks.isArray()) return;
-    const Json::Value playerId = host.PlayerField(field::kPlayerId);
+    const Json::Value& playerId = PlayerFieldValue(host.Document(), field::kPlayerId);
     for (const Json::Value& entry : ranks) {
         if (!entry.isObject() || !SamePlayer(entry["id"], playerId)) continue;
         host.PlayerField(field::kFightPower) = entry["score"];
