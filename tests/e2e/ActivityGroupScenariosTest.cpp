@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,8 +37,8 @@ class GroupScenario : public ::testing::Test {
     static void SetUpTestSuite() {
         gameData_ = new TempFolder("wz3-e2e-groups");
         sim_ = new SimProcess;
-        ASSERT_TRUE(sim_->Start({"--data-scale", "0.001", "--write-game-data",
-                                 gameData_->path().string()}));
+        ASSERT_TRUE(sim_->Start(
+            {"--data-scale", "0.001", "--write-game-data", gameData_->path().string()}));
     }
     static void TearDownTestSuite() {
         delete sim_;
@@ -96,11 +96,12 @@ class GroupScenario : public ::testing::Test {
     }
     // Changes the character (setPlayer members).
     void SetPlayer(const std::string& members) {
-        ControlOk(R"({"op":"setPlayer","username":")" + account + R"(","server":"s1",)" +
-                  members + "}");
+        ControlOk(R"({"op":"setPlayer","username":")" + account + R"(","server":"s1",)" + members +
+                  "}");
     }
     Json::Value Player() {
-        return Control(R"({"op":"player","username":")" + account + R"(","server":"s1"})")["player"];
+        return Control(R"({"op":"player","username":")" + account +
+                       R"(","server":"s1"})")["player"];
     }
     void SetTime(const std::string& local) {
         ControlOk(R"({"op":"setTime","local":")" + local + R"("})");
@@ -127,8 +128,8 @@ class GroupScenario : public ::testing::Test {
         }
         return true;
     }
-    // The requests of `code` the world got from this character, as bodies;
-    // the character's heroes and items have ids of their own.
+    // The bodies of the requests of `code` the world got that contain
+    // `needle`; a hero id or a dungeon id names what this character asked.
     std::vector<std::string> RequestsNaming(const std::string& code, const std::string& needle) {
         std::vector<std::string> bodies;
         const Json::Value answer = Control(R"({"op":"requests","code":")" + code + R"("})");
@@ -154,10 +155,6 @@ class GroupScenario : public ::testing::Test {
 SimProcess* GroupScenario::sim_ = nullptr;
 TempFolder* GroupScenario::gameData_ = nullptr;
 
-Json::Value Settings(const std::string& json) {
-    return ParseJson(json);
-}
-
 // The game's auto-battle buys the rounds the settings ask for once, and the
 // run ends when the game reports none remaining.
 TEST_F(GroupScenario, TheGamesAutoBattleRunsToItsEnd) {
@@ -165,8 +162,8 @@ TEST_F(GroupScenario, TheGamesAutoBattleRunsToItsEnd) {
     ControlOk(R"({"op":"pace","autoRoundSeconds":1})");
     // Stamina for four rounds; the driver starts only above 15.
     AddCharacter("auto1", 30,
-                 Settings(R"({"battle":{"auto":true,"type":true,"autoList":["1001"],)"
-                          R"("count":15,"count2":2}})"));
+                 ParseJson(R"({"battle":{"auto":true,"type":true,"autoList":["1001"],)"
+                           R"("count":15,"count2":2}})"));
     SetPlayer(R"("stamina":20)");
     StartClient();
     ASSERT_TRUE(Sees("【游戏内部挂机,副本:"));
@@ -194,8 +191,8 @@ TEST_F(GroupScenario, AFormationSwitchRetriesARefusedPlacement) {
     // 36 at "2,0", 10 at "1,1"; the formation swaps 35 and 36.
     AddCharacter(
         "lineup1", 30,
-        Settings(R"({"buzhen":{"def":"换边","list":[{"name":"换边","isMainPos":"1,0","skillId":0,)"
-                 R"("point":{"0,0":36,"1,0":1,"2,0":35,"0,1":-1,"1,1":10,"2,1":-1}}]}})"));
+        ParseJson(R"({"buzhen":{"def":"换边","list":[{"name":"换边","isMainPos":"1,0","skillId":0,)"
+                  R"("point":{"0,0":36,"1,0":1,"2,0":35,"0,1":-1,"1,1":10,"2,1":-1}}]}})"));
     SetPlayer(R"("failPlacements":1)");
     const Json::Value before = Player();
     const std::string mainId = HeroIdOf(before, 1);
@@ -229,7 +226,7 @@ TEST_F(GroupScenario, AFormationSwitchRetriesARefusedPlacement) {
 // paying the world's silver for each visit.
 TEST_F(GroupScenario, SpiritVisitsAreMadeAsOftenAsAsked) {
     SetTime("2026-03-02 10:00:00");
-    AddCharacter("spirit1", 80, Settings(R"({"other":{"Bjys":true,"Bjys_count":3}})"));
+    AddCharacter("spirit1", 80, ParseJson(R"({"other":{"Bjys":true,"Bjys_count":3}})"));
     const int64_t silver = Player()["silver"].asInt64();
     StartClient();
     ASSERT_TRUE(Sees("【元神修行】【拜见元神3次"));
@@ -244,7 +241,7 @@ TEST_F(GroupScenario, SpiritVisitsAreMadeAsOftenAsAsked) {
 TEST_F(GroupScenario, ASpareWeaponIsPutOnTheHeroWhoLacksOne) {
     SetTime("2026-03-02 10:00:00");
     // Level 10: the main general (wearing a sword), 35 and 36 bare-handed.
-    AddCharacter("weapon1", 10, Settings("{}"));
+    AddCharacter("weapon1", 10, Json::Value(Json::objectValue));
     SetPlayer(R"("addItems":{"10202":1})");
     StartClient();
     ASSERT_TRUE(Sees("穿上:"));
@@ -279,8 +276,8 @@ TEST_F(GroupScenario, ADungeonIsLeftWhenAnEventOpens) {
     // Long pauses between fights: the run is still going at 11:00.
     ControlOk(R"({"op":"pace","fightActions":40})");
     AddCharacter("event1", 30,
-                 Settings(R"({"battle":{"auto":true,"autoList":["1001"],"count":0,"count2":1},)"
-                          R"("dndf":{"auto":true}})"));
+                 ParseJson(R"({"battle":{"auto":true,"autoList":["1001"],"count":0,"count2":1},)"
+                           R"("dndf":{"auto":true}})"));
     SetPlayer(R"("stamina":20)");
     StartClient();
     ASSERT_TRUE(Sees("【进入副本:"));
@@ -303,8 +300,8 @@ TEST_F(GroupScenario, TheDriverMovesOnToTheNextDungeonAfterARefusal) {
     SetTime("2026-03-02 23:59:40");
     ControlOk(R"({"op":"pace","fightActions":1})");
     AddCharacter("rotate1", 30,
-                 Settings(R"({"battle":{"auto":true,"autoList":["9999","1001"],"count":0,)"
-                          R"("count2":1}})"));
+                 ParseJson(R"({"battle":{"auto":true,"autoList":["9999","1001"],"count":0,)"
+                           R"("count2":1}})"));
     SetPlayer(R"("stamina":20)");
     StartClient();
     ASSERT_TRUE(Sees("出错!(code:-1)】"));
@@ -396,18 +393,20 @@ class InProcessClient final : public LogListener {
 // them, are played round by round to their end.
 TEST_F(GroupScenario, TheTavernRecruitsAndDrinks) {
     SetTime("2026-03-02 10:00:00");
-    AddCharacter("tavern1", 1, Settings(R"({"task":{"autoTrunk":true},"duijiu":{"type":0}})"));
+    AddCharacter("tavern1", 1, ParseJson(R"({"task":{"autoTrunk":true},"duijiu":{"type":0}})"));
     InProcessClient client(folder.path());
     ASSERT_TRUE(client.RunUntil([&] {
-        return client.app->AccountCount() == 1 && client.app->LogInAll() == LoginAllOutcome::Started;
+        return client.app->AccountCount() == 1 &&
+               client.app->LogInAll() == LoginAllOutcome::Started;
     })) << client.Transcript();
     ASSERT_TRUE(client.RunUntil([&] { return client.Count("【级别小于:25 自动出战武将】") == 1; }))
         << client.Transcript();
     EXPECT_EQ(client.Count("【招募:"), 1) << client.Transcript();
 
     const std::shared_ptr<CMainWz3> session = client.app->Account(0);
-    session->WithAccountDocument(
-        [&](Json::Value&) { session->FindActivity<FormationGroup>()->Drinks().StartDrinking(2, false); });
+    session->WithAccountDocument([&](Json::Value&) {
+        session->FindActivity<FormationGroup>()->Drinks().StartDrinking(2, false);
+    });
     ASSERT_TRUE(client.RunUntil([&] { return client.Count("【结束对酒！】") == 1; }))
         << client.Transcript();
     EXPECT_EQ(client.Count("【进入酒馆】"), 1);

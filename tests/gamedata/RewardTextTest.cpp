@@ -270,17 +270,16 @@ TEST_F(RewardTextTest, OnlyACostsRemoveTakesTheWholeStack) {
         int left;  // the stack's amount afterwards, 0 when it is gone
     };
     const Case cases[] = {
-        {true, "REMOVE", 3, 3}, {true, "REMOVE", 0, 0}, {true, "UPDATE", 3, 3},
+        {true, "REMOVE", 3, 3},  {true, "REMOVE", 0, 0},  {true, "UPDATE", 3, 3},
         {false, "REMOVE", 3, 0}, {false, "UPDATE", 3, 3}, {false, "UPDATE", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.reward ? "reward " : "cost ") + c.change + " " +
                      std::to_string(c.amount));
         SetPlayer(R"({"items":[{"id":1,"baseId":10202,"amount":5}]})");
-        const std::string entry =
-            Format(R"({"type":"ITEM","code":10202,"amount":2,"contents":[)"
-                   R"({"type":{"name":"%s"},"id":1,"amount":%d}]})",
-                   c.change, c.amount);
+        const std::string entry = Format(R"({"type":"ITEM","code":10202,"amount":2,"contents":[)"
+                                         R"({"type":{"name":"%s"},"id":1,"amount":%d}]})",
+                                         c.change, c.amount);
         c.reward ? Rewards(entry) : Costs(entry);
         const Json::Value& items = Content()["items"];
         if (c.left == 0) {

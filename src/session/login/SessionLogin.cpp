@@ -63,8 +63,8 @@ bool SessionLogin::Register(const SessionTables& tables) {
     ok &= tables.Job(timer::kLoginWatchdog, [this](const std::string&) { LoginWatchdog(); });
     ok &= tables.Job(timer::kStartAfterLogin, [this](const std::string&) { StartAfterLogin(); });
     ok &= tables.Job(timer::kReconnect, [this](const std::string&) { Reconnect(); });
-    ok &= tables.Job(timer::kRestartAutomation,
-                     [this](const std::string&) { RestartAutomation(); });
+    ok &=
+        tables.Job(timer::kRestartAutomation, [this](const std::string&) { RestartAutomation(); });
     return ok;
 }
 

@@ -28,8 +28,8 @@ TEST_F(FightScoreTest, ThePlaceAtLoginLeadsToThePageThatHoldsTheScore) {
     for (const Case& c : {Case{1, 0}, Case{10, 0}, Case{11, 1}, Case{37, 3}}) {
         SCOPED_TRACE(c.place);
         AskPlace();
-        ASSERT_TRUE(Answer("28_2", Format(R"({"code":0,"content":{"fight":%d,"ranks":[]}})",
-                                          c.place)));
+        ASSERT_TRUE(
+            Answer("28_2", Format(R"({"code":0,"content":{"fight":%d,"ranks":[]}})", c.place)));
         ASSERT_EQ(PendingOf("28_1").size(), 1u);
         EXPECT_EQ(PendingOf("28_1")[0].body,
                   Format(R"({"page":%d,"rankType":{"name":"FIGHT","ordinal":1}})", c.page));
@@ -41,9 +41,8 @@ TEST_F(FightScoreTest, ThePlaceAtLoginLeadsToThePageThatHoldsTheScore) {
 TEST_F(FightScoreTest, TheOwnEntryOfTheLoginPageFillsStatusLine6) {
     AskPlace();
     ASSERT_TRUE(Answer("28_2", R"({"code":0,"content":{"fight":12}})"));
-    ASSERT_TRUE(Answer("28_1",
-                       R"({"code":0,"content":{"ranks":[{"id":7000,"score":90000},)"
-                       R"({"id":"7001","score":81234},{"id":7002,"score":80000}]}})"));
+    ASSERT_TRUE(Answer("28_1", R"({"code":0,"content":{"ranks":[{"id":7000,"score":90000},)"
+                               R"({"id":"7001","score":81234},{"id":7002,"score":80000}]}})"));
     EXPECT_EQ(Score(), 81234);
     ASSERT_FALSE(view.rewritten.empty());
     EXPECT_EQ(view.rewritten.back(), std::make_pair(6, std::string("战斗力:81234")));
@@ -53,8 +52,8 @@ TEST_F(FightScoreTest, TheOwnEntryOfTheLoginPageFillsStatusLine6) {
 
 TEST_F(FightScoreTest, OtherRepliesLeaveTheScoreAlone) {
     // Unranked, refused, or asked for by someone else than the login.
-    for (const char* place : {R"({"code":0,"content":{"fight":0}})", R"({"code":-1})",
-                              R"({"code":0,"content":{}})"}) {
+    for (const char* place :
+         {R"({"code":0,"content":{"fight":0}})", R"({"code":-1})", R"({"code":0,"content":{}})"}) {
         SCOPED_TRACE(place);
         AskPlace();
         ASSERT_TRUE(Answer("28_2", place));
