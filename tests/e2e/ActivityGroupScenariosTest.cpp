@@ -266,14 +266,11 @@ TEST_F(GroupScenario, ASpareWeaponIsPutOnTheHeroWhoLacksOne) {
               "战斗力:" + std::to_string(stored[0]["myScore"].asInt64()));
 }
 
-// A dungeon run started by the driver shortly before 11:00 is left when the
-// bridal chamber opens, and the event's entry requests follow.
+// A dungeon run started by the driver before 11:00 is left when the bridal
+// chamber opens, and the event's entry requests follow.
 TEST_F(GroupScenario, ADungeonIsLeftWhenAnEventOpens) {
-    // The automation starts a few seconds before 11:00: the bridal chamber's
-    // trigger finds it closed, the driver starts a run, and the trigger's
-    // next look, 15 s later, finds the chamber open.
-    SetTime("2026-03-02 10:59:52");
-    // Long pauses between fights: the run is still going at 11:00.
+    SetTime("2026-03-02 10:58:00");
+    // Long pauses between fights: the run is still going when the hour comes.
     ControlOk(R"({"op":"pace","fightActions":40})");
     AddCharacter("event1", 30,
                  ParseJson(R"({"battle":{"auto":true,"autoList":["1001"],"count":0,"count2":1},)"
@@ -281,6 +278,10 @@ TEST_F(GroupScenario, ADungeonIsLeftWhenAnEventOpens) {
     SetPlayer(R"("stamina":20)");
     StartClient();
     ASSERT_TRUE(Sees("【进入副本:"));
+    // The world's clock moves on to 11:00 and tells the client at once; the
+    // bridal chamber's trigger looks again within 15 s.
+    SetTime("2026-03-02 10:59:59");
+    ControlOk(R"({"op":"pushTime","connection":0})");
     const int before = int(Control(R"({"op":"requests","code":"22_8"})")["requests"].size());
     ASSERT_TRUE(ReadUntil([&] { return !RequestsNaming("46_2", "").empty(); }, 30000))
         << client.Transcript();
@@ -297,7 +298,7 @@ TEST_F(GroupScenario, ADungeonIsLeftWhenAnEventOpens) {
 // it again a minute after midnight, takes the next one. The day has to turn
 // for that: a refused entry keeps the driver away for five minutes.
 TEST_F(GroupScenario, TheDriverMovesOnToTheNextDungeonAfterARefusal) {
-    SetTime("2026-03-02 23:59:40");
+    SetTime("2026-03-02 23:50:00");
     ControlOk(R"({"op":"pace","fightActions":1})");
     AddCharacter("rotate1", 30,
                  ParseJson(R"({"battle":{"auto":true,"autoList":["9999","1001"],"count":0,)"
@@ -305,6 +306,9 @@ TEST_F(GroupScenario, TheDriverMovesOnToTheNextDungeonAfterARefusal) {
     SetPlayer(R"("stamina":20)");
     StartClient();
     ASSERT_TRUE(Sees("出错!(code:-1)】"));
+    // Midnight comes, and the client hears of it at once.
+    SetTime("2026-03-02 23:59:59");
+    ControlOk(R"({"op":"pushTime","connection":0})");
     const auto entered = [](const std::string& line) {
         return line.find("【进入副本:") != std::string::npos &&
                line.find("【自动 1/1】") != std::string::npos;
