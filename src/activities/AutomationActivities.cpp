@@ -7,6 +7,7 @@
 #include "activities/formation/FormationGroup.h"
 #include "activities/ranking/Rankings.h"
 #include "activities/task/Tasks.h"
+#include "activities/worldboss/WorldBoss.h"
 #include "session/CMainWz3.h"
 #include "session/daily/DailyRoutine.h"
 
@@ -28,6 +29,10 @@ std::unique_ptr<Activity> MakeTasks(CMainWz3& session, const ActivityContext& co
     return std::make_unique<Tasks>(context, *session.FindActivity<DungeonEntry>());
 }
 
+std::unique_ptr<Activity> MakeWorldBoss(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<WorldBoss>(context, session.FindActivity<FormationGroup>()->Lineup());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -35,6 +40,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<DungeonRuns>,
     MakeTasks,
     Make<Rankings>,
+    MakeWorldBoss,
 };
 
 }  // namespace

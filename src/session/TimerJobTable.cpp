@@ -27,7 +27,7 @@ constexpr JobRow kJobRows[] = {
     {timer::kStaminaBookkeeping, "stamina bookkeeping", owner::kSessionCore},
     {timer::kChainWatcher, "activity chain watcher", owner::kSessionCore},
     {timer::kPalaceSignUp, "palace contest sign-up", owner::kDailyRoutine},
-    {timer::kWorldBossEnd, "world boss end", owner::kDailyRoutine},
+    {timer::kWorldBossEnd, "world boss end", owner::kWorldBoss},
     {timer::kPalaceTrigger, "palace contest trigger", owner::kDailyRoutine},
     {timer::kCityWarTrigger, "corps city war trigger", owner::kDailyRoutine},
     {timer::kCityWarEnd, "corps city war end", owner::kPalaceAndCityWar},

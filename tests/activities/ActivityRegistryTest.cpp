@@ -60,17 +60,17 @@ TEST_F(ActivityTest, AStepOfAnotherOwnerIsRefused) {
     EXPECT_FALSE(session->AddActivity(std::make_unique<Trespasser>()));
     EXPECT_FALSE(session->Tables().Jobs().IsRegistered(timer::kTroopTraining));
 
-    // Its own steps it may register.
-    class WorldBoss final : public Activity {
+    // Its own steps it may register (those its group left free).
+    class PalaceContest final : public Activity {
       public:
-        std::string_view Owner() const override { return owner::kWorldBoss; }
+        std::string_view Owner() const override { return owner::kPalaceAndCityWar; }
         bool Register(const SessionTables& tables) override {
-            return tables.Job(timer::kWorldBossFight, [](const std::string&) {}) &&
-                   tables.Entry(ActivityKind::WorldBoss, [] {}) &&
-                   tables.LeaveStep(ActivityKind::WorldBoss, [] {});
+            return tables.Job(timer::kPalacePoll, [](const std::string&) {}) &&
+                   tables.Entry(ActivityKind::PalaceContest, [] {}) &&
+                   tables.LeaveStep(ActivityKind::PalaceContest, [] {});
         }
     };
-    EXPECT_TRUE(session->AddActivity(std::make_unique<WorldBoss>()));
+    EXPECT_TRUE(session->AddActivity(std::make_unique<PalaceContest>()));
 }
 
 struct Member {

@@ -365,6 +365,20 @@ class Generator {
             IntList("tacticses", int(rng_.Range(0, 3)), 1, 80);
             w_.EndObject();
         }
+        // Fixed rows after the generated ones, so that the random stream and
+        // every other row stay as they were.
+        for (const known::SiegeEnemy& enemy : known::kSiegeEnemies) {
+            w_.BeginObject()
+                .Text("id", enemy.id)
+                .Text("name", enemy.name)
+                .Text("model", "siege" + std::string(enemy.id))
+                .Int("level", enemy.level)
+                .Int("hp", enemy.hp)
+                .Int("attack", enemy.level * 80)
+                .Int("defense", enemy.level * 50)
+                .Int("shield", 0)
+                .EndObject();
+        }
     }
 
     void Campaigns() {

@@ -101,6 +101,21 @@ struct RecruitTask {
 };
 // The main tasks that ask for a starter hero (event type "11").
 inline constexpr RecruitTask kRecruitTasks[] = {{"M0001", 35}, {"M0005", 36}, {"M0013", 10}};
+
+struct SiegeEnemy {
+    std::string_view id;
+    std::string_view name;
+    int32_t level;
+    int32_t hp;
+};
+// The monsters of the evening siege ("南蛮入侵"), rows of "fight.Enemy" after
+// the generated ones: the wolf riders have a finishing-blow threshold of their
+// own and the last one, "孟获", ends the evening.
+inline constexpr SiegeEnemy kSiegeEnemies[] = {
+    {"399001", "南蛮藤甲兵", 60, 1500000}, {"399002", "南蛮象兵", 70, 2000000},
+    {"399003", "南蛮狼骑", 75, 2500000},   {"399004", "兀突骨", 80, 6000000},
+    {"399005", "祝融", 85, 8000000},       {"399006", "孟获", 90, 12000000},
+};
 }  // namespace known
 
 }  // namespace wz3::datagen

@@ -63,6 +63,14 @@ class GameServerPeers {
         }
     }
 
+    // Runs `use` holding the same lock: how a member reads what a peer's
+    // visit left in it, never overlapping a visit.
+    template <typename Use>
+    decltype(auto) WithLock(Use&& use) {
+        std::lock_guard lock(mutex_);
+        return use();
+    }
+
   private:
     void Remove(Member* member) {
         std::lock_guard lock(mutex_);

@@ -30,7 +30,6 @@ bool DailyRoutine::Register(const SessionTables& tables) {
         void (DailyRoutine::*body)();
     };
     static constexpr Job kJobs[] = {
-        {timer::kWorldBossEnd, &DailyRoutine::WorldBossEnd},
         {timer::kMorningRefresh, &DailyRoutine::MorningRefresh},
         {timer::kCorpsMembers, &DailyRoutine::CorpsMembers},
         {timer::kWorldBossWindowCheck, &DailyRoutine::WorldBossWindowJob},
@@ -51,13 +50,6 @@ bool DailyRoutine::Register(const SessionTables& tables) {
 
 void DailyRoutine::Advance() {
     host_.SetCurrentActivity(Next(host_.CurrentActivity()));
-}
-
-void DailyRoutine::WorldBossEnd() {
-    if (host_.CurrentActivity() != ActivityKind::WorldBoss) return;
-    host_.AddLog("【南蛮入侵结束】");
-    host_.LeaveActivity();
-    hooks_.Announce<WorldBossEnded>();
 }
 
 void DailyRoutine::WorldBossWindowJob() {

@@ -18,16 +18,15 @@ class SessionHooks;
 // The session's calendar: the day rollover that resets the day counters and
 // arms the day's jobs with staggered delays, the time-of-day triggers that
 // pull the account into an event when it opens, the window checks of chain
-// positions 0 to 8 (the dungeon group owns 9), the morning jobs and the end
-// of the world boss window. The events and triggers are the rows of
-// EveningCalendar.cpp.
+// positions 0 to 8 (the dungeon group owns 9) and the morning jobs. The
+// events and triggers are the rows of EveningCalendar.cpp.
 //
-// It owns the timer jobs 3, 5, 9, 10, 11, 12, 14, 17, 33, 35, 44, 46, 47, 48,
+// It owns the timer jobs 3, 5, 9, 11, 12, 14, 17, 33, 35, 44, 46, 47, 48,
 // 58 and 65. An event whose group has not taken its entry over is entered by
 // its entry requests and nothing more; its replies belong to its group. It
 // runs the day rollover when the automation starts (AutomationStarted),
-// forgets the day on SessionReset, and announces NewDay, DayRequestsQueuing,
-// DayJobsArmed and WorldBossEnded.
+// forgets the day on SessionReset, and announces NewDay, DayRequestsQueuing
+// and DayJobsArmed.
 //
 // Everything here runs on the session's pump holding the document lock, or on
 // the window thread (the automation's start) holding the same lock.
@@ -59,8 +58,6 @@ class DailyRoutine final : public Activity {
     // A time-of-day trigger's job.
     void RunTrigger(const CalendarTrigger& trigger);
 
-    // Timer 10: the world boss window closes at 21:30.
-    void WorldBossEnd();
     // Timer 44: the world boss window check on its own.
     void WorldBossWindowJob();
     // Timer 33 ("05:10:30") and the corps member list after it (timer 35).

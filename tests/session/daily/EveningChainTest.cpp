@@ -4,7 +4,6 @@
 
 #include "DailyFixture.h"
 #include "protocol/Json.h"
-#include "session/SessionEvents.h"
 
 namespace wz3::test {
 namespace {
@@ -17,9 +16,6 @@ size_t CountOf(const Strings& codes, const std::string& code) {
 
 class EveningChainTest : public DailyTest {
   protected:
-    EveningChainTest() {
-        session->Hooks().Subscribe<WorldBossEnded>([this] { ++worldBossEnds; });
-    }
     // A logged-in session starts its automation; the login armed the
     // chain watcher.
     void StartAutomation() {
@@ -28,11 +24,11 @@ class EveningChainTest : public DailyTest {
         session->StartAutomation(false);
         ASSERT_EQ(session->LoginState(), LoginState::Running);
     }
-
-    int worldBossEnds = 0;
 };
 
-TEST_F(EveningChainTest, StartingAt2110JoinsTheWorldBossAtOnceAndLeavesItAt2130) {
+// The end at 21:30 belongs to the world boss group (its tests take the
+// evening on from here).
+TEST_F(EveningChainTest, StartingAt2110JoinsTheWorldBossAtOnceAndArmsItsEndFor2130) {
     SetServerTime(*session, 21, 10);
     StartAutomation();
     Run(*session, 1000);
@@ -53,24 +49,7 @@ TEST_F(EveningChainTest, StartingAt2110JoinsTheWorldBossAtOnceAndLeavesItAt2130)
     const std::optional<int64_t> end = TimerDelay(timer::kWorldBossEnd);
     ASSERT_TRUE(end);
     EXPECT_LE(*end, 20 * 60 * 1000 - 15000 + 5000);
-
-    RunSeconds(*end / 1000 - 1);
-    EXPECT_EQ(session->CurrentActivity(), ActivityKind::WorldBoss);
-    session->Requests().Clear();
-    Run(*session, 3000);
-    EXPECT_EQ(LogTexts(), (Strings{"【南蛮入侵结束】"}));
-    EXPECT_EQ(worldBossEnds, 1);
-    // Every later window is closed at 21:30: the chain walks to its end.
-    EXPECT_EQ(session->CurrentActivity(), ActivityKind::Idle);
-    EXPECT_EQ(QueuedCodes(), (Strings{"22_8", "32_3", std::string(kHomeMove)}));
-}
-
-TEST_F(EveningChainTest, TheWorldBossEndDoesNothingOnceTheAccountIsElsewhere) {
-    session->SetCurrentActivity(ActivityKind::CorpsCityWar);
-    session->HandleTimer(timer::kWorldBossEnd, "");
-    EXPECT_EQ(session->CurrentActivity(), ActivityKind::CorpsCityWar);
-    EXPECT_TRUE(Queued().empty());
-    EXPECT_EQ(worldBossEnds, 0);
+    EXPECT_GE(*end, 20 * 60 * 1000 - 15000 - 1000);
 }
 
 // The trigger's minute range ends with 19:49, the window with 19:48:59.
