@@ -119,6 +119,27 @@ Json::Value SetPace(GameServer& server, const Json::Value& command) {
     return answer;
 }
 
+// The siege of a server: sets its force when members are given, and answers
+// the force and the evening's record.
+Json::Value SiegeCommand(GameServer& server, const Json::Value& command) {
+    Sieges& sieges = server.world().sieges();
+    SiegeForce force = sieges.Force();
+    if (command.isMember("players")) force.players = std::clamp(AsInt(command["players"]), 0, 8);
+    if (command.isMember("damage"))
+        force.damage = std::clamp<int64_t>(AsInt64(command["damage"]), 1, 100000000);
+    if (command.isMember("hpPercent"))
+        force.hpPercent = std::clamp(AsInt(command["hpPercent"]), 1, 1000);
+    sieges.SetForce(force);
+    Json::Value answer = Done();
+    answer["force"]["players"] = force.players;
+    answer["force"]["damage"] = Json::Int64(force.damage);
+    answer["force"]["hpPercent"] = force.hpPercent;
+    const std::string serverName = command["server"].isString() ? command["server"].asString()
+                                                                : std::string("s1");
+    answer["record"] = sieges.Of(serverName).Record();
+    return answer;
+}
+
 Json::Value PlayerJson(const SimPlayer& p) {
     Json::Value v(Json::objectValue);
     v["level"] = p.level;
@@ -245,6 +266,11 @@ every answer has "ok" and, when it is false, "error":
   {"op":"accounts"}  -> "accounts":[{"username","server","role","name","level","online"}]
   {"op":"pace","fightActions":6,"autoRoundSeconds":60}       -> "pace"; how fast
         battles and auto-battles go (members left out keep their value)
+  {"op":"siege","server":"s1","players":5,"damage":150000,"hpPercent":100}
+        -> "force" and "record":{"attacks":[{"account","monster","damage","won",
+        "silver"}],"kills":[{"name","by"}],"wave","finished","closed","inside"}; the
+        evening siege: simulated players, their damage, the monsters' hit points
+        (members left out keep their value; the force holds for every server)
   {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina",
         "silver","gold","items","heroes" (with the "weapons" they wear),"tasks",
         "offered","cleared"}
@@ -376,6 +402,7 @@ Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
         return answer;
     }
     if (op == "pace") return SetPace(server, command);
+    if (op == "siege") return SiegeCommand(server, command);
     if (op == "player") return Player(server, command);
     if (op == "setPlayer") {
         return Player(server, command, [&](SimPlayer& p) {

@@ -88,6 +88,12 @@ GameRules GameRules::FromJson(const std::string& json) {
         rules.levelExp_.push_back(Number(row, "exp"));
     for (const Json::Value& row : Table(data, "pack.ItemConfig"))
         rules.itemTypes_[Text(row, "id")] = Text(row, "type");
+    for (const Json::Value& row : Table(data, "fight.Enemy")) {
+        EnemyRule enemy{Text(row, "id"), Text(row, "name"),
+                        int32_t(std::max<int64_t>(1, Number(row, "level"))),
+                        std::max<int64_t>(1, Number(row, "hp"))};
+        rules.enemiesByName_.emplace(enemy.name, enemy);
+    }
     for (const Json::Value& row : Table(data, "fight.BuffEffect"))
         rules.buffIds_.push_back(Text(row, "id"));
     for (const Json::Value& row : Table(data, "common.ConfigValue")) {
@@ -121,6 +127,11 @@ int64_t GameRules::LevelExp(int32_t level) const {
 std::string GameRules::ItemType(const std::string& itemId) const {
     auto found = itemTypes_.find(itemId);
     return found == itemTypes_.end() ? std::string("ITEM") : found->second;
+}
+
+const EnemyRule* GameRules::EnemyNamed(const std::string& name) const {
+    auto found = enemiesByName_.find(name);
+    return found == enemiesByName_.end() ? nullptr : &found->second;
 }
 
 }  // namespace wz3::sim

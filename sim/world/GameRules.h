@@ -40,6 +40,14 @@ struct TaskRule {
     bool DungeonTask() const { return eventType == "3" || eventType == "30"; }
 };
 
+// A row of "fight.Enemy": the monsters of the evening siege are found by name.
+struct EnemyRule {
+    std::string id;
+    std::string name;
+    int32_t level = 1;
+    int64_t hp = 1;
+};
+
 // The parts of the game data the world plays by: dungeons and their points,
 // tasks, levels, item kinds and the pause per battle action. Made from the
 // same generated data set the client loads, so ids and names agree.
@@ -57,6 +65,8 @@ class GameRules {
     int64_t LevelExp(int32_t level) const;
     std::string ItemType(const std::string& itemId) const;
     int32_t ActionTimeMs() const { return actionTimeMs_; }
+    // The first enemy row of that name; null when none has it.
+    const EnemyRule* EnemyNamed(const std::string& name) const;
     const std::vector<std::string>& BuffIds() const { return buffIds_; }
     const std::string& FirstBattle() const { return firstBattle_; }
 
@@ -67,6 +77,7 @@ class GameRules {
     std::vector<int64_t> levelExp_;  // index level - 1
     std::map<std::string, std::string> itemTypes_;
     std::vector<std::string> buffIds_;
+    std::map<std::string, EnemyRule> enemiesByName_;
     std::string firstBattle_;
     int32_t actionTimeMs_ = 800;
 };

@@ -9,7 +9,8 @@ SimWorld::SimWorld(Clock& base, SimWorldOptions options)
       clock_(base),
       rules_(std::async(std::launch::async, [scale = options.dataScale] {
                  return std::make_shared<const GameRules>(GameRules::Generated(scale));
-             }).share()) {
+             }).share()),
+      sieges_(base) {
     RegisterBuiltinModules(*this);
 }
 

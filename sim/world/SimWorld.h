@@ -8,6 +8,7 @@
 #include "world/AccountBook.h"
 #include "world/GameRules.h"
 #include "world/ModuleTable.h"
+#include "world/Siege.h"
 #include "world/SimClock.h"
 
 namespace wz3::sim {
@@ -37,6 +38,8 @@ class SimWorld {
     SimClock& clock() { return clock_; }
     ModuleTable& modules() { return modules_; }
     AccountBook& accounts() { return accounts_; }
+    // The evening siege of each game server.
+    Sieges& sieges() { return sieges_; }
     // The data set is made on a thread of its own, so that a large one does
     // not hold up the start; the first use waits for it.
     const GameRules& rules() const { return *rules_.get(); }
@@ -56,6 +59,7 @@ class SimWorld {
     WorldPace pace_;
     ModuleTable modules_;
     AccountBook accounts_;
+    Sieges sieges_;
 };
 
 }  // namespace wz3::sim

@@ -19,6 +19,7 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterTavernModule(world);
     RegisterMapModule(world);
     RegisterGatesModule(world);
+    RegisterWorldBossModule(world);
 }
 
 }  // namespace wz3::sim

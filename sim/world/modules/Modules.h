@@ -24,5 +24,6 @@ void RegisterFormationModule(SimWorld& world);
 void RegisterTavernModule(SimWorld& world);
 void RegisterMapModule(SimWorld& world);
 void RegisterGatesModule(SimWorld& world);
+void RegisterWorldBossModule(SimWorld& world);
 
 }  // namespace wz3::sim
