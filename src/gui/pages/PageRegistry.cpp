@@ -3,6 +3,7 @@
 #include "gui/pages/CDlgBattle.h"
 #include "gui/pages/CDlgDuiJiu.h"
 #include "gui/pages/CDlgHelp.h"
+#include "gui/pages/CDlgNmrq.h"
 #include "gui/pages/CDlgOther.h"
 #include "gui/pages/CDlgTask.h"
 #include "gui/pages/CDlgTest.h"
@@ -31,6 +32,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgBattle>(4, "副本", "CDlgBattle", 139),
         Row<CDlgDuiJiu>(6, "对酒/布阵", "CDlgDuiJiu", 160),
         Row<CDlgOther>(14, "其它", "CDlgOther", 142),
+        Row<CDlgNmrq>(15, "南蛮入侵", "CDlgNmrq", 140),
         Row<CDlgTotal>(25, "挂机统计", "CDlgTotal", 176),
     };
     return rows;
