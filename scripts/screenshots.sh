@@ -29,31 +29,53 @@ cleanup() {
 trap cleanup EXIT
 
 # The client's game data: the same generated set the simulated world plays.
-mkdir -p "$work/data" "$work/logins"
+mkdir -p "$work/data"
 "$bin/wz3-gamedata-gen" "$work/data" >/dev/null
-
-# The world on ports of its choosing, at a morning hour when dungeons run; its
-# login records go to $work/logins.
-"$bin/wz3-sim" --game-port 0 --control-port 0 --demo-accounts 1 --start "2026-03-02 10:00:00" \
-  --write-logins "$work/logins" --exit-with-parent >"$work/sim.out" &
-sim_pid=$!
-for _ in $(seq 100); do
-  grep -qx ready "$work/sim.out" 2>/dev/null && break
-  sleep 0.1
-done
-grep -qx ready "$work/sim.out" || { echo "wz3-sim did not start" >&2; cat "$work/sim.out" >&2; exit 1; }
-
-imports=()
-for record in "$work"/logins/*.json; do imports+=(--import-login "$record"); done
-
-rm -rf "$out"
 # The codec peer's path is given alone, so blanks in the checkout's path stay in it.
 codec="$(cd "$bin" && pwd)/wz3-codec"
-QT_QPA_PLATFORM=offscreen "$bin/wz3-screenshots" --out "$out" \
-  --data-dir "$work/data" --bridge-port 0 --codec-command "$codec" \
-  "${imports[@]}"
+
+# The world with ACCOUNTS demo accounts on ports of its choosing at the server
+# time START, their login records in FOLDER/logins; `imports` names them.
+start_world() {
+  local accounts=$1 start=$2 folder=$3
+  mkdir -p "$folder/logins"
+  "$bin/wz3-sim" --game-port 0 --control-port 0 --demo-accounts "$accounts" --start "$start" \
+    --write-logins "$folder/logins" --exit-with-parent >"$folder/sim.out" &
+  sim_pid=$!
+  for _ in $(seq 100); do
+    grep -qx ready "$folder/sim.out" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -qx ready "$folder/sim.out" || { echo "wz3-sim did not start" >&2; cat "$folder/sim.out" >&2; exit 1; }
+  imports=()
+  for record in "$folder"/logins/*.json; do imports+=(--import-login "$record"); done
+}
+stop_world() {
+  kill "$sim_pid" 2>/dev/null || true
+  wait "$sim_pid" 2>/dev/null || true
+  sim_pid=
+}
+# Renders into OUT with the data folder DATA; further arguments go to
+# wz3-screenshots.
+shoot() {
+  local shots=$1 data=$2
+  shift 2
+  QT_QPA_PLATFORM=offscreen "$bin/wz3-screenshots" --out "$shots" "$@" \
+    --data-dir "$data" --bridge-port 0 --codec-command "$codec" "${imports[@]}"
+}
+
+rm -rf "$out"
+# Every page at a morning hour when dungeons run, and once more without game data.
+start_world 1 "2026-03-02 10:00:00" "$work/morning"
+shoot "$out" "$work/data"
 mkdir -p "$work/fresh"
-QT_QPA_PLATFORM=offscreen "$bin/wz3-screenshots" --out "$out/no-game-data" --settle-seconds 5 \
-  --data-dir "$work/fresh" --bridge-port 0 --codec-command "$codec" \
-  "${imports[@]}"
+shoot "$out/no-game-data" "$work/fresh" --settle-seconds 5
+stop_world
+# The evening: two accounts of one server join the siege that opens at 21:00;
+# the world boss page (15) is rendered during the fight into $out/evening.
+start_world 2 "2026-03-02 20:59:40" "$work/evening"
+mkdir -p "$work/evening/data"
+cp "$work/data/local.o" "$work/data/localData.kqx" "$work/evening/data/"
+shoot "$out/evening" "$work/evening/data" --page 15 --settle-seconds 60
+stop_world
 echo "screenshots in $out"

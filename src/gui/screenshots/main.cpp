@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "gui/common/MessageBoxes.h"
 #include "gui/pages/CMyDialog.h"
 #include "gui/pages/FeaturePages.h"
+#include "gui/pages/PageRegistry.h"
 #include "gui/window/Cwz3Dlg.h"
 #include "gui/window/WindowApp.h"
 #include "protocol/Clock.h"
@@ -48,6 +50,8 @@ constexpr int64_t kLoginTimeoutMs = 90000;
 struct ShotOptions {
     std::string out;
     int settleSeconds = 45;
+    // Pages to render by their number; empty: the window and every page.
+    std::vector<int> pages;
     std::vector<std::string> rest;  // for wz3
 };
 
@@ -62,6 +66,9 @@ std::optional<int> ParseShotOptions(int argc, char** argv, ShotOptions& shot) {
     app.add_option("--out", shot.out, "folder for the PNG files")->type_name("DIR")->required();
     app.add_option("--settle-seconds", shot.settleSeconds,
                    "how long the automation runs before the pictures (default 45)")
+        ->type_name("N");
+    app.add_option("--page", shot.pages,
+                   "render only this page, by its number (0 to 25); may be given again")
         ->type_name("N");
     app.allow_extras();
     app.footer("Any other option is one of wz3's:\n\n" + AppUsage());
@@ -138,8 +145,14 @@ int main(int argc, char** argv) {
         const QString dir = QString::fromStdString(shot.out) + "/";
         FeaturePages* pages = window.Pages();
         pages->SelectPage(0);
-        if (!Save(window, dir + "00-window.png")) code = 1;
+        if (shot.pages.empty() && !Save(window, dir + "00-window.png")) code = 1;
         for (int i = 0; i < pages->PageCount(); ++i) {
+            // The program's number of the page; the debug page comes last.
+            const std::vector<PageRegistryRow>& rows = PageRegistry();
+            const int number = size_t(i) < rows.size() ? rows[size_t(i)].row : DebugPageRow().row;
+            if (!shot.pages.empty() &&
+                std::find(shot.pages.begin(), shot.pages.end(), number) == shot.pages.end())
+                continue;
             pages->SelectPage(i);
             const QString name = QStringLiteral("%1-%2.png")
                                      .arg(i + 1, 2, 10, QLatin1Char('0'))
