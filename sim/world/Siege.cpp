@@ -24,7 +24,7 @@ const std::vector<std::vector<WaveSlot>> kWaves = {
 };
 
 // The other players of the server the world makes up.
-constexpr const char* kSimulatedPlayers[] = {"赵云飞", "马孟起", "黄汉升", "魏文长",
+constexpr const char* kSimulatedPlayers[] = {"夏侯霸", "马孟起", "黄汉升", "魏文长",
                                              "姜伯约", "关兴",   "张苞",   "王子均"};
 constexpr int64_t kClosesAfterLastBossMs = 5000;
 

@@ -31,7 +31,8 @@ struct DayRequestsQueuing {};
 // The day's jobs have been armed.
 struct DayJobsArmed {};
 
-// The world boss ended at its closing time and the account has left it.
+// The world boss ended (its closing time, the game said it is over, or its
+// last boss fell) and the account has left it.
 struct WorldBossEnded {};
 
 // A reward's item changes were applied to the player data.
