@@ -134,8 +134,8 @@ Json::Value SiegeCommand(GameServer& server, const Json::Value& command) {
     answer["force"]["players"] = force.players;
     answer["force"]["damage"] = Json::Int64(force.damage);
     answer["force"]["hpPercent"] = force.hpPercent;
-    const std::string serverName = command["server"].isString() ? command["server"].asString()
-                                                                : std::string("s1");
+    const std::string serverName =
+        command["server"].isString() ? command["server"].asString() : std::string("s1");
     answer["record"] = sieges.Of(serverName).Record();
     return answer;
 }

@@ -17,7 +17,10 @@ struct WaveSlot {
 // alone in the last wave.
 const std::vector<std::vector<WaveSlot>> kWaves = {
     {{"南蛮藤甲兵", false}, {"南蛮藤甲兵", false}, {"南蛮藤甲兵", false}, {"南蛮狼骑", false}},
-    {{"南蛮象兵", false}, {"南蛮象兵", false}, {"南蛮狼骑", false}, {"南蛮狼骑", false},
+    {{"南蛮象兵", false},
+     {"南蛮象兵", false},
+     {"南蛮狼骑", false},
+     {"南蛮狼骑", false},
      {"兀突骨", true}},
     {{"南蛮象兵", false}, {"南蛮狼骑", false}, {"祝融", true}},
     {{"孟获", true}},
@@ -157,9 +160,9 @@ void Siege::StartWaveLocked(int64_t atMs, const GameRules& rules, Pushes& pushes
 
 void Siege::SimulatedAttackLocked(int player, int64_t atMs, Pushes& pushes) {
     if (monsters_.empty()) return;
-    const auto weakest = std::min_element(
-        monsters_.begin(), monsters_.end(),
-        [](const Monster& a, const Monster& b) { return a.hp < b.hp; });
+    const auto weakest =
+        std::min_element(monsters_.begin(), monsters_.end(),
+                         [](const Monster& a, const Monster& b) { return a.hp < b.hp; });
     std::uniform_int_distribution<int64_t> spread(80, 120);
     const int64_t damage = std::max<int64_t>(1, force_.damage * spread(random_) / 100);
     const char* name = kSimulatedPlayers[size_t(player) % std::size(kSimulatedPlayers)];
@@ -268,9 +271,8 @@ SiegeAnswer Siege::Attack(uint32_t connection, const std::string& playerName,
     const int64_t damage = strength + spread(random_);
     const std::string name = target->name;
     const int32_t monsterLevel = target->level;
-    const bool won =
-        HitLocked(size_t(target - monsters_.begin()), damage, playerName, connection, nowMs,
-                  answer.pushes);
+    const bool won = HitLocked(size_t(target - monsters_.begin()), damage, playerName, connection,
+                               nowMs, answer.pushes);
     inside->second.cooldownUntilMs = nowMs + (won ? kWonCooldownMs : kLostCooldownMs);
     // The kill pays by the monster's level; taking part pays a little.
     answer.silver = won ? int64_t(monsterLevel) * 200 : 100;

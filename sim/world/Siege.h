@@ -21,9 +21,9 @@ namespace wz3::sim {
 // monsters' hit points as a share of their game data rows. A test or the demo
 // turns it up or down from the control port.
 struct SiegeForce {
-    int32_t players = 5;          // simulated players besides the real accounts
-    int64_t damage = 150000;      // what each of them deals per attack, about
-    int32_t hpPercent = 100;      // monsters' hit points, percent of their rows
+    int32_t players = 5;      // simulated players besides the real accounts
+    int64_t damage = 150000;  // what each of them deals per attack, about
+    int32_t hpPercent = 100;  // monsters' hit points, percent of their rows
 };
 
 // One attack of a real account, as the world recorded it.
@@ -31,7 +31,7 @@ struct SiegeAttack {
     std::string account;  // "username.server"
     std::string monster;  // the enemy's name
     int64_t damage = 0;
-    bool won = false;     // the attack brought the monster down
+    bool won = false;  // the attack brought the monster down
     int64_t silver = 0;
 };
 
@@ -124,11 +124,11 @@ class Siege {
     mutable std::mutex mutex_;
     SiegeForce force_;
     std::mt19937 random_{20260113};
-    int32_t day_ = -1;            // day of the year the state belongs to
-    int64_t dayStartMs_ = 0;      // server time of that day's 00:00
-    int wave_ = -1;               // the wave standing or last cleared; -1: none yet
+    int32_t day_ = -1;        // day of the year the state belongs to
+    int64_t dayStartMs_ = 0;  // server time of that day's 00:00
+    int wave_ = -1;           // the wave standing or last cleared; -1: none yet
     bool waveStanding_ = false;
-    bool finished_ = false;       // the last boss fell
+    bool finished_ = false;  // the last boss fell
     bool closed_ = false;
     int64_t nextWaveMs_ = 0;
     int64_t closesAtMs_ = 0;  // the siege closes: 21:30, or soon after the last boss fell
@@ -138,7 +138,7 @@ class Siege {
     std::map<uint32_t, Inside> inside_;
     std::map<std::string, int64_t> damages_;  // the ranking: name -> damage
     std::vector<SiegeAttack> attacks_;
-    Json::Value kills_{Json::arrayValue};     // {"name","by"} of every monster fallen
+    Json::Value kills_{Json::arrayValue};  // {"name","by"} of every monster fallen
 };
 
 // The sieges of the world, one per game server, made when first asked for.

@@ -30,26 +30,25 @@ class WorldBossEvening : public ::testing::Test {
                                "--write-game-data", data.string()}));
         // A siege that a few minutes see through: strong simulated players
         // and monsters at a twentieth of their game data hit points.
-        ASSERT_TRUE(
-            sim.Control(R"({"op":"siege","players":4,"damage":300000,"hpPercent":5})")["ok"]
-                .asBool());
+        ASSERT_TRUE(sim.Control(R"({"op":"siege","players":4,"damage":300000,"hpPercent":5})")["ok"]
+                        .asBool());
     }
 
     // The account's document for the store: its login record and settings.
     Json::Value Account(const std::string& username, int level, bool onlyUpdatesHp) {
-        const Json::Value added = sim.Control(
-            R"({"op":"addAccount","server":"s1","username":")" + username + R"(","name":")" +
-            username + R"(将","level":)" + std::to_string(level) + "}");
+        const Json::Value added = sim.Control(R"({"op":"addAccount","server":"s1","username":")" +
+                                              username + R"(","name":")" + username +
+                                              R"(将","level":)" + std::to_string(level) + "}");
         EXPECT_TRUE(added["ok"].asBool()) << JsonCompact(added);
         Json::Value document(Json::objectValue);
         document["info"] = added["info"];
         document["set"]["savekey"] = true;
         document["set"]["battle"]["auto"] = false;
         // A group given whole: the defaults fill only groups that are missing.
-        document["set"]["nmrq"] = ParseJson(
-            R"({"auto":true,"checkHp":false,"hp":100000,"bossHp":10000,"lqHp":10000,)"
-            R"("checkHp2":false,"hp2":800,"checkHp3":false,"hp3":1000,"enterData":2,)"
-            R"("killTotal":0,"killCount":0})");
+        document["set"]["nmrq"] =
+            ParseJson(R"({"auto":true,"checkHp":false,"hp":100000,"bossHp":10000,"lqHp":10000,)"
+                      R"("checkHp2":false,"hp2":800,"checkHp3":false,"hp3":1000,"enterData":2,)"
+                      R"("killTotal":0,"killCount":0})");
         document["set"]["nmrq"]["onlyUpdataHp"] = onlyUpdatesHp;
         return document;
     }
@@ -75,13 +74,14 @@ class WorldBossEvening : public ::testing::Test {
 
 TEST_F(WorldBossEvening, ThreeAccountsAndAHelperFightTheSiegeToTheLastBoss) {
     std::vector<std::string> documents;
-    for (const char* fighter : kFighters) documents.push_back(JsonCompact(Account(fighter, 40, false)));
+    for (const char* fighter : kFighters)
+        documents.push_back(JsonCompact(Account(fighter, 40, false)));
     documents.push_back(JsonCompact(Account(kHelper, 30, true)));
     WriteText(data / "data.o", EncodeDataFile({}, documents, 0));
 
     ClientProcess client;
-    ASSERT_TRUE(client.Start({"--headless", "--data-dir", data.string(), "--bridge-port", "0",
-                              "--login-all"}));
+    ASSERT_TRUE(client.Start(
+        {"--headless", "--data-dir", data.string(), "--bridge-port", "0", "--login-all"}));
     // Every fighter enters before 21:00 and waits for the monsters.
     int entered = 0;
     ASSERT_TRUE(client.WaitForLine(
@@ -95,8 +95,8 @@ TEST_F(WorldBossEvening, ThreeAccountsAndAHelperFightTheSiegeToTheLastBoss) {
     int ended = 0;
     ASSERT_TRUE(client.WaitForLine(
         [&](const std::string& line) {
-            ended += line.find("【南蛮入侵结束】") != std::string::npos &&
-                     line.rfind(kHelper, 0) != 0;
+            ended +=
+                line.find("【南蛮入侵结束】") != std::string::npos && line.rfind(kHelper, 0) != 0;
             return ended == 3;
         },
         240000))

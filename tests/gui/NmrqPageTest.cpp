@@ -95,15 +95,20 @@ TEST_F(NmrqPageTest, TheListsFollowTheSiegeEveryHalfSecond) {
     Edit([](Json::Value& d) {
         d["data"]["32_4"] = ParseJson(
             R"({"code":0,"content":[{"id":"m1","monstId":"399003","hp":1500000,"hpMax":2500000},
-                {"id":"m2","monstId":"399006","hp":12000000,"hpMax":12000000,"boss":true}]})");
-        d["data"]["32_-4"] =
-            ParseJson(R"({"playerList":{"ranks":[{"name":"甲","damages":900000},{"name":"乙","damages":5}]}})");
+                {"id":"m2","monstId":"399006","hp":12000000,"hpMax":12000000,"boss":true},
+                {"id":"m3","monstId":"399001","hp":3,"hpMax":0}]})");
+        d["data"]["32_-4"] = ParseJson(
+            R"({"playerList":{"ranks":[{"name":"甲","damages":900000},{"name":"乙","damages":5}]}})");
     });
     page.ShowSession(account);
     page.SetActive(true);
-    ASSERT_EQ(page.MonsterList()->topLevelItemCount(), 2);
-    EXPECT_EQ(Row(page.MonsterList(), 0), (std::vector<std::string>{"南蛮狼骑", "1500000/2500000(60%)"}));
-    EXPECT_EQ(Row(page.MonsterList(), 1), (std::vector<std::string>{"孟获", "12000000/12000000(100%)"}));
+    ASSERT_EQ(page.MonsterList()->topLevelItemCount(), 3);
+    EXPECT_EQ(Row(page.MonsterList(), 0),
+              (std::vector<std::string>{"南蛮狼骑", "1500000/2500000(60%)"}));
+    EXPECT_EQ(Row(page.MonsterList(), 1),
+              (std::vector<std::string>{"孟获", "12000000/12000000(100%)"}));
+    // A record without a maximum shows no share rather than a division by 0.
+    EXPECT_EQ(Row(page.MonsterList(), 2)[1], "3/0( 0%)");
     EXPECT_EQ(Row(page.DamageList(), 0), (std::vector<std::string>{"甲", "900000"}));
     EXPECT_EQ(page.DamageList()->topLevelItemCount(), 2);
 
@@ -125,7 +130,8 @@ TEST_F(NmrqPageTest, TheListHandedOverByAnotherAccountOfTheServerShows) {
     page.ShowSession(account);
     other.session->WithAccountDocument([&](Json::Value&) {
         other.session->EnqueueReceived(WireMessage{
-            0, 1, 4, 32, R"({"code":0,"content":[{"id":"m1","monstId":"399001","hp":7,"hpMax":700}]})"});
+            0, 1, 4, 32,
+            R"({"code":0,"content":[{"id":"m1","monstId":"399001","hp":7,"hpMax":700}]})"});
         other.session->ReceivePass();
     });
     page.SetActive(true);

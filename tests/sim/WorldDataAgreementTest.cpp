@@ -30,7 +30,8 @@ class WorldDataAgreementTest : public PlayWorldTest {
         datagen::GameDataOptions options;
         options.scale = world.dataScale();
         const Json::Value data = ParseJson(datagen::GenerateGameDataJson(options));
-        for (const char* table : {"hero.BaseHero", "fight.SkillConfig", "pack.ItemConfig"})
+        for (const char* table :
+             {"hero.BaseHero", "fight.SkillConfig", "pack.ItemConfig", "fight.Enemy"})
             for (const Json::Value& row : data[table]) tables[table][row["id"].asString()] = row;
     }
 
@@ -114,6 +115,28 @@ TEST_F(WorldDataAgreementTest, EveryHeroSkillAndItemTheWorldHandsOutIsInTheGameD
     EXPECT_EQ(seenHeroes, heroes);
     EXPECT_EQ(seenSkills, (std::set<int64_t>(std::begin(datagen::known::kMainGeneralSkills),
                                              std::end(datagen::known::kMainGeneralSkills))));
+}
+
+// The siege's monsters name rows of "fight.Enemy" by "monstId", the wolf
+// riders and the last boss among them: the names the client's fight reads.
+TEST_F(WorldDataAgreementTest, EverySiegeMonsterIsAnEnemyOfTheGameData) {
+    ASSERT_TRUE(Control(R"({"op":"siege","players":3,"damage":100000000})")["ok"].asBool());
+    ASSERT_TRUE(world.clock().SetLocal("2026-03-01 20:59:30"));
+    Enter(40, 10, 0);
+    ASSERT_EQ(Ask(32, 2, "")["code"], 0) << lastBody;
+    std::set<std::string> names;
+    for (int s = 0; s < 120; ++s) {
+        Advance(1000);
+        const Json::Value list = Ask(32, 4, "");
+        for (const Json::Value& monster : list["content"]) {
+            const Json::Value* row = Row("fight.Enemy", monster["monstId"]);
+            ASSERT_TRUE(row) << JsonCompact(monster);
+            EXPECT_EQ(AsInt64((*row)["hp"]), monster["hpMax"].asInt64());
+            names.insert((*row)["name"].asString());
+        }
+    }
+    EXPECT_TRUE(names.contains("南蛮狼骑"));
+    EXPECT_TRUE(names.contains("孟获"));
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "activities/common/TextFormat.h"
+#include "activities/formation/Formations.h"
 #include "activities/worldboss/BossMonsters.h"
 #include "activities/worldboss/WorldBoss.h"
-#include "activities/formation/Formations.h"
 #include "gamedata/RewardText.h"
 #include "protocol/Json.h"
 #include "session/ActivityHost.h"

@@ -48,9 +48,8 @@ struct Threshold {
     const char* key;
 };
 constexpr Threshold kThresholds[] = {
-    {CDlgNmrq::kHpId, "hp"},       {CDlgNmrq::kBossHpId, "bossHp"},
-    {CDlgNmrq::kWolfRiderHpId, "lqHp"}, {CDlgNmrq::kHp2Id, "hp2"},
-    {CDlgNmrq::kHp3Id, "hp3"},
+    {CDlgNmrq::kHpId, "hp"},   {CDlgNmrq::kBossHpId, "bossHp"}, {CDlgNmrq::kWolfRiderHpId, "lqHp"},
+    {CDlgNmrq::kHp2Id, "hp2"}, {CDlgNmrq::kHp3Id, "hp3"},
 };
 
 }  // namespace
@@ -60,7 +59,8 @@ CDlgNmrq::CDlgNmrq(const PageServices& services, QWidget* parent)
       selectBuZhen_(new QComboBox(this)),
       monsters_(new QTreeWidget(this)),
       damages_(new QTreeWidget(this)) {
-    for (const Switch& s : kSwitches) RegisterControl(s.id, new QCheckBox(QString::fromUtf8(s.caption), this));
+    for (const Switch& s : kSwitches)
+        RegisterControl(s.id, new QCheckBox(QString::fromUtf8(s.caption), this));
     for (const Threshold& t : kThresholds) RegisterControl(t.id, NumberField(this));
     RegisterControl(kSelectBuZhenId, selectBuZhen_);
     RegisterControl(kMonsterListId, monsters_);
@@ -83,14 +83,14 @@ CDlgNmrq::CDlgNmrq(const PageServices& services, QWidget* parent)
     auto* settings = new QGroupBox(QStringLiteral("南蛮入侵设置"), this);
     auto* rows = new QVBoxLayout(settings);
     rows->addLayout(ControlRow({CheckBox(kAutoId), CheckBox(kOnlyUpdateHpId)}));
-    rows->addLayout(ControlRow({checkHp_, Number(kHpId), Caption(QStringLiteral("万,"), this),
-                                Number(kBossHpId), Caption(QStringLiteral("万,BOSS补刀"), this),
-                                Number(kWolfRiderHpId),
-                                Caption(QStringLiteral("万,南蛮狼骑补刀"), this)}));
-    rows->addLayout(ControlRow({CheckBox(kCheckHp2Id), Number(kHp2Id),
-                                Caption(QStringLiteral("万时不补刀"), this)}));
-    rows->addLayout(ControlRow({checkHp3_, Number(kHp3Id),
-                                Caption(QStringLiteral("万,才攻击(防止补刀)"), this)}));
+    rows->addLayout(
+        ControlRow({checkHp_, Number(kHpId), Caption(QStringLiteral("万,"), this),
+                    Number(kBossHpId), Caption(QStringLiteral("万,BOSS补刀"), this),
+                    Number(kWolfRiderHpId), Caption(QStringLiteral("万,南蛮狼骑补刀"), this)}));
+    rows->addLayout(ControlRow(
+        {CheckBox(kCheckHp2Id), Number(kHp2Id), Caption(QStringLiteral("万时不补刀"), this)}));
+    rows->addLayout(ControlRow(
+        {checkHp3_, Number(kHp3Id), Caption(QStringLiteral("万,才攻击(防止补刀)"), this)}));
     rows->addLayout(ControlRow({CheckBox(kAutoAiId)}));
     rows->addLayout(ControlRow({CheckBox(kCheckBuZhenId), selectBuZhen_}));
     rows->addLayout(ControlRow({Caption(QStringLiteral("注:默认打血值最少的怪"), this)}));
@@ -122,8 +122,10 @@ QSpinBox* CDlgNmrq::Number(int controlId) const {
 void CDlgNmrq::FillPage() {
     selectBuZhen_->clear();
     WithDocument([&](Json::Value& document) {
-        for (const Switch& s : kSwitches) CheckBox(s.id)->setChecked(SettingOn(document, kGroup, s.key));
-        for (const Threshold& t : kThresholds) Number(t.id)->setValue(SettingInt(document, kGroup, t.key));
+        for (const Switch& s : kSwitches)
+            CheckBox(s.id)->setChecked(SettingOn(document, kGroup, s.key));
+        for (const Threshold& t : kThresholds)
+            Number(t.id)->setValue(SettingInt(document, kGroup, t.key));
         const Json::Value& saved = Setting(document, "buzhen", "list");
         if (saved.isArray()) {
             for (const Json::Value& formation : saved)
@@ -157,14 +159,16 @@ void CDlgNmrq::FillLists() {
     damages_->clear();
     for (const Json::Value& rank : ranks) {
         AddListRow(damages_,
-                   TextOf(MemberOf(rank, "name")) + "-|" + std::to_string(AsInt64(MemberOf(rank, "damages"))) + "-|",
+                   TextOf(MemberOf(rank, "name")) + "-|" +
+                       std::to_string(AsInt64(MemberOf(rank, "damages"))) + "-|",
                    rank);
     }
 }
 
 void CDlgNmrq::ReadSettings(SettingsForm& form) {
     for (const Switch& s : kSwitches) form.CheckBox(kGroup, s.key, CheckBox(s.id)->isChecked());
-    for (const Threshold& t : kThresholds) form.Number(kGroup, t.key, uint32_t(Number(t.id)->value()));
+    for (const Threshold& t : kThresholds)
+        form.Number(kGroup, t.key, uint32_t(Number(t.id)->value()));
     form.Text(kGroup, "selectBuZhen", FromQt(selectBuZhen_->currentText()));
 }
 

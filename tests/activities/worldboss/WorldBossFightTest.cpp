@@ -92,18 +92,24 @@ TEST_F(WorldBossTest, TheTargetFollowsTheFinishingBlowSettings) {
         std::string attacked;  // empty: none
         std::optional<int64_t> retry;
     } cases[] = {
-        {"every monster down", [](Json::Value&) {},
-         {Monster("a", kFootman, 0, 100), Monster("b", kFootman, 0, 100)}, "", 1000},
-        {"the earlier of two equally weak", [](Json::Value&) {},
+        {"every monster down",
+         [](Json::Value&) {},
+         {Monster("a", kFootman, 0, 100), Monster("b", kFootman, 0, 100)},
+         "",
+         1000},
+        {"the earlier of two equally weak",
+         [](Json::Value&) {},
          {Monster("a", kFootman, 900, 1000), Monster("b", kFootman, 500, 1000),
           Monster("c", kFootman, 500, 1000)},
-         "b", 1000},
+         "b",
+         1000},
         {"too strong for one attack: wait",
          [](Json::Value& n) {
              n["checkHp"] = true;
              n["hp"] = 50;
          },
-         {Monster("a", kFootman, 600000, 2000000), Monster("b", kFootman, 1900000, 2000000)}, "",
+         {Monster("a", kFootman, 600000, 2000000), Monster("b", kFootman, 1900000, 2000000)},
+         "",
          3000},
         {"even the weakest above the hp2 level",
          [](Json::Value& n) {
@@ -112,7 +118,9 @@ TEST_F(WorldBossTest, TheTargetFollowsTheFinishingBlowSettings) {
              n["checkHp2"] = true;
              n["hp2"] = 50;
          },
-         {Monster("a", kFootman, 600000, 2000000)}, "a", 1000},
+         {Monster("a", kFootman, 600000, 2000000)},
+         "a",
+         1000},
         {"below the hp2 level it still waits",
          [](Json::Value& n) {
              n["checkHp"] = true;
@@ -120,39 +128,50 @@ TEST_F(WorldBossTest, TheTargetFollowsTheFinishingBlowSettings) {
              n["checkHp2"] = true;
              n["hp2"] = 61;
          },
-         {Monster("a", kFootman, 600000, 2000000)}, "", 3000},
+         {Monster("a", kFootman, 600000, 2000000)},
+         "",
+         3000},
         {"a threshold of at most a fifth of the maximum",
          [](Json::Value& n) {
              n["checkHp"] = true;
              n["hp"] = 40;
          },
-         {Monster("a", kFootman, 1990000, 2000000)}, "a", 1000},
+         {Monster("a", kFootman, 1990000, 2000000)},
+         "a",
+         1000},
         {"one attack kills it",
          [](Json::Value& n) {
              n["checkHp"] = true;
              n["hp"] = 50;
          },
-         {Monster("a", kFootman, 500000, 2000000)}, "a", 1000},
+         {Monster("a", kFootman, 500000, 2000000)},
+         "a",
+         1000},
         {"a boss has its own threshold",
          [](Json::Value& n) {
              n["checkHp"] = true;
              n["hp"] = 100000;
              n["bossHp"] = 50;
          },
-         {Monster("a", kWaveBoss, 600000, 2000000, true)}, "", 3000},
+         {Monster("a", kWaveBoss, 600000, 2000000, true)},
+         "",
+         3000},
         {"the wolf riders have their own threshold",
          [](Json::Value& n) {
              n["checkHp"] = true;
              n["hp"] = 100000;
              n["lqHp"] = 50;
          },
-         {Monster("a", kWolfRider, 600000, 2000000)}, "", 3000},
+         {Monster("a", kWolfRider, 600000, 2000000)},
+         "",
+         3000},
         {"checkHp3 below hp3: wait",
          [](Json::Value& n) {
              n["checkHp3"] = true;
              n["hp3"] = 1000;
          },
-         {Monster("a", kFootman, 100, 20000000), Monster("b", kFootman, 9999999, 20000000)}, "",
+         {Monster("a", kFootman, 100, 20000000), Monster("b", kFootman, 9999999, 20000000)},
+         "",
          3000},
         {"checkHp3 takes the strongest",
          [](Json::Value& n) {
@@ -160,7 +179,8 @@ TEST_F(WorldBossTest, TheTargetFollowsTheFinishingBlowSettings) {
              n["hp3"] = 1000;
          },
          {Monster("a", kFootman, 100, 20000000), Monster("b", kFootman, 10000000, 20000000)},
-         "b", 1000},
+         "b",
+         1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,8 +205,9 @@ TEST_F(WorldBossTest, AWonAttackTakesTheKillAndCoolsDown15Seconds) {
     Run(*session, 10);
     ASSERT_EQ(Sent(), (Strings{R"(32_5 "a")"}));
     Deliver("32_5", BattleReply(true, 1000, 500));
-    EXPECT_EQ(NewLog(), (Strings{"【攻击:" + EnemyName(kFootman) +
-                                 "】【胜利,伤害:1000 冷却:15秒】【得到:500银两】【攻击:5 击杀:2】"}));
+    EXPECT_EQ(NewLog(),
+              (Strings{"【攻击:" + EnemyName(kFootman) +
+                       "】【胜利,伤害:1000 冷却:15秒】【得到:500银两】【攻击:5 击杀:2】"}));
     EXPECT_EQ(DayTotal("银两", "Rewards") - silverBefore, 500);
     EXPECT_FALSE(TimerDelay(timer::kWorldBossFlagged)) << "the watchdog is off";
     EXPECT_EQ(Boss().Monsters().size(), 1u);
@@ -207,7 +228,9 @@ TEST_F(WorldBossTest, ALostAttackLowersTheMonsterAndCoolsDown30Seconds) {
     Run(*session, 10);
     ASSERT_EQ(Sent(), (Strings{R"(32_5 "a")"}));
     Deliver("32_5", BattleReply(false, 25000));
-    EXPECT_EQ(NewLog(), (Strings{"【攻击:南蛮狼骑】【失败,伤害:25000 冷却:30秒】【得到:】【攻击:1 击杀:0】"}));
+    EXPECT_EQ(
+        NewLog(),
+        (Strings{"【攻击:南蛮狼骑】【失败,伤害:25000 冷却:30秒】【得到:】【攻击:1 击杀:0】"}));
     EXPECT_EQ(Boss().Monsters()[0]["hp"], 65000);
     EXPECT_EQ(DelayOf("32_4"), 30000);
     EXPECT_EQ(Boss().CooldownUntil() - clock.TickMs(), 30000);

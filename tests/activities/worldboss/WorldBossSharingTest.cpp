@@ -78,15 +78,15 @@ TEST_F(WorldBossSharingTest, AccountsHandingListsToEachOtherAtOnceNeverWaitForEa
     auto b = Account(22, "s1");
     for (CMainWz3* s : {a.get(), b.get()}) {
         EnterAccount(*s);
-        DeliverTo(*s, "32_4", ListReply({Monster("x", kFootman, 100000, 200000),
-                                         Monster("y", kFootman, 100000, 200000)}));
+        DeliverTo(*s, "32_4",
+                  ListReply({Monster("x", kFootman, 100000, 200000),
+                             Monster("y", kFootman, 100000, 200000)}));
     }
     constexpr int kRounds = 2000;
     auto edit = [&](CMainWz3& s, const char* id) {
         for (int i = 1; i <= kRounds; ++i) {
-            s.WithAccountDocument([&](Json::Value&) {
-                Boss(s).UpdateBossMonsterHp(Json::Value(id), i);
-            });
+            s.WithAccountDocument(
+                [&](Json::Value&) { Boss(s).UpdateBossMonsterHp(Json::Value(id), i); });
         }
     };
     std::thread first(edit, std::ref(*a), "x");
