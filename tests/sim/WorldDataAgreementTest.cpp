@@ -120,12 +120,12 @@ TEST_F(WorldDataAgreementTest, EveryHeroSkillAndItemTheWorldHandsOutIsInTheGameD
 // The siege's monsters name rows of "fight.Enemy" by "monstId", the wolf
 // riders and the last boss among them: the names the client's fight reads.
 TEST_F(WorldDataAgreementTest, EverySiegeMonsterIsAnEnemyOfTheGameData) {
-    ASSERT_TRUE(Control(R"({"op":"siege","players":3,"damage":100000000})")["ok"].asBool());
+    ASSERT_TRUE(Control(R"({"op":"siege","players":3,"damage":3000000})")["ok"].asBool());
     ASSERT_TRUE(world.clock().SetLocal("2026-03-01 20:59:30"));
     Enter(40, 10, 0);
     ASSERT_EQ(Ask(32, 2, "")["code"], 0) << lastBody;
     std::set<std::string> names;
-    for (int s = 0; s < 120; ++s) {
+    for (int s = 0; s < 200; ++s) {
         Advance(1000);
         const Json::Value list = Ask(32, 4, "");
         for (const Json::Value& monster : list["content"]) {

@@ -175,28 +175,28 @@ void WorldBoss::Attack(const Json::Value& monster) {
 }
 
 bool WorldBoss::RemoveBossMonster(const Json::Value& id) {
-    Json::Value& list = Cached("32_4")["content"];
-    const int index = FindMonster(list, id);
+    const int index =
+        FindMonster(FindPath(context_.host.Document(), {"data", "32_4", "content"}), id);
     if (index < 0) return false;
     Json::Value removed;
-    list.removeIndex(Json::ArrayIndex(index), &removed);
+    Cached("32_4")["content"].removeIndex(Json::ArrayIndex(index), &removed);
     ShareList(std::nullopt);
     return true;
 }
 
 bool WorldBoss::UpdateBossMonsterHp(const Json::Value& id, int32_t hp) {
-    Json::Value& list = Cached("32_4")["content"];
-    const int index = FindMonster(list, id);
+    const int index =
+        FindMonster(FindPath(context_.host.Document(), {"data", "32_4", "content"}), id);
     if (index < 0) return false;
-    list[Json::ArrayIndex(index)]["hp"] = hp;
+    Cached("32_4")["content"][Json::ArrayIndex(index)]["hp"] = hp;
     context_.host.ArmTimer(timer::kWorldBossFight, 0);
     ShareList(kShareDelayMs);
     return true;
 }
 
 void WorldBoss::ClearBossMonsters() {
-    Json::Value& content = Cached("32_4")["content"];
-    if (content.isArray() || content.isObject()) content.clear();
+    const Json::Value& content = FindPath(context_.host.Document(), {"data", "32_4", "content"});
+    if (content.isArray() || content.isObject()) Cached("32_4")["content"].clear();
 }
 
 Json::Value WorldBoss::Monsters() {
