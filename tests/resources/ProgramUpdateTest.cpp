@@ -177,9 +177,8 @@ TEST_F(ProgramUpdateTest, AnUnreachableVersionPageIsTriedFiveTimesAndShowsNothin
 }
 
 TEST(WebSettingsTest, TheFileIsReadAndTheCommandLineWins) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wz3-set-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir = pattern;
+    const TempFolder folder("wz3-set");
+    const std::filesystem::path& dir = folder.path();
     EXPECT_EQ(LoadWebSettings(dir).settings.gamePage, "");
     EXPECT_EQ(LoadWebSettings(dir).settings.checkSeconds, 3600);
     {
@@ -203,7 +202,6 @@ TEST(WebSettingsTest, TheFileIsReadAndTheCommandLineWins) {
         EXPECT_EQ(read.settings.gamePage, "") << bad;
         EXPECT_EQ(read.settings.checkSeconds, 3600) << bad;
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

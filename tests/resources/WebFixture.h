@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include <string_view>
 
 #include "protocol/Json.h"
+#include "support/TempFolder.h"
 #include "web/WebControl.h"
 #include "web/WebServer.h"
 
@@ -26,17 +26,10 @@ inline constexpr double kTestDataScale = 0.004;
 class WebFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wz3-web-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         web = std::make_unique<sim::WebServer>(sim::WebOptions{0, kTestDataScale});
         ASSERT_EQ(web->Start(), "");
     }
-    void TearDown() override {
-        web.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    void TearDown() override { web.reset(); }
 
     std::string Url(std::string_view path) const { return web->Origin() + std::string(path); }
 
@@ -59,7 +52,8 @@ class WebFixture : public ::testing::Test {
     }
     bool Exists(std::string_view name) const { return std::filesystem::exists(Path(name)); }
 
-    std::filesystem::path dir;
+    TempFolder folder{"wz3-web"};
+    const std::filesystem::path dir = folder.path();
     std::unique_ptr<sim::WebServer> web;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/app/ControllerConfig.h"
+#include "support/TempFolder.h"
 
 using namespace wz3;
 
@@ -97,9 +98,9 @@ TEST(AppOptions, WithoutADataFolderTheUsersDataFolderIsUsed) {
 }
 
 TEST(AppOptions, ACodecCommandThatIsAProgramPathWithBlanksStaysWhole) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("wz3 options " + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    // A blank in the folder's name, as in a checkout under "My Projects".
+    const TempFolder temp("wz3 options");
+    const std::filesystem::path& folder = temp.path();
     const std::filesystem::path program = folder / "wz3 codec";
     std::ofstream(program) << "#!/bin/sh\n";
 
@@ -118,7 +119,6 @@ TEST(AppOptions, ACodecCommandThatIsAProgramPathWithBlanksStaysWhole) {
         options.codecCommand = c.text;
         EXPECT_EQ(ControllerConfigFromOptions(options, folder).codecCommand, c.command) << c.text;
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(AppOptions, DefaultsLeaveTheChoicesToTheProgram) {
