@@ -3,22 +3,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "ControlAnswer.h"
+
 namespace wz3::sim {
 
 namespace {
-
-Json::Value Failed(const std::string& why) {
-    Json::Value answer(Json::objectValue);
-    answer["ok"] = false;
-    answer["error"] = why;
-    return answer;
-}
-
-Json::Value Done() {
-    Json::Value answer(Json::objectValue);
-    answer["ok"] = true;
-    return answer;
-}
 
 std::string Text(const Json::Value& command, const char* name) {
     const Json::Value& v = command[name];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "ControlAnswer.h"
 #include "protocol/CommandCode.h"
 #include "protocol/Json.h"
 #include "world/PlayerGains.h"
@@ -14,19 +15,6 @@ namespace wz3::sim {
 namespace {
 
 constexpr int kLongestWaitMs = 600000;
-
-Json::Value Failed(const std::string& why) {
-    Json::Value answer(Json::objectValue);
-    answer["ok"] = false;
-    answer["error"] = why;
-    return answer;
-}
-
-Json::Value Done() {
-    Json::Value answer(Json::objectValue);
-    answer["ok"] = true;
-    return answer;
-}
 
 // A body given as text is sent as it is; any other JSON value as compact JSON.
 std::string BodyText(const Json::Value& body) {
