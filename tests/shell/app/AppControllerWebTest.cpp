@@ -17,6 +17,7 @@
 #include "resources/versioning/ResourceUpdate.h"
 #include "shell/app/AppController.h"
 #include "shell/store/DataFile.h"
+#include "support/BuiltPrograms.h"
 #include "support/LoopbackSocket.h"
 #include "support/WaitUntil.h"
 
@@ -25,11 +26,7 @@ using namespace wz3::test;
 
 namespace {
 
-// wz3-codec beside the test program (or where WZ3_BIN_DIR says).
-std::string CodecPeer() {
-    if (const char* dir = std::getenv("WZ3_BIN_DIR")) return std::string(dir) + "/wz3-codec";
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "wz3-codec").string();
-}
+std::string CodecPeer() { return BuiltProgram("wz3-codec"); }
 
 Json::Value LoginRecord() {
     Json::Value info;
