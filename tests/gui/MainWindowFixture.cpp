@@ -53,8 +53,9 @@ void MainWindowTest::Open(const std::vector<Json::Value>& accounts, int selected
     }
     AccountStore(dir).SaveAccountStore({}, owners, selected);
     // The game data is in place, as after the first resource check.
-    if (gameData == GameData::Written)
+    if (gameData == GameData::Written) {
         ASSERT_EQ(datagen::WriteGameDataFiles(dir, SmallGameDataJson()), "");
+    }
 
     AppControllerConfig config;
     config.dataDir = dir;
