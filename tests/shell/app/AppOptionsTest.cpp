@@ -99,7 +99,7 @@ TEST(AppOptions, WithoutADataFolderTheUsersDataFolderIsUsed) {
 
 TEST(AppOptions, ACodecCommandThatIsAProgramPathWithBlanksStaysWhole) {
     // A blank in the folder's name, as in a checkout under "My Projects".
-    const TempFolder temp("wz3 options");
+    const test::TempFolder temp("wz3 options");
     const std::filesystem::path& folder = temp.path();
     const std::filesystem::path program = folder / "wz3 codec";
     std::ofstream(program) << "#!/bin/sh\n";
