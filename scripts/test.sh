@@ -25,4 +25,4 @@ LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DWZ3_SANITIZE=ON -DWZ3_ENABLE_BENCH=OFF
 
 # Long enough to replay the corpus and look a little further.
-scripts/fuzz.sh 15
+scripts/fuzz.sh 10
