@@ -28,7 +28,9 @@ fi
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Line tables are enough for the stack of a failing input.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DWZ3_FUZZ=ON -DWZ3_ENABLE_GUI=OFF -DWZ3_ENABLE_TESTS=OFF -DWZ3_ENABLE_BENCH=OFF \
   "${launcher[@]}" >/dev/null
 cmake --build "$dir" --parallel "$(nproc)" --target wz3_fuzz
@@ -37,22 +39,39 @@ rm -rf "$dir/seeds"
 "$dir/bin/wz3-fuzz-seeds" "$dir/seeds"
 mkdir -p "$dir/crashes" "$dir/logs"
 
-failed=()
-for target in "$dir"/bin/fuzz_*; do
-  name=${target##*/fuzz_}
-  corpus=("$dir/corpus/$name" "$dir/seeds/$name")
+# Runs one target on its corpus; prints its line, or its log's end when it fails.
+fuzz_one() {
+  local target=$1 name=${1##*/fuzz_}
+  local corpus=("$dir/corpus/$name" "$dir/seeds/$name")
   mkdir -p "${corpus[0]}" "${corpus[1]}"
   [ -d "fuzz/regressions/$name" ] && corpus+=("fuzz/regressions/$name")
-  log="$dir/logs/$name.log"
+  local log="$dir/logs/$name.log"
   if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="$dir/crashes/$name-" "${corpus[@]}" >"$log" 2>&1; then
+    local runs
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     printf 'fuzz %-14s %10s executions in %s s\n' "$name" "${runs:-?}" "$seconds"
   else
-    failed+=("$name")
     tail -n 60 "$log" >&2
     echo "fuzz $name: FAILED (log $log, input in $dir/crashes)" >&2
+    return 1
   fi
+}
+
+# One target per core at a time.
+failed=()
+running=()
+names=()
+for target in "$dir"/bin/fuzz_*; do
+  if [ ${#running[@]} -ge "$(nproc)" ]; then
+    wait "${running[0]}" || failed+=("${names[0]}")
+    running=("${running[@]:1}") names=("${names[@]:1}")
+  fi
+  fuzz_one "$target" &
+  running+=($!) names+=("${target##*/fuzz_}")
+done
+for i in "${!running[@]}"; do
+  wait "${running[$i]}" || failed+=("${names[$i]}")
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz.sh: failing targets: ${failed[*]}" >&2
