@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "gamedata-gen/GameDataGenerator.h"
 #include "protocol/BridgeFrame.h"
 #include "protocol/ByteArray.h"
+#include "protocol/Clock.h"
 #include "protocol/Json.h"
 #include "session/settings/SettingsDefaults.h"
 #include "shell/store/AccountStore.h"
@@ -26,6 +28,8 @@
 #include "shell/store/DataFile.h"
 #include "world/AccountBook.h"
 #include "world/LoginFiles.h"
+#include "world/RequestStream.h"
+#include "world/SimWorld.h"
 
 using namespace wz3;
 
@@ -174,6 +178,45 @@ void SimSeeds(SeedWriter& seeds) {
     }
 }
 
+// What the simulated world answers to the requests above, as the session's
+// handlers receive it: module, action, body.
+void SessionReplySeeds(SeedWriter& seeds) {
+    class Recorder final : public sim::SimReplier {
+      public:
+        Recorder(SeedWriter& seeds, const sim::SimRequest& request) : seeds_(seeds), request_(request) {}
+        void Reply(const std::string& body, int32_t) override {
+            Add(request_.module, request_.action, body);
+        }
+        void Send(const WireMessage& message) override {
+            Add(message.module, message.action, message.body);
+        }
+        void SendTo(uint32_t, const WireMessage& message) override { Send(message); }
+
+      private:
+        void Add(int32_t module, int32_t action, const std::string& body) {
+            seeds_.Add("session_replies", Cat({{uint8_t(module), uint8_t(action)}, Of(body)}));
+        }
+        SeedWriter& seeds_;
+        const sim::SimRequest& request_;
+    };
+    ManualClock clock;
+    sim::SimWorld world(clock);
+    sim::AddDemoAccounts(world.accounts(), 1, clock.WallMs() / 1000);
+    const sim::SimAccount demo = world.accounts().All().front();
+    world.accounts().Login(1, demo.AccountText(), demo.key);
+    const Bytes stream = RequestStream();
+    sim::TakeRequests(std::span<const uint8_t>(stream), [&](codec::RequestRecord r) {
+        const sim::SimRequest request{1, r.seq, r.module, r.action, std::move(r.body)};
+        const sim::ModuleHandler* handler = world.modules().Find(request.module);
+        if (!handler) return;
+        Recorder recorder(seeds, request);
+        try {
+            (*handler)(request, recorder);
+        } catch (...) {
+        }
+    });
+}
+
 // The store's files for two accounts of the simulated world.
 void StoreAndLoginSeeds(SeedWriter& seeds) {
     sim::AccountBook book;
@@ -226,6 +269,7 @@ int main(int argc, char** argv) {
     SeedWriter seeds(argv[1]);
     ProtocolSeeds(seeds);
     SimSeeds(seeds);
+    SessionReplySeeds(seeds);
     StoreAndLoginSeeds(seeds);
     GameDataSeeds(seeds);
     return 0;
