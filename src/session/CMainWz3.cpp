@@ -313,7 +313,8 @@ void CMainWz3::RequestLogout() {
 }
 
 void CMainWz3::Disconnect() {
-    login_->Disconnect();
+    std::lock_guard lock(documentMutex_);
+    login_->DisconnectForExit();
 }
 
 void CMainWz3::StartAutomation(bool announce) {

@@ -162,7 +162,8 @@ class CMainWz3 final : public SessionLink,
     bool StartLogin(int64_t delayMs);
     // The user logs a logged-in account out: no reconnection follows.
     void RequestLogout();
-    // The disconnect job runs in a second (the confirmed exit).
+    // The disconnect job runs in a second (the confirmed exit); it logs a
+    // logout, and no reconnection follows.
     void Disconnect();
     // "启动挂机" on a logged-in account, and the start after a login.
     void StartAutomation(bool announce);

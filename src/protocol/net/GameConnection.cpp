@@ -55,7 +55,7 @@ GameConnection::GameConnection(const GameConnectionContext& context, SessionLink
     : context_(context),
       link_(link),
       sessionId_(sessionId),
-      receiveBuffer_(kReceiveBufferSize),
+      receiveBuffer_(std::make_unique<ByteArray>(kReceiveStartSize)),
       clock_(context.clock ? *context.clock : SystemClock::Instance()),
       clockWatch_(std::make_shared<ClockWatch>()) {
     clockWatch_->owner = this;
@@ -96,7 +96,7 @@ bool GameConnection::Connect(const std::string& ipText, uint16_t port) {
 
     std::lock_guard receiveLock(receiveMutex_);
     if (detached_) return false;
-    receiveBuffer_.clear();
+    ResetReceiveBuffer();
     requestSeq_ = 0;
     std::lock_guard socketLock(socketMutex_);
     if (chain_) {  // another connect finished meanwhile: the newest one wins
@@ -327,7 +327,26 @@ void GameConnection::EndReceiveLoop(const std::shared_ptr<Chain>& chain, bool pe
 
 void GameConnection::ClearReceiveBuffer() {
     std::lock_guard lock(receiveMutex_);
-    receiveBuffer_.clear();
+    ResetReceiveBuffer();
+}
+
+// Called with receiveMutex_ held.
+void GameConnection::ResetReceiveBuffer() {
+    if (receiveBuffer_->allocated() > int32_t(kReceiveKeepSize)) {
+        receiveBuffer_ = std::make_unique<ByteArray>(kReceiveStartSize);
+    } else {
+        receiveBuffer_->clear();
+    }
+}
+
+// Called with receiveMutex_ held. Doubling keeps the copies of a large
+// frame's many reads few; the cap is never passed.
+void GameConnection::MakeReceiveRoom(int32_t n) {
+    ByteArray& buffer = *receiveBuffer_;
+    const int64_t needed = int64_t(buffer.length()) + n;
+    if (needed <= buffer.allocated()) return;
+    const int64_t doubled = std::min<int64_t>(int64_t(buffer.allocated()) * 2, kReceiveBufferSize);
+    buffer.grow(uint32_t(std::max(needed, doubled) - buffer.allocated()));
 }
 
 void GameConnection::Reassemble(const uint8_t* bytes, int32_t n) {
@@ -336,8 +355,10 @@ void GameConnection::Reassemble(const uint8_t* bytes, int32_t n) {
 }
 
 void GameConnection::ReassembleLocked(const uint8_t* bytes, int32_t n) {
-    ReassembleGameStream(receiveBuffer_, bytes, n,
+    MakeReceiveRoom(n);
+    ReassembleGameStream(*receiveBuffer_, bytes, n,
                          [this](std::span<const uint8_t> body) { ForwardFrame(body); });
+    if (receiveBuffer_->length() == 0) ResetReceiveBuffer();
 }
 
 void GameConnection::ForwardFrame(std::span<const uint8_t> body) {

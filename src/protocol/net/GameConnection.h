@@ -42,7 +42,12 @@ struct GameConnectionContext {
 // within the send timeout, has failed to send (the disconnect job follows).
 class GameConnection {
   public:
+    // The receive buffer's cap. It starts at kReceiveStartSize and doubles as
+    // a frame needs, and goes back to the start size once a frame larger than
+    // kReceiveKeepSize has passed, so that an idle connection holds kilobytes.
     static constexpr uint32_t kReceiveBufferSize = 22481494;
+    static constexpr uint32_t kReceiveStartSize = 16 * 1024;
+    static constexpr uint32_t kReceiveKeepSize = 256 * 1024;
     static constexpr int32_t kOverflowLength = game_frame::kReassemblyLimit;
     static constexpr size_t kReadSize = 1500;
     static constexpr int kSendFailureDisconnectMs = 200;
@@ -113,6 +118,8 @@ class GameConnection {
     void OnRead(const std::shared_ptr<Chain>& chain, bool failed, bool peerClosed, size_t n);
     void EndReceiveLoop(const std::shared_ptr<Chain>& chain, bool peerClosed);
     void ReassembleLocked(const uint8_t* bytes, int32_t n);
+    void MakeReceiveRoom(int32_t n);
+    void ResetReceiveBuffer();
     void ForwardFrame(std::span<const uint8_t> body);
     void OpDone();
 
@@ -128,7 +135,7 @@ class GameConnection {
     // call into the session follows Shutdown.
     std::mutex receiveMutex_;
     bool detached_ = false;
-    ByteArray receiveBuffer_;
+    std::unique_ptr<ByteArray> receiveBuffer_;
 
     // Guards the socket object and the frames waiting to be sent: reads and
     // writes are started and the socket closed from different threads. Held

@@ -171,6 +171,14 @@ void SessionLogin::Disconnect() {
     session_.ArmTimer(timer::kDisconnect, 1000);
 }
 
+void SessionLogin::DisconnectForExit() {
+    // The account leaves with the program: when a long save lets the
+    // disconnect job run first, it logs a logout and nothing comes back.
+    logoutRequested_ = true;
+    session_.DisarmTimer(timer::kReconnect);
+    Disconnect();
+}
+
 void SessionLogin::RemoveSession() {
     logoutRequested_ = true;
     // An account being deleted does not come back by itself.

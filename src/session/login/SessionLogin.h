@@ -54,6 +54,7 @@ class SessionLogin final : public Activity {
     void ResetSession();
     void RequestLogout();
     void Disconnect();
+    void DisconnectForExit();
     void StartAutomation(bool announce);
     void RemoveSession();
 

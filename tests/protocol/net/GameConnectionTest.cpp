@@ -24,6 +24,16 @@ std::vector<uint8_t> BodyOf(const std::vector<uint8_t>& gameFrame) {
     return std::vector<uint8_t>(gameFrame.begin() + 8, gameFrame.end());
 }
 
+// `bytes` cut into reads of at most `size`.
+std::vector<std::vector<uint8_t>> ReadsOf(const std::vector<uint8_t>& bytes, size_t size) {
+    std::vector<std::vector<uint8_t>> reads;
+    for (size_t at = 0; at < bytes.size(); at += size) {
+        const size_t end = std::min(bytes.size(), at + size);
+        reads.emplace_back(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(end));
+    }
+    return reads;
+}
+
 class GameConnectionTest : public ::testing::Test {
   protected:
     IoPool pool;
@@ -57,6 +67,7 @@ TEST_F(GameConnectionTest, ReassemblyForwardsWholeFramesOnly) {
     const std::vector<uint8_t> garbage = {0x01, 0xFF, 0xFF, 0xFF, 0x00};
     const std::vector<uint8_t> badLength = Bytes().I32(-1).I32(29).Take();
     const std::vector<uint8_t> hugeLength = Bytes().I32(-1).I32(22480000).Take();
+    const auto large = GameFrame(10, 7, 3 * GameConnection::kReceiveKeepSize);
     const std::vector<Case> cases = {
         {"two frames in one read", {Concat({first, second})}, {first, second}},
         {"one frame over three reads",
@@ -67,6 +78,8 @@ TEST_F(GameConnectionTest, ReassemblyForwardsWholeFramesOnly) {
         {"garbage before a marker", {Concat({garbage, first})}, {first}},
         {"L = 29 drops marker and length", {Concat({badLength, first})}, {first}},
         {"impossible L drops marker and length", {Concat({hugeLength, first})}, {first}},
+        {"a frame far larger than the buffer's first block, read as the socket gives it",
+         ReadsOf(large, GameConnection::kReadSize), {large}},
         {"seven bytes wait for the eighth",
          {std::vector<uint8_t>(first.begin(), first.begin() + 7),
           std::vector<uint8_t>(first.begin() + 7, first.end())},

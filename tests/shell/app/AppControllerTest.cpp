@@ -527,6 +527,14 @@ TEST_F(AppControllerTest, ExitDisconnectsTheLoggedInAccountsThenSaves) {
     EXPECT_EQ(selected, 1);
     // Nothing more happens once the program has ended.
     Step(AppController::kStoreSavePeriodMs);
+
+    // A save that takes longer than a second lets the disconnect job run
+    // first: the account was logged out, it did not lose its connection.
+    a.Account(1)->PumpPass();
+    const std::vector<std::string> log = a.Account(1)->LogLines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("【退出登录!】"), std::string::npos) << log.back();
+    EXPECT_FALSE(a.Account(1)->Timers().Find(timer::kReconnect).has_value());
 }
 
 TEST_F(AppControllerTest, AnExitWhoseSaveFailsEndsWithStatusOneAndSaysWhy) {
