@@ -3,8 +3,11 @@
 #include <zlib.h>
 
 #include <climits>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "gamedata/ConfigQueries.h"
 #include "gamedata/ConfigTables.h"
@@ -38,20 +41,43 @@ std::string ReadLocalData(const std::filesystem::path& path, std::string& bytes)
     return read.error;
 }
 
-// Inflates the zlib stream into text followed by the padding the fast
-// reader needs. Nothing when the stream is broken, cut short or would
-// inflate beyond the largest text a data resource may carry.
-std::optional<std::string> Inflate(std::span<const uint8_t> input) {
+// Inflated text in a block of its own, followed by the padding the fast
+// reader needs. Growing it never zero-fills what the inflater is about to
+// write over: at the full data size that was a fifth of the load.
+class InflatedText {
+  public:
+    bool Reserve(size_t bytes) {
+        void* grown = std::realloc(block_.get(), bytes);
+        if (!grown) return false;
+        (void)block_.release();
+        block_.reset(static_cast<char*>(grown));
+        capacity_ = bytes;
+        return true;
+    }
+    char* data() { return block_.get(); }
+    size_t capacity() const { return capacity_; }
+    void SetLength(size_t length) { length_ = length; }
+    std::string_view View() const { return {block_.get(), length_}; }
+
+  private:
+    std::unique_ptr<char, decltype(&std::free)> block_{nullptr, &std::free};
+    size_t capacity_ = 0;
+    size_t length_ = 0;
+};
+
+// Inflates the zlib stream. Nothing when the stream is broken, cut short or
+// would inflate beyond the largest text a data resource may carry.
+std::optional<InflatedText> Inflate(std::span<const uint8_t> input) {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return std::nullopt;
     std::unique_ptr<z_stream, decltype(&inflateEnd)> guard(&stream, inflateEnd);
     stream.next_in = const_cast<Bytef*>(input.data());
     stream.avail_in = uInt(input.size());
 
-    std::string text;
+    InflatedText text;
     size_t capacity =
         std::min(GameConfig::kMaxTextBytes, std::max<size_t>(input.size() * 8, 1 << 16));
-    text.resize(capacity);
+    if (!text.Reserve(capacity + kConfigTextPadding)) return std::nullopt;
     for (;;) {
         stream.next_out = reinterpret_cast<Bytef*>(text.data()) + stream.total_out;
         stream.avail_out = uInt(capacity - stream.total_out);
@@ -61,11 +87,9 @@ std::optional<std::string> Inflate(std::span<const uint8_t> input) {
         if (stream.avail_out > 0) return std::nullopt;  // the input ended inside the stream
         if (capacity == GameConfig::kMaxTextBytes) return std::nullopt;
         capacity = std::min(GameConfig::kMaxTextBytes, capacity * 2);
-        text.resize(capacity);
+        if (!text.Reserve(capacity + kConfigTextPadding)) return std::nullopt;
     }
-    const size_t length = stream.total_out;
-    text.resize(length);
-    if (text.capacity() < length + kConfigTextPadding) text.reserve(length + kConfigTextPadding);
+    text.SetLength(stream.total_out);
     return text;
 }
 
@@ -95,7 +119,7 @@ bool GameConfig::LoadGameConfig(std::string* problem) {
         std::string file;
         if (std::string why = ReadLocalData(dataFolder_ / kLocalDataFile, file); !why.empty())
             return fail(std::move(why));
-        std::optional<std::string> text = Inflate(
+        std::optional<InflatedText> text = Inflate(
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
         if (!text)
             return fail(std::string(kLocalDataFile) +
@@ -104,8 +128,8 @@ bool GameConfig::LoadGameConfig(std::string* problem) {
         // The tables are built in full before anything is replaced, so a text
         // that does not parse leaves the previous configuration in place.
         bool tooDeep = false;
-        std::unique_ptr<ConfigData> built = BuildConfigFast(*text, &tooDeep);
-        if (!built && !tooDeep) built = BuildConfigFromJson(ParseJson(*text));
+        std::unique_ptr<ConfigData> built = BuildConfigFast(text->View(), &tooDeep);
+        if (!built && !tooDeep) built = BuildConfigFromJson(ParseJson(text->View()));
         if (!built && tooDeep)
             return fail(std::string(kLocalDataFile) + " nests deeper than " +
                         std::to_string(kJsonDepthLimit) + " levels");
