@@ -145,7 +145,7 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
         // A reply owed by an earlier peer will never come: the new peer's
         // greeting must not wait for it.
         replyOutstanding = false;
-        noReplyTimer.cancel();
+        CancelNoReplyWait();
         held.clear();
         const auto now = std::time_t(clock.WallMs() / 1000);
         EnqueueFront(BuildGreetingFrame(options.serverId, GreetingText(now), int32_t(now)));
@@ -160,7 +160,7 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
         peer.reset();
         peerConnected = false;
         held.clear();
-        noReplyTimer.cancel();
+        CancelNoReplyWait();
         // A frame being written to the lost peer goes with it, and so does
         // the reply it owed.
         writing = false;
@@ -199,7 +199,7 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
         writing = true;
         replyOutstanding = true;
         lastSendTick = clock.TickMs();
-        ArmNoReplyTimer(kNoReplyMs);
+        if (!noReplyWaitArmed) ArmNoReplyTimer(kNoReplyMs);
         WriteInFlight(0);
     }
 
@@ -241,7 +241,6 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
         if (!ec && n == 0) {
             // Nothing went out: the frame keeps its place and goes again.
             replyOutstanding = false;
-            noReplyTimer.cancel();
             EnqueueFront(std::move(inFlight));
         } else {
             inFlight.reset();
@@ -251,11 +250,32 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
 
     // On the machine's clock a timer wakes the sender when the wait for a
     // reply is over; a hand-stepped clock wakes it through its subscription.
+    // The timer is not moved for every frame (two system calls per round
+    // trip): once armed it stays, and when it fires it looks at the frame
+    // owed then and waits again for what is left of that frame's time.
     void ArmNoReplyTimer(int64_t ms) {
+        noReplyWaitArmed = true;
         noReplyTimer.expires_after(std::chrono::milliseconds(ms));
         noReplyTimer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
-            if (!ec) self->TrySend();
+            if (ec) return;  // cancelled: whoever cancelled it cleared the mark
+            self->noReplyWaitArmed = false;
+            self->OnNoReplyWaitOver();
         });
+    }
+
+    void OnNoReplyWaitOver() {
+        if (stopped || !replyOutstanding) return;
+        const int64_t waited = clock.TickMs() - lastSendTick;
+        if (waited >= kNoReplyMs) {
+            TrySend();
+        } else {
+            ArmNoReplyTimer(kNoReplyMs - waited);
+        }
+    }
+
+    void CancelNoReplyWait() {
+        noReplyTimer.cancel();
+        noReplyWaitArmed = false;
     }
 
     void StartReceive() {
@@ -322,7 +342,6 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
 
     void Handle(BridgeParse& r) {
         replyOutstanding = false;
-        noReplyTimer.cancel();
         switch (r.outcome) {
             case BridgeParse::Outcome::Message:
                 sessions.WithSession(r.ownerId,
@@ -355,7 +374,7 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
         acceptor.close(ignored);
         if (peer) peer->close(ignored);
         peerConnected = false;
-        noReplyTimer.cancel();
+        CancelNoReplyWait();
     }
 
     SessionDirectory& sessions;
@@ -368,6 +387,7 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
     std::unique_ptr<tcp::socket> peer;
     uint64_t peerGeneration = 0;
     asio::steady_timer noReplyTimer;
+    bool noReplyWaitArmed = false;
     ByteArray held;
     std::unique_ptr<ByteArray> inFlight;
     // The kind and owner of the frame last sent: its reply must name both.
