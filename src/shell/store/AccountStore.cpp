@@ -130,6 +130,36 @@ void DropLoginKey(Json::Value& document) {
     if (info.isNull() || info.isObject()) MakePath(document, {"info", "flag"}) = "";
 }
 
+// The stored text of a document whose login key is not kept. The key is
+// blanked for the writing and put back, instead of the whole document being
+// copied: at a thousand accounts with full logs the copies were hundreds of
+// megabytes.
+std::string StoredTextWithoutKey(Json::Value& document) {
+    if (!document.isObject()) {
+        Json::Value copy = document;
+        DropLoginKey(copy);
+        return StoredAccountText(copy);
+    }
+    const bool hadInfo = document.isMember("info");
+    Json::Value info = hadInfo ? document["info"] : Json::Value();
+    DropLoginKey(document);
+    auto restore = [&] {
+        if (hadInfo) {
+            document["info"] = std::move(info);
+        } else {
+            document.removeMember("info");
+        }
+    };
+    try {
+        std::string text = StoredAccountText(document);
+        restore();
+        return text;
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
 void RemoveInterruptedSavesOf(const fs::path& file, LoadedAccountStore& loaded) {
     for (const fs::path& removed : RemoveInterruptedSaves(file, kStoreFile.followSymlink))
         loaded.problems.push_back("removed " + removed.string() +
@@ -261,14 +291,11 @@ StoreSaveResult AccountStore::SaveAccountStore(const StoreVersions& versions,
     texts.reserve(accounts.size());
     for (AccountDocumentOwner* account : accounts) {
         if (!account) continue;
-        Json::Value snapshot;
         account->WithAccountDocument([&](Json::Value& document) {
             const bool dropKey = !SettingOn(document, "", "savekey");
             if (dropKey && unsavedKeys == UnsavedKeys::DroppedFromMemory) DropLoginKey(document);
-            snapshot = document;
-            if (dropKey) DropLoginKey(snapshot);
+            texts.push_back(dropKey ? StoredTextWithoutKey(document) : StoredAccountText(document));
         });
-        texts.push_back(StoredAccountText(snapshot));
     }
 
     const fs::path dataFile = DataFilePath();

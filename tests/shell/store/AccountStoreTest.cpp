@@ -195,6 +195,18 @@ TEST_F(AccountStoreTest, TheSaveAfterANewLoginLeavesTheKeyInMemory) {
     const Json::Value stored = ParseJson(DecodeDataFile(Read("data.o"))->accountTexts.at(0));
     EXPECT_EQ(stored["info"]["flag"], Json::Value(""));
     EXPECT_EQ(stored["info"]["username"], Json::Value("u1"));
+
+    // A document with no login record at all stays without one in memory.
+    accounts.clear();
+    Json::Value bare = Account("u2");
+    bare.removeMember("info");
+    Add(bare);
+    owners = Owners();
+    ASSERT_TRUE(
+        AccountStore(dir).SaveAccountStore({}, owners, 0, UnsavedKeys::KeptInMemory).dataSaved);
+    EXPECT_FALSE(accounts[0]->Snapshot().isMember("info"));
+    EXPECT_EQ(ParseJson(DecodeDataFile(Read("data.o"))->accountTexts.at(0))["info"]["flag"],
+              Json::Value(""));
 }
 
 TEST_F(AccountStoreTest, SavingWithNoAccounts) {
