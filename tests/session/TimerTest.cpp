@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 
 #include "SessionFixture.h"
@@ -127,6 +129,12 @@ struct ArmAtCase {
     bool armed;
     int64_t delayMs;  // when armed
 };
+
+// How the test list names a case (instead of the case's bytes).
+void PrintTo(const ArmAtCase& c, std::ostream* os) {
+    *os << std::setfill('0') << std::setw(2) << c.hour << ':' << std::setw(2) << c.minute << ':'
+        << std::setw(2) << c.second;
+}
 
 class ArmTimerAtTest : public TimerTest, public ::testing::WithParamInterface<ArmAtCase> {};
 
@@ -265,6 +273,11 @@ struct ThrowCase {
     int32_t id;
     int64_t rearmMs;  // -1: stays unarmed
 };
+
+// How the test list names a case (instead of the case's bytes).
+void PrintTo(const ThrowCase& c, std::ostream* os) {
+    *os << "timer " << c.id;
+}
 
 class ThrowingJobTest : public TimerTest, public ::testing::WithParamInterface<ThrowCase> {};
 

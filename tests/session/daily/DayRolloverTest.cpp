@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iomanip>
+#include <ostream>
 
 #include "DailyFixture.h"
 #include "protocol/Json.h"
@@ -114,6 +116,11 @@ struct OptionalCase {
     Strings queued;
     int64_t jobsBase;
 };
+
+// How the test list names a case (instead of the case's bytes).
+void PrintTo(const OptionalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OptionalRequestsTest : public DailyTest,
                              public ::testing::WithParamInterface<OptionalCase> {};
@@ -248,6 +255,12 @@ struct MorningCase {
     std::optional<int64_t> gateHelp;  // timer 60
     std::optional<int64_t> refresh;   // timer 33
 };
+
+// How the test list names a case (instead of the case's bytes).
+void PrintTo(const MorningCase& c, std::ostream* os) {
+    *os << std::setfill('0') << std::setw(2) << c.hour << ':' << std::setw(2) << c.minute << ':'
+        << std::setw(2) << c.second;
+}
 
 class MorningJobsTest : public DailyTest, public ::testing::WithParamInterface<MorningCase> {};
 

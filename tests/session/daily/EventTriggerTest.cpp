@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "DailyFixture.h"
 #include "protocol/Json.h"
@@ -23,6 +24,11 @@ struct TriggerCase {
     int32_t expectedActivity;
     std::optional<int64_t> rearm;  // its own re-arm; empty: stopped
 };
+
+// How the test list names a case (instead of the case's bytes).
+void PrintTo(const TriggerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TriggerTest : public DailyTest, public ::testing::WithParamInterface<TriggerCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 
 #include "DailyFixture.h"
@@ -31,6 +32,11 @@ struct WindowCase {
     std::function<void(Json::Value& document)> setup;
     Strings queued;  // empty: the chain moves on
 };
+
+// How the test list names a case (instead of the case's bytes).
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WindowCheckTest : public DailyTest, public ::testing::WithParamInterface<WindowCase> {};
 
