@@ -30,7 +30,8 @@ CMainWz3::CMainWz3(uint32_t sessionId, SessionServices services)
     dayKey_ = serverClock_.Format("%Y-%m-%d");
     AddActivity(std::make_unique<CoreJobs>(*this));
     auto login =
-        std::make_unique<SessionLogin>(*this, hooks_, services_.namePrompt, services_.runningMarks);
+        std::make_unique<SessionLogin>(*this, hooks_, services_.namePrompt, services_.runningMarks,
+                                       services_.loginTurns);
     login_ = login.get();
     AddActivity(std::move(login));
     if (services_.connection) {

@@ -34,6 +34,7 @@
 namespace wz3 {
 
 class CharacterNamePrompt;
+class LoginTurns;
 class RunningMarks;
 class SessionLogin;
 
@@ -56,6 +57,8 @@ struct SessionServices {
     CharacterNamePrompt* namePrompt = nullptr;
     // The account list's running marks; null: none shown.
     RunningMarks* runningMarks = nullptr;
+    // The turns of reconnections; null: a session reconnects by itself.
+    LoginTurns* loginTurns = nullptr;
 };
 
 // What the debug page's "发送" did.

@@ -10,6 +10,7 @@
 #include "session/SessionHooks.h"
 #include "session/TimerJobTable.h"
 #include "session/login/CharacterNamePrompt.h"
+#include "session/login/LoginTurns.h"
 #include "session/settings/AccountDocument.h"
 
 namespace wz3 {
@@ -51,8 +52,9 @@ std::string TrimName(const std::string& name) {
 }  // namespace
 
 SessionLogin::SessionLogin(CMainWz3& session, const SessionHooks& hooks,
-                           CharacterNamePrompt* prompt, RunningMarks* marks)
-    : session_(session), hooks_(hooks), prompt_(prompt), marks_(marks) {}
+                           CharacterNamePrompt* prompt, RunningMarks* marks,
+                           LoginTurns* turns)
+    : session_(session), hooks_(hooks), prompt_(prompt), marks_(marks), turns_(turns) {}
 
 bool SessionLogin::Register(const SessionTables& tables) {
     bool ok = tables.Module(module::kServerTime,
@@ -219,7 +221,9 @@ void SessionLogin::DisconnectJob() {
 }
 
 void SessionLogin::Reconnect() {
-    if (!session_.IsOnline()) StartLogin(kReconnectFirstRequestMs);
+    if (session_.IsOnline()) return;
+    if (turns_ && turns_->QueueReconnect(session_)) return;
+    StartLogin(kReconnectFirstRequestMs);
 }
 
 // ---- The automation and the character name

@@ -14,6 +14,7 @@ namespace wz3 {
 
 class CMainWz3;
 class CharacterNamePrompt;
+class LoginTurns;
 class RunningMarks;
 class SessionHooks;
 
@@ -44,7 +45,7 @@ class SessionLogin final : public Activity {
     static constexpr const char* kStarterHero = "201";
 
     SessionLogin(CMainWz3& session, const SessionHooks& hooks, CharacterNamePrompt* prompt,
-                 RunningMarks* marks);
+                 RunningMarks* marks, LoginTurns* turns);
     std::string_view Owner() const override { return owner::kLogin; }
     bool Register(const SessionTables& tables) override;
 
@@ -90,6 +91,7 @@ class SessionLogin final : public Activity {
     const SessionHooks& hooks_;
     CharacterNamePrompt* prompt_;
     RunningMarks* marks_;
+    LoginTurns* turns_;
 
     std::atomic<bool> logoutRequested_{false};
     std::atomic<bool> loggedInElsewhere_{false};

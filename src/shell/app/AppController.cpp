@@ -11,6 +11,7 @@
 #include "resources/download/DownloadDialog.h"
 #include "resources/update/ProgramUpdate.h"
 #include "resources/versioning/ResourceUpdate.h"
+#include "session/login/SessionLogin.h"
 #include "session/settings/AccountDocument.h"
 #include "session/settings/SettingsDefaults.h"
 #include "shell/app/AccountLogin.h"
@@ -315,6 +316,7 @@ std::shared_ptr<CMainWz3> AppController::CreateSession(Json::Value document) {
     services.connection = connectionContext_.get();
     services.namePrompt = config_.namePrompt;
     services.runningMarks = config_.runningMarks;
+    services.loginTurns = this;
     if (config_.logListener) {
         logRelays_.push_back(
             std::make_unique<AccountLogRelay>(*config_.logListener, AccountTabCaption(document)));
@@ -479,7 +481,7 @@ LoginAllOutcome AppController::LogInAll() {
         return LoginAllOutcome::Updating;
     }
     for (const auto& session : accounts) {
-        if (session->LoginState() == LoginState::LoggedOut) QueueLogin(session, true);
+        if (session->LoginState() == LoginState::LoggedOut) QueueLogin({session, true});
     }
     StartDueLogins();
     return LoginAllOutcome::Started;
@@ -493,20 +495,36 @@ void AppController::RecoverAfterCrash() {
             record->index >= 0 ? Account(size_t(record->index)) : nullptr;
         if (!session || session->LoginState() != LoginState::LoggedOut) continue;
         session->AddLog("【软件异常重启,重新登录】");
-        QueueLogin(session, record->loginState > 2);
+        QueueLogin({session, record->loginState > 2});
     }
     StartDueLogins();
 }
 
-void AppController::QueueLogin(std::shared_ptr<CMainWz3> session, bool startAutomation) {
+void AppController::QueueLogin(LoginPacer::Turn turn, int64_t extraMs) {
     const int64_t now = clock_.TickMs();
-    CMainWz3& account = *session;
-    const std::optional<int64_t> turn =
-        loginPacer_.Enqueue(std::move(session), startAutomation, now);
-    if (!turn || *turn <= now) return;
+    CMainWz3& account = *turn.session;
+    const std::optional<int64_t> tick = loginPacer_.Enqueue(std::move(turn), now, extraMs);
+    if (!tick || *tick <= now) return;
     // Rounded up: an account never connects before the second it was told.
-    account.AddLog("【排队登录," + std::to_string((*turn - now + 999) / 1000) +
+    account.AddLog("【排队登录," + std::to_string((*tick - now + 999) / 1000) +
                    "秒后连接游戏服务器】");
+}
+
+bool AppController::QueueReconnect(CMainWz3& session) {
+    Post([this, wanted = &session] {
+        if (exiting_) return;
+        std::shared_ptr<CMainWz3> found;
+        for (const auto& account : Accounts())
+            if (account.get() == wanted) found = account;
+        // Deleted meanwhile, or logged in by hand: no turn is needed.
+        if (!found || found->LoginState() != LoginState::LoggedOut) return;
+        const int64_t jitter = config_.reconnectJitterMs > 0
+                                   ? int64_t(reconnectSpread_() % uint64_t(config_.reconnectJitterMs + 1))
+                                   : 0;
+        QueueLogin({found, false, int(SessionLogin::kReconnectFirstRequestMs)}, jitter);
+        StartDueLogins();
+    });
+    return true;
 }
 
 void AppController::StartDueLogins() {
@@ -514,7 +532,7 @@ void AppController::StartDueLogins() {
     for (const LoginPacer::Turn& turn : loginPacer_.TakeDue(clock_.TickMs())) {
         // Logged in by hand meanwhile, or on its way out: the turn passes.
         if (turn.session->LoginState() != LoginState::LoggedOut) continue;
-        StartAccountLogin(*turn.session, 0, turn.startAutomation);
+        StartAccountLogin(*turn.session, turn.firstRequestDelayMs, turn.startAutomation);
     }
     if (const std::optional<int64_t> next = loginPacer_.NextDue())
         timers_.Arm(kLoginTurnTimer, *next - clock_.TickMs());

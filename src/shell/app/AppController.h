@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "session/CMainWz3.h"
 #include "session/PumpScheduler.h"
 #include "session/SessionRegistry.h"
+#include "session/login/LoginTurns.h"
 #include "shell/CodecPeerLauncher.h"
 #include "shell/app/AppTexts.h"
 #include "shell/app/AppTimers.h"
@@ -67,9 +69,12 @@ struct AppControllerConfig {
     CharacterNamePrompt* namePrompt = nullptr;
     // The account list's running marks; null: none shown.
     RunningMarks* runningMarks = nullptr;
-    // How far apart the accounts of "全部登录挂机" and of the crash recovery
-    // connect.
+    // How far apart the accounts of "全部登录挂机", of the crash recovery
+    // and of reconnections connect.
     int64_t loginSpacingMs = 5000;
+    // A reconnection's turn comes up to this much later still, at random, so
+    // that several programs on one server do not reconnect in step.
+    int64_t reconnectJitterMs = 1000;
     unsigned ioThreads = IoPool::kDefaultThreads;
     int pumpThreads = 2;
 
@@ -120,7 +125,7 @@ struct LoginRecordAdded {
 // thread, or headless mode's main loop). Bridge callbacks and other threads
 // hand their work over with Post. The crash handler may call SaveForCrash
 // from any thread.
-class AppController {
+class AppController final : private LoginTurns {
   public:
     static constexpr int64_t kNoTimer = std::numeric_limits<int64_t>::max();
 
@@ -281,8 +286,11 @@ class AppController {
     StoreVersions CurrentVersions() const;
     void FinishExit();
     void RetireRemovedSessions();
-    // Gives `session` its turn to connect; logs when it has to wait for it.
-    void QueueLogin(std::shared_ptr<CMainWz3> session, bool startAutomation);
+    // Gives the account its turn to connect; logs when it has to wait for it.
+    void QueueLogin(LoginPacer::Turn turn, int64_t extraMs = 0);
+    // A session lost its connection and would reconnect: it waits for its
+    // turn like every other login (from the session's pump).
+    bool QueueReconnect(CMainWz3& session) override;
     // Timer 19: the accounts whose turn has come connect.
     void StartDueLogins();
     void Notice(std::string_view caption, std::string_view text) const;
@@ -328,6 +336,7 @@ class AppController {
 
     AppTimers timers_;
     LoginPacer loginPacer_;
+    std::minstd_rand reconnectSpread_{std::random_device{}()};
     mutable std::mutex postedMutex_;
     std::deque<std::function<void()>> posted_;
     std::function<void()> wake_;

@@ -66,7 +66,12 @@ void DescribeOptions(CLI::App& app, AppOptions& o) {
         ->type_name("NAME");
     app.add_option("--login-spacing-ms", o.loginSpacingMs,
                    "milliseconds between two accounts connecting when\n"
-                   "all log in (default 5000, at most an hour)")
+                   "all log in or reconnect (default 5000, at most an hour)")
+        ->type_name("N")
+        ->check(CLI::Range(int64_t(0), kLongestLoginSpacingMs));
+    app.add_option("--reconnect-jitter-ms", o.reconnectJitterMs,
+                   "at most this many milliseconds more, at random, before\n"
+                   "a reconnection's turn (default 1000, at most an hour)")
         ->type_name("N")
         ->check(CLI::Range(int64_t(0), kLongestLoginSpacingMs));
     app.add_flag("--debug", o.debug, "show the debug page in the window");

@@ -35,9 +35,11 @@ struct AppOptions {
     bool saveKey = false;
     // The name given when a new character asks for one.
     std::string characterName;
-    // How far apart the accounts of --login-all (and "全部登录挂机", and the
-    // crash recovery) connect; nothing: the program's 5 s.
+    // How far apart the accounts of --login-all (and "全部登录挂机", the
+    // crash recovery and reconnections) connect; nothing: the program's 5 s.
     std::optional<int64_t> loginSpacingMs;
+    // The most a reconnection's turn is put off at random; nothing: 1 s.
+    std::optional<int64_t> reconnectJitterMs;
     // The window shows the debug page as its last page.
     bool debug = false;
     // The web side (over the data folder's settings file, web.json).

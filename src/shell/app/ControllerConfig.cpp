@@ -30,6 +30,7 @@ AppControllerConfig ControllerConfigFromOptions(const AppOptions& options,
         config.bridge.fallbackPort = *options.bridgePort;
     }
     if (options.loginSpacingMs) config.loginSpacingMs = *options.loginSpacingMs;
+    if (options.reconnectJitterMs) config.reconnectJitterMs = *options.reconnectJitterMs;
     config.codecCommand = options.codecCommand ? CodecCommand(*options.codecCommand)
                                                : CodecPeerLauncher::DefaultCommand();
     // An update replaces the program, and the codec peer when it is ours

@@ -4,12 +4,11 @@
 
 namespace wz3 {
 
-std::optional<int64_t> LoginPacer::Enqueue(std::shared_ptr<CMainWz3> session, bool startAutomation,
-                                           int64_t now) {
-    if (!session || Waiting(*session)) return std::nullopt;
-    const int64_t tick = std::max(now, nextTick_);
+std::optional<int64_t> LoginPacer::Enqueue(Turn turn, int64_t now, int64_t extraMs) {
+    if (!turn.session || Waiting(*turn.session)) return std::nullopt;
+    const int64_t tick = std::max(now, nextTick_) + std::max<int64_t>(extraMs, 0);
     nextTick_ = tick + spacingMs_;
-    queue_.push_back({tick, {std::move(session), startAutomation}});
+    queue_.push_back({tick, std::move(turn)});
     return tick;
 }
 

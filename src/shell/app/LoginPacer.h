@@ -9,8 +9,9 @@ namespace wz3 {
 
 class CMainWz3;
 
-// When each account of "全部登录挂机" and of the crash recovery may connect:
-// one turn per account, `spacingMs` apart, in the order they were queued. An
+// When each account of "全部登录挂机", of the crash recovery and of a
+// reconnection may connect: one turn per account, `spacingMs` apart, in the
+// order they were queued. An
 // account connects at its turn, so that its login is measured from there;
 // connecting every account at once and holding back only their first
 // requests would leave the late ones waiting on open connections until
@@ -23,14 +24,16 @@ class LoginPacer {
     struct Turn {
         std::shared_ptr<CMainWz3> session;
         bool startAutomation = false;
+        // From the connect to the first request (a reconnection waits a little).
+        int firstRequestDelayMs = 0;
     };
 
     explicit LoginPacer(int64_t spacingMs) : spacingMs_(spacingMs) {}
 
-    // Queues a login after the last one queued, and no earlier than `now`.
-    // Returns the tick of its turn; nothing when the account already waits.
-    std::optional<int64_t> Enqueue(std::shared_ptr<CMainWz3> session, bool startAutomation,
-                                   int64_t now);
+    // Queues a login after the last one queued, and no earlier than `now`,
+    // `extraMs` later still (a random spread the caller chose). Returns the
+    // tick of its turn; nothing when the account already waits.
+    std::optional<int64_t> Enqueue(Turn turn, int64_t now, int64_t extraMs = 0);
     // The turns due at `now`, earliest first; they leave the queue.
     std::vector<Turn> TakeDue(int64_t now);
     // The tick of the next turn, nothing when none waits.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@
 #include "protocol/FileRead.h"
 #include "protocol/Json.h"
 #include "session/TimerJobTable.h"
+#include "session/login/SessionLogin.h"
 #include "session/settings/AccountDocument.h"
 #include "shell/store/DataFile.h"
 #include "shell/store/StoreTestFolder.h"
@@ -107,6 +109,7 @@ class AppControllerTest : public StoreTestFolder {
         config.bridge.port = 0;
         config.bridge.fallbackPort = 0;
         config.codecCommand = std::move(codecCommand);
+        config.reconnectJitterMs = 0;
         config.notice = [this](std::string_view, std::string_view text) {
             std::lock_guard lock(mutex);
             notices.emplace_back(text);
@@ -504,6 +507,65 @@ TEST_F(AppControllerTest, AfterACrashTheRecordedAccountsLogInAgainFiveSecondsApa
     EXPECT_TRUE(a.Account(0)->AutoStartPending());
     EXPECT_FALSE(a.Account(1)->AutoStartPending());
     EXPECT_EQ(a.AccountCount(), 2u);
+}
+
+TEST_F(AppControllerTest, AccountsThatLostTheirConnectionReconnectOneTurnApart) {
+    // Three running accounts lose their connections at once, as when the
+    // game server restarts: they connect again five seconds apart, and the
+    // ones held back say when.
+    constexpr size_t kAccounts = 3;
+    LoopbackListener server;
+    SeedStore({StoredDocument("甲", "s1", server.port()), StoredDocument("乙", "s1", server.port()),
+               StoredDocument("丙", "s1", server.port())},
+              0);
+    AppController& a = Make();
+    a.Start();
+    LoopbackSocket peer = LoopbackSocket::Connect(a.Bridge()->port());
+    ASSERT_TRUE(WaitUntil([&] { return a.Bridge()->peerConnected(); }));
+    std::vector<LoopbackSocket> connections;
+    for (size_t i = 0; i < kAccounts; ++i) {
+        ASSERT_TRUE(a.LogIn(int(i)));
+        connections.push_back(server.Accept());
+        a.Account(i)->SetOnline(true);
+        a.Account(i)->SetLoginState(LoginState::Running);
+    }
+    auto logged = [&](size_t i, const std::string& text) {
+        for (const std::string& line : a.Account(i)->LogLines())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    };
+    connections.clear();  // the server goes away
+    ASSERT_TRUE(WaitUntil([&] {
+        for (size_t i = 0; i < kAccounts; ++i)
+            if (!a.Account(i)->Timers().Find(timer::kDisconnect)) return false;
+        return true;
+    }));
+    Step(1000);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (size_t i = 0; i < kAccounts; ++i)
+            if (!logged(i, "【断开服务器连接！")) return false;
+        return true;
+    }));
+
+    // Two seconds later each session would reconnect; they take turns.
+    Step(SessionLogin::kReconnectMs);
+    std::vector<int> order(kAccounts, -1);  // 0: connects now, 1: in 5 s, 2: in 10 s
+    ASSERT_TRUE(WaitUntil([&] {
+        app->Pump();
+        for (size_t i = 0; i < kAccounts; ++i) {
+            if (a.Account(i)->LoginState() != LoginState::LoggedOut) order[i] = 0;
+            if (logged(i, "【排队登录,5秒后连接游戏服务器】")) order[i] = 1;
+            if (logged(i, "【排队登录,10秒后连接游戏服务器】")) order[i] = 2;
+        }
+        return std::is_permutation(order.begin(), order.end(), std::vector<int>{0, 1, 2}.begin());
+    })) << order[0] << order[1] << order[2];
+    for (int turn = 1; turn < int(kAccounts); ++turn) {
+        const size_t waiting = size_t(std::find(order.begin(), order.end(), turn) - order.begin());
+        Step(4999);
+        EXPECT_EQ(a.Account(waiting)->LoginState(), LoginState::LoggedOut) << turn;
+        Step(1);
+        EXPECT_NE(a.Account(waiting)->LoginState(), LoginState::LoggedOut) << turn;
+    }
 }
 
 TEST_F(AppControllerTest, ExitDisconnectsTheLoggedInAccountsThenSaves) {

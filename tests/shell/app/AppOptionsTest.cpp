@@ -23,7 +23,8 @@ TEST(AppOptions, ReadsEveryOption) {
     const ParsedAppOptions parsed =
         Parse({"--headless", "--data-dir", "/srv/wz3 data", "--login-all", "--bridge-port", "0",
                "--codec-command", "", "--import-login", "a.json", "--import-login", "b.json",
-               "--save-key", "--character-name", "赵云", "--login-spacing-ms", "20"});
+               "--save-key", "--character-name", "赵云", "--login-spacing-ms", "20",
+               "--reconnect-jitter-ms", "0"});
     ASSERT_EQ(parsed.error, "");
     const AppOptions& o = parsed.options;
     EXPECT_TRUE(o.headless);
@@ -36,6 +37,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_TRUE(o.saveKey);
     EXPECT_EQ(o.characterName, "赵云");
     EXPECT_EQ(o.loginSpacingMs, 20);
+    EXPECT_EQ(o.reconnectJitterMs, 0);
 }
 
 TEST(AppOptions, TakesValuesAfterAnEqualsSignAsWell) {
@@ -162,6 +164,7 @@ TEST(AppOptions, RefusesWhatItCannotUse) {
         {"--login-spacing-ms", "3600001"},
         {"--login-spacing-ms", "5s"},
         {"--login-spacing-ms"},
+        {"--reconnect-jitter-ms", "-5"},
         {"--data-dir"},
         {"--data-dir", ""},
         {"--import-login", ""},
