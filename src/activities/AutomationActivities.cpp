@@ -5,6 +5,7 @@
 #include "activities/common/SessionRewards.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
+#include "activities/items/ItemsGroup.h"
 #include "activities/ranking/Rankings.h"
 #include "activities/task/Tasks.h"
 #include "activities/worldboss/WorldBoss.h"
@@ -33,6 +34,11 @@ std::unique_ptr<Activity> MakeWorldBoss(CMainWz3& session, const ActivityContext
     return std::make_unique<WorldBoss>(context, session.FindActivity<FormationGroup>()->Lineup());
 }
 
+std::unique_ptr<Activity> MakeItems(CMainWz3& session, const ActivityContext& context) {
+    SpareWeapons& weapons = session.FindActivity<FormationGroup>()->Weapons();
+    return std::make_unique<ItemsGroup>(context, [&weapons] { weapons.EquipSpareWeapons(); });
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -41,6 +47,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     MakeTasks,
     Make<Rankings>,
     MakeWorldBoss,
+    MakeItems,
 };
 
 }  // namespace

@@ -13,6 +13,9 @@ class GameConfig;
 // no cached item has that id.
 bool UseItem(ActivityHost& host, double itemId, int32_t count);
 
+// Sells `count` of the cached item, counted the same way: request "12_3".
+bool SellItem(ActivityHost& host, double itemId, int32_t count);
+
 // Uses the first cached item whose item name is `name`.
 bool UseItemByName(ActivityHost& host, const GameConfig& config, std::string_view name,
                    int32_t count);

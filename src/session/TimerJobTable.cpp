@@ -66,7 +66,7 @@ constexpr JobRow kJobRows[] = {
     {timer::kMysticRealm, "mystic realm", owner::kLadders},
     {timer::kRoyalChallenge, "royal challenge", owner::kLadders},
     {timer::kCopperDonation, "copper donation", owner::kCorps},
-    {timer::kEquipmentSeal, "20_17", owner::kDailyRewards},
+    {timer::kEquipmentSeal, "equipment sealing 20_17", owner::kItems},
     {timer::kTroopDrill, "troop drill 46_3", owner::kLadders},
     {timer::kBeastCageEnd, "corps beast cage end", owner::kCorps},
     {timer::kWorldConquest, "world conquest", owner::kLadders},
