@@ -136,14 +136,33 @@ Json::Value PlayerJson(const SimPlayer& p) {
     v["silver"] = Json::Int64(p.wallet.copper);
     v["gold"] = Json::Int64(p.wallet.gold);
     v["mapId"] = p.mapId;
+    v["goldSouls"] = Json::Int64(p.souls.gold);
+    v["packLimit"] = p.packLimit;
+    v["sealLevel"] = p.sealLevel;
     v["items"] = Json::Value(Json::arrayValue);
     for (const SimItem& item : p.items) {
         Json::Value i(Json::objectValue);
         i["id"] = Json::Int64(item.id);
         i["baseId"] = item.baseId;
         i["amount"] = item.amount;
+        if (IsEquipmentType(item.type)) i["enhance"] = item.enhance;
         v["items"].append(i);
     }
+    // Every piece of equipment a hero wears, with its strengthening level.
+    v["equipment"] = Json::Value(Json::arrayValue);
+    auto wear = [&](int64_t id, int32_t baseId, int64_t heroId, int32_t enhance) {
+        Json::Value e(Json::objectValue);
+        e["id"] = Json::Int64(id);
+        e["baseId"] = baseId;
+        e["heroId"] = Json::Int64(heroId);
+        e["enhance"] = enhance;
+        v["equipment"].append(e);
+    };
+    if (const SimHero* main = p.MainGeneral())
+        wear(p.MainWeaponId(), SimPlayer::MainWeaponBaseId(), main->id, p.mainWeaponEnhance);
+    for (const auto& [heroId, item] : p.worn) wear(item.id, item.baseId, heroId, item.enhance);
+    v["treasures"] = Json::Value(Json::arrayValue);
+    for (const SimTreasure& treasure : p.treasures) v["treasures"].append(TreasureContent(treasure));
     v["heroes"] = Json::Value(Json::arrayValue);
     for (const SimHero& hero : p.heroes) {
         Json::Value h(Json::objectValue);
@@ -174,6 +193,9 @@ void SetPlayer(SimPlayer& p, const GameRules& rules, const Json::Value& command)
     if (command.isMember("failPlacements"))
         p.failPlacements = std::max(0, AsInt(command["failPlacements"]));
     if (command.isMember("loseFights")) p.loseFights = std::max(0, AsInt(command["loseFights"]));
+    if (command.isMember("goldSouls"))
+        p.souls.gold = std::max<int64_t>(0, AsInt64(command["goldSouls"]));
+    if (command.isMember("packLimit")) p.packLimit = std::clamp(AsInt(command["packLimit"]), 1, 999);
     const Json::Value& items = command["addItems"];
     if (items.isObject()) {
         for (const std::string& baseId : items.getMemberNames())
@@ -260,13 +282,17 @@ every answer has "ok" and, when it is false, "error":
         evening siege: simulated players, their damage, the monsters' hit points
         (members left out keep their value; the force holds for every server)
   {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina",
-        "silver","gold","items","heroes" (with the "weapons" they wear),"tasks",
-        "offered","cleared"}
+        "silver","gold","goldSouls","packLimit","sealLevel","items" (equipment with
+        its "enhance"),"equipment" (worn: "id","baseId","heroId","enhance"),
+        "treasures","heroes" (with the "weapons" they wear),"tasks","offered",
+        "cleared"}
   {"op":"setPlayer","username":"u","server":"s1","stamina":n,"silver":n,"gold":n,
-   "level":n,"failPlacements":n,"loseFights":n,"addItems":{"10202":1}}  -> "player";
+   "goldSouls":n,"packLimit":n,"level":n,"failPlacements":n,"loseFights":n,
+   "addItems":{"10202":1}}  -> "player";
         members left out stay; "failPlacements": the next n lineup placements are
         refused; "loseFights": the next n dungeon fights are lost (a losing streak);
-        "addItems": items put into the bag, by config id
+        "addItems": items put into the bag, by config id (a full bag takes no new
+        kind of item)
   {"op":"offerTask","username":"u","server":"s1","taskId":"F0001"}  -> "player";
         the task is on offer for the client to accept
   {"op":"completeTask","username":"u","server":"s1","taskId":"F0001"} -> "player";

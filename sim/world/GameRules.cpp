@@ -1,6 +1,8 @@
 #include "world/GameRules.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "gamedata-gen/GameDataGenerator.h"
 #include "protocol/Json.h"
@@ -86,8 +88,18 @@ GameRules GameRules::FromJson(const std::string& json) {
     for (auto& [kind, ids] : rules.taskOrder_) std::sort(ids.begin(), ids.end());
     for (const Json::Value& row : Table(data, "player.LevelConfig"))
         rules.levelExp_.push_back(Number(row, "exp"));
-    for (const Json::Value& row : Table(data, "pack.ItemConfig"))
-        rules.itemTypes_[Text(row, "id")] = Text(row, "type");
+    for (const Json::Value& row : Table(data, "pack.ItemConfig")) {
+        ItemRule item{Text(row, "type"), Text(row, "name"), Number(row, "price"),
+                      !row["sellable"].isBool() || row["sellable"].asBool()};
+        rules.items_[Text(row, "id")] = std::move(item);
+    }
+    for (const Json::Value& row : Table(data, "equip.EquipConfig")) {
+        rules.equips_[Text(row, "id")] =
+            EquipRule{std::atof(Text(row, "enhanceCostFactor").c_str()),
+                      int32_t(Number(row, "maxEnhance"))};
+    }
+    for (const Json::Value& row : Table(data, "treasure.BaseTreasure"))
+        rules.treasureIds_.push_back(Text(row, "id"));
     for (const Json::Value& row : Table(data, "fight.Enemy")) {
         EnemyRule enemy{Text(row, "id"), Text(row, "name"),
                         int32_t(std::max<int64_t>(1, Number(row, "level"))),
@@ -99,6 +111,10 @@ GameRules GameRules::FromJson(const std::string& json) {
     for (const Json::Value& row : Table(data, "common.ConfigValue")) {
         if (Text(row, "id") == datagen::known::kActionTimeValue)
             rules.actionTimeMs_ = int32_t(Number(row, "content"));
+        if (Text(row, "id") == datagen::known::kEnhanceCostsValue) {
+            for (const Json::Value& cost : ParseJson(Text(row, "content")))
+                rules.enhanceCosts_.push_back(AsInt64(cost));
+        }
     }
     return rules;
 }
@@ -125,8 +141,27 @@ int64_t GameRules::LevelExp(int32_t level) const {
 }
 
 std::string GameRules::ItemType(const std::string& itemId) const {
-    auto found = itemTypes_.find(itemId);
-    return found == itemTypes_.end() ? std::string("ITEM") : found->second;
+    const ItemRule* item = Item(itemId);
+    return item ? item->type : std::string("ITEM");
+}
+
+const ItemRule* GameRules::Item(const std::string& itemId) const {
+    auto found = items_.find(itemId);
+    return found == items_.end() ? nullptr : &found->second;
+}
+
+int64_t GameRules::EnhanceCost(const std::string& baseId, int32_t targetLevel) const {
+    auto found = equips_.find(baseId);
+    if (found == equips_.end()) return -1;
+    const int64_t step = targetLevel >= 1 && size_t(targetLevel) <= enhanceCosts_.size()
+                             ? enhanceCosts_[size_t(targetLevel) - 1]
+                             : 0;
+    return int64_t(std::ceil(found->second.enhanceFactor * double(step)));
+}
+
+int32_t GameRules::MaxEnhance(const std::string& baseId) const {
+    auto found = equips_.find(baseId);
+    return found == equips_.end() ? 0 : found->second.maxEnhance;
 }
 
 const EnemyRule* GameRules::EnemyNamed(const std::string& name) const {

@@ -48,6 +48,14 @@ struct EnemyRule {
     int64_t hp = 1;
 };
 
+// A row of "pack.ItemConfig": what the bag needs to know of an item.
+struct ItemRule {
+    std::string type = "ITEM";
+    std::string name;
+    int64_t price = 0;
+    bool sellable = true;
+};
+
 // The parts of the game data the world plays by: dungeons and their points,
 // tasks, levels, item kinds and the pause per battle action. Made from the
 // same generated data set the client loads, so ids and names agree.
@@ -64,6 +72,14 @@ class GameRules {
     // Experience that fills `level` (0 past the last level).
     int64_t LevelExp(int32_t level) const;
     std::string ItemType(const std::string& itemId) const;
+    // The item's row; null for an id the data does not hold.
+    const ItemRule* Item(const std::string& itemId) const;
+    // The silver the strengthening of equipment `baseId` to `targetLevel`
+    // costs, as the client reckons it; -1 for equipment without a row.
+    int64_t EnhanceCost(const std::string& baseId, int32_t targetLevel) const;
+    int32_t MaxEnhance(const std::string& baseId) const;
+    // The treasure rows' ids, in table order.
+    const std::vector<std::string>& TreasureIds() const { return treasureIds_; }
     int32_t ActionTimeMs() const { return actionTimeMs_; }
     // The first enemy row of that name; null when none has it.
     const EnemyRule* EnemyNamed(const std::string& name) const;
@@ -75,7 +91,14 @@ class GameRules {
     std::map<std::string, TaskRule> tasks_;
     std::map<char, std::vector<std::string>> taskOrder_;
     std::vector<int64_t> levelExp_;  // index level - 1
-    std::map<std::string, std::string> itemTypes_;
+    std::map<std::string, ItemRule> items_;
+    struct EquipRule {
+        double enhanceFactor = 0;
+        int32_t maxEnhance = 0;
+    };
+    std::map<std::string, EquipRule> equips_;
+    std::vector<int64_t> enhanceCosts_;  // index target level - 1
+    std::vector<std::string> treasureIds_;
     std::vector<std::string> buffIds_;
     std::map<std::string, EnemyRule> enemiesByName_;
     std::string firstBattle_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace wz3::sim {
 
@@ -66,6 +67,10 @@ Json::Value GainItem(SimPlayer& player, const GameRules& rules, const std::strin
         change["type"]["name"] = "UPDATE";
         change["id"] = Json::Int64(stack->id);
         change["amount"] = stack->amount;
+    } else if (player.items.size() >= size_t(std::max(0, player.packLimit))) {
+        Json::Value entry = Entry("ITEM", baseId, amount);
+        entry["contents"] = Json::Value(Json::arrayValue);
+        return entry;
     } else {
         SimItem item{player.NewId(), baseId, amount, rules.ItemType(itemId)};
         player.items.push_back(item);
@@ -78,6 +83,42 @@ Json::Value GainItem(SimPlayer& player, const GameRules& rules, const std::strin
     }
     change["baseId"] = baseId;
     Json::Value entry = Entry("ITEM", baseId, amount);
+    entry["contents"].append(change);
+    return entry;
+}
+
+Json::Value SpendItem(SimPlayer& player, size_t stack, int32_t amount) {
+    SimItem& item = player.items.at(stack);
+    const int32_t spent = std::clamp(amount, 0, item.amount);
+    Json::Value change(Json::objectValue);
+    change["id"] = Json::Int64(item.id);
+    change["baseId"] = item.baseId;
+    Json::Value entry = Entry("ITEM", item.baseId, spent);
+    item.amount -= spent;
+    change["amount"] = item.amount;
+    change["type"]["name"] = item.amount > 0 ? "UPDATE" : "REMOVE";
+    if (item.amount <= 0) player.items.erase(player.items.begin() + std::ptrdiff_t(stack));
+    entry["contents"].append(change);
+    return entry;
+}
+
+Json::Value ChangeSouls(SimPlayer& player, int32_t code, int64_t delta) {
+    int64_t* const kinds[] = {&player.souls.blue, &player.souls.purple, &player.souls.gold,
+                              &player.souls.orange};
+    Json::Value entry = Entry("SOUL", code, delta);
+    if (code < 0 || size_t(code) >= std::size(kinds)) return entry;
+    int64_t& souls = *kinds[code];
+    souls = std::max<int64_t>(0, souls + delta);
+    entry["contents"] = Json::Int64(souls);
+    return entry;
+}
+
+Json::Value GainTreasure(SimPlayer& player, int32_t baseId) {
+    const SimTreasure treasure{player.NewId(), baseId, 0, 1};
+    player.treasures.push_back(treasure);
+    Json::Value change(Json::objectValue);
+    change["treasure"] = TreasureContent(treasure);
+    Json::Value entry = Entry("TREASURE", baseId, 1);
     entry["contents"].append(change);
     return entry;
 }

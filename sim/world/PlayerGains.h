@@ -26,9 +26,18 @@ Json::Value ChangeStamina(SimPlayer& player, int32_t delta);
 // it against the level's need).
 Json::Value GainExp(SimPlayer& player, const GameRules& rules, int64_t amount);
 // {"type":"ITEM","code":id,...,"contents":[change]}: a new stack ("ADD") or
-// a bigger one.
+// a bigger one. A full bag (as many stacks as "pack.limit") takes no new
+// stack: the entry then holds no change and the item is lost.
 Json::Value GainItem(SimPlayer& player, const GameRules& rules, const std::string& itemId,
                      int32_t amount);
+// {"type":"ITEM","code":baseId,...,"contents":[change]} as a cost: `amount`
+// of the stack taken away ("UPDATE" with what is left, or "REMOVE").
+Json::Value SpendItem(SimPlayer& player, size_t stack, int32_t amount);
+// {"type":"SOUL","code":code,...}: souls of one kind, 0 blue ("蓝魂"),
+// 1 purple, 2 gold ("金魂"), 3 orange; other codes change nothing.
+Json::Value ChangeSouls(SimPlayer& player, int32_t code, int64_t delta);
+// {"type":"TREASURE","code":baseId,...,"contents":[{"treasure":...}]}.
+Json::Value GainTreasure(SimPlayer& player, int32_t baseId);
 // {"type":"HERO","code":baseId,...,"contents":hero}: a recruited hero, not yet
 // deployed.
 Json::Value GainHero(SimPlayer& player, int32_t baseId);

@@ -86,10 +86,34 @@ Json::Value ItemJson(const SimItem& item, int64_t owner) {
     i["owner"] = Json::Int64(owner);
     i["content"] = Json::Value();
     i["createTime"] = Json::Value(Json::objectValue);
+    if (IsEquipmentType(item.type)) i["enhance"] = item.enhance;
     return i;
 }
 
 }  // namespace
+
+bool IsEquipmentType(const std::string& type) {
+    static const char* const kSlots[] = {"SWORD", "BOW",      "FAN",     "HELMET", "CLOTHES",
+                                         "BELT",  "SHOES",    "NECKLACE", "PENDANT", "RING"};
+    return std::find(std::begin(kSlots), std::end(kSlots), type) != std::end(kSlots);
+}
+
+Json::Value TreasureContent(const SimTreasure& treasure) {
+    Json::Value t(Json::objectValue);
+    t["id"] = Json::Int64(treasure.id);
+    t["baseId"] = std::to_string(treasure.baseId);
+    t["exp"] = treasure.exp;
+    t["level"] = treasure.level;
+    return t;
+}
+
+int64_t SimPlayer::MainWeaponId() const {
+    return id * kItemsPerPlayer + 900;
+}
+
+int32_t SimPlayer::MainWeaponBaseId() {
+    return std::atoi(std::string(known::kSwordItem).c_str());
+}
 
 const SimHero* SimPlayer::MainGeneral() const {
     for (const SimHero& hero : heroes) {
@@ -259,22 +283,23 @@ Json::Value PlayerContent(const SimPlayer& p) {
     // The main general wears a sword; the other heroes start bare-handed.
     c["equips"] = Json::Value(Json::objectValue);
     if (const SimHero* main = p.MainGeneral()) {
-        const SimItem sword = KnownItem(p.id * kItemsPerPlayer + 900, known::kSwordItem, 1);
+        SimItem sword = KnownItem(p.MainWeaponId(), known::kSwordItem, 1);
+        sword.enhance = p.mainWeaponEnhance;
         Json::Value worn = ItemJson(sword, main->id);
         worn["heroId"] = Json::Int64(main->id);
-        worn["enhance"] = 0;
         c["equips"][std::to_string(main->id)]["item_0"] = worn;
     }
     for (const auto& [heroId, item] : p.worn) {
         Json::Value& slots = c["equips"][std::to_string(heroId)];
         Json::Value worn = ItemJson(item, heroId);
         worn["heroId"] = Json::Int64(heroId);
-        worn["enhance"] = 0;
+        worn["enhance"] = item.enhance;
         slots["item_" + std::to_string(slots.size())] = worn;
     }
 
     c["buffs"] = Json::Value(Json::arrayValue);
     c["treasures"] = Json::Value(Json::arrayValue);
+    for (const SimTreasure& treasure : p.treasures) c["treasures"].append(TreasureContent(treasure));
     c["riding"]["level"] = 1;
     c["dailyLog"]["goTimes"] = 0;
     c["dailyLog"]["accpetsRecord"] = 0;

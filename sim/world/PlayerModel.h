@@ -29,7 +29,19 @@ struct SimItem {
     int64_t id = 0;
     int32_t baseId = 0;
     int32_t amount = 1;
-    std::string type;  // "ITEM", "MATERIAL", "SWORD", ...
+    std::string type;     // "ITEM", "MATERIAL", "SWORD", ...
+    int32_t enhance = 0;  // the strengthening level of equipment
+};
+
+// The kinds of item that are equipment (and can be strengthened).
+bool IsEquipmentType(const std::string& type);
+
+// A treasure ("宝物") from a jar; `exp` stays 0 until it is upgraded.
+struct SimTreasure {
+    int64_t id = 0;
+    int32_t baseId = 0;
+    int32_t exp = 0;
+    int32_t level = 1;
 };
 
 // A dungeon the player is inside: the points still standing.
@@ -107,6 +119,13 @@ struct SimPlayer {
     std::vector<SimHero> heroes;
     std::vector<SimItem> items;
     int32_t packLimit = 60;
+    // The main general's sword (its id is MainWeaponId()), strengthened so far.
+    int32_t mainWeaponEnhance = 0;
+    std::vector<SimTreasure> treasures;
+    int32_t sealLevel = 0;    // "封灵"
+    int32_t jarsSmashed = 0;  // decides what the next jar holds
+    // Strengthening heats the forge: it cools down until this server time.
+    int64_t forgeCoolMs = 0;
     int64_t nextItemId = 0;  // 0: start after the ids the player was made with
 
     std::optional<SimDungeonRun> dungeon;
@@ -138,6 +157,9 @@ struct SimPlayer {
     bool tasksStarted = false;  // the first tasks have been offered
 
     const SimHero* MainGeneral() const;
+    // The instance and config ids of the sword the main general wears.
+    int64_t MainWeaponId() const;
+    static int32_t MainWeaponBaseId();
     SimHero* FindHero(int64_t heroId);
     // A fresh instance id for an item or hero the player gains.
     int64_t NewId();
@@ -163,6 +185,8 @@ std::string_view StarterProfession(int32_t baseId);
 Json::Value HeroContent(const SimHero& hero);
 // The task entry as the task lists show it: "taskId", "state", "content".
 Json::Value TaskEntry(const SimTask& task);
+// A treasure as the player data and a treasure reward show it.
+Json::Value TreasureContent(const SimTreasure& treasure);
 
 // The "content" of the "10_7" reply in the layout the client reads its player
 // state from: "player", "wallet", "actionPoint", "soul", "mapId", "corps",

@@ -20,6 +20,9 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterMapModule(world);
     RegisterGatesModule(world);
     RegisterWorldBossModule(world);
+    RegisterBagModule(world);
+    RegisterStrengtheningModule(world);
+    RegisterTreasureModule(world);
 }
 
 }  // namespace wz3::sim

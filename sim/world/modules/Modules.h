@@ -25,5 +25,8 @@ void RegisterTavernModule(SimWorld& world);
 void RegisterMapModule(SimWorld& world);
 void RegisterGatesModule(SimWorld& world);
 void RegisterWorldBossModule(SimWorld& world);
+void RegisterBagModule(SimWorld& world);
+void RegisterStrengtheningModule(SimWorld& world);
+void RegisterTreasureModule(SimWorld& world);
 
 }  // namespace wz3::sim
