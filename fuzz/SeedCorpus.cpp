@@ -155,6 +155,12 @@ Bytes RequestStream() {
         {34, 21, ""},
         {49, 11, ""},
         {62, 1, ""},
+        {12, 3, R"({"amount":1,"itemId":1001})"},
+        {12, 7, R"({"amount":2,"itemId":1002})"},
+        {20, 1, R"({"content":null,"equip":null,"id":1900,"type":{"name":"HERO","ordinal":1}})"},
+        {20, 17, ""},
+        {42, 6, R"({"target":0,"times":1})"},
+        {42, 5, "1501"},
     };
     Bytes stream;
     for (const auto& r : requests) {
