@@ -7,6 +7,7 @@
 #include "activities/common/TextFormat.h"
 #include "activities/formation/HeroRoster.h"
 #include "activities/items/Bag.h"
+#include "activities/items/ItemKinds.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/RewardText.h"
 #include "protocol/Json.h"
@@ -23,13 +24,6 @@ namespace {
 constexpr int32_t kStrengthen = 1;
 constexpr int32_t kSealReply = 17;
 constexpr const char* kBag = "背包";
-
-bool IsEquipmentKind(const std::string& kind) {
-    static const char* const kSlots[] = {"SWORD",   "BOW",      "FAN",     "HELMET", "CLOTHES",
-                                         "BELT",    "SHOES",    "NECKLACE", "PENDANT", "RING"};
-    return std::find_if(std::begin(kSlots), std::end(kSlots),
-                        [&](const char* slot) { return kind == slot; }) != std::end(kSlots);
-}
 
 // The level the list asks for an item: its entry's "lv" (0 or none: as far
 // as the player's level allows); -1 when the item is not listed.

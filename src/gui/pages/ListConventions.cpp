@@ -144,6 +144,15 @@ std::vector<std::string> RowCells(const QTreeWidgetItem* item) {
     return cells;
 }
 
+void SetRowCell(QTreeWidgetItem* item, int column, std::string_view text) {
+    if (!item || column < 0) return;
+    QStringList cells = item->data(0, kRowCellsRole).toStringList();
+    while (cells.size() <= column) cells << QString();
+    cells[column] = ToQt(text);
+    item->setData(0, kRowCellsRole, cells);
+    item->setText(column, cells[column]);
+}
+
 bool RowTicked(const QTreeWidgetItem* item) {
     return item && item->checkState(0) == Qt::Checked;
 }

@@ -44,6 +44,8 @@ QTreeWidgetItem* AddListRow(QTreeWidget* list, std::string_view rowText, const J
 // The JSON row an item shows (null for an item without one).
 Json::Value RowJson(const QTreeWidgetItem* item);
 std::vector<std::string> RowCells(const QTreeWidgetItem* item);
+// Changes one cell of a row: the text shown and the cell the row keeps.
+void SetRowCell(QTreeWidgetItem* item, int column, std::string_view text);
 
 // Ticks exactly the rows whose `idMember` equals an element of `ids` (ids
 // compared as text, so "10101" and 10101 are the same id).

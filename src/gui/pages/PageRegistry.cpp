@@ -1,10 +1,13 @@
 #include "gui/pages/PageRegistry.h"
 
+#include "gui/pages/CDlgBaoWu.h"
 #include "gui/pages/CDlgBattle.h"
 #include "gui/pages/CDlgDuiJiu.h"
 #include "gui/pages/CDlgHelp.h"
+#include "gui/pages/CDlgItems.h"
 #include "gui/pages/CDlgNmrq.h"
 #include "gui/pages/CDlgOther.h"
+#include "gui/pages/CDlgQiangHua.h"
 #include "gui/pages/CDlgTask.h"
 #include "gui/pages/CDlgTest.h"
 #include "gui/pages/CDlgTotal.h"
@@ -28,9 +31,12 @@ const std::vector<PageRegistryRow>& PageRegistry() {
     // activities not built yet join at their numbers.
     static const std::vector<PageRegistryRow> rows = {
         Row<CDlgHelp>(0, "帮助", "CDlgHelp", 133),
+        Row<CDlgItems>(2, "背包", "CDlgItems", 136),
         Row<CDlgTask>(3, "任务", "CDlgTask", 137),
         Row<CDlgBattle>(4, "副本", "CDlgBattle", 139),
+        Row<CDlgQiangHua>(5, "强化", "CDlgQiangHua", 147),
         Row<CDlgDuiJiu>(6, "对酒/布阵", "CDlgDuiJiu", 160),
+        Row<CDlgBaoWu>(12, "宝物", "CDlgBaoWu", 178),
         Row<CDlgOther>(14, "其它", "CDlgOther", 142),
         Row<CDlgNmrq>(15, "南蛮入侵", "CDlgNmrq", 140),
         Row<CDlgTotal>(25, "挂机统计", "CDlgTotal", 176),
