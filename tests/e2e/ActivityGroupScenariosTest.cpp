@@ -68,8 +68,10 @@ class GroupScenario : public ::testing::Test {
 
     // A character `username` on server s1, and its account in the data
     // folder with the default settings changed by `settings` (group ->
-    // members), its login key kept.
-    void AddCharacter(const std::string& username, int level, const Json::Value& settings) {
+    // members) and then by `adjust` (once the character exists), its login
+    // key kept.
+    void AddCharacter(const std::string& username, int level, const Json::Value& settings,
+                      const std::function<void(Json::Value& set)>& adjust = {}) {
         const Json::Value added = Control(R"({"op":"addAccount","username":")" + username +
                                           R"(","server":"s1","name":")" + username +
                                           R"(","level":)" + std::to_string(level) + "}");
@@ -90,6 +92,7 @@ class GroupScenario : public ::testing::Test {
         for (const std::string& group : settings.getMemberNames())
             for (const std::string& key : settings[group].getMemberNames())
                 set[group][key] = settings[group][key];
+        if (adjust) adjust(set);
         LockedAccountDocument owner(document);
         AccountDocumentOwner* owners[] = {&owner};
         ASSERT_TRUE(AccountStore(folder.path()).SaveAccountStore({}, owners, 0).dataSaved);
@@ -422,6 +425,50 @@ TEST_F(GroupScenario, TheTavernRecruitsAndDrinks) {
     for (const Json::Value& hero : player["heroes"])
         placed |= hero["baseId"] == 35 && hero["point"] == "0,0";
     EXPECT_TRUE(placed) << JsonCompact(player["heroes"]);
+}
+
+// The bag is kept under its limit by selling the goods above their keep
+// counts, and the listed sword is strengthened to its level and no further;
+// the client's bag, silver and equipment end as the world's.
+TEST_F(GroupScenario, TheBagIsKeptTidyAndTheListedSwordStrengthened) {
+    SetTime("2026-03-02 10:00:00");
+    int64_t sword = 0;
+    AddCharacter("bag1", 30,
+                 ParseJson(R"({"autoSell":{"sl":true,"sl_count":20,"rjs":true,"rjs_count":0},)"
+                           R"("qianghua":{"auto":true}})"),
+                 [&](Json::Value& set) {
+                     sword = Player()["equipment"][0]["id"].asInt64();
+                     set["qianghua"]["list"] =
+                         ParseJson(R"([{"id":)" + std::to_string(sword) + R"(,"lv":2}])");
+                 });
+    ASSERT_NE(sword, 0);
+    const int held = int(Player()["items"].size());
+    SetPlayer(R"("addItems":{"10011":50},"silver":200000,"packLimit":)" +
+              std::to_string(held + 1));
+    StartClient();
+    ASSERT_TRUE(Sees("【出售物品:云精石("));
+    ASSERT_TRUE(Sees("到2级】"));
+    ReadOn(2500);
+    EXPECT_EQ(client.Count("【出售物品:神露(30)】"), 1) << client.Transcript();
+    EXPECT_EQ(client.Count("到3级】"), 0) << client.Transcript();
+
+    const Json::Value player = Player();
+    EXPECT_LT(int(player["items"].size()), player["packLimit"].asInt());
+    EXPECT_EQ(player["equipment"][0]["enhance"], 2);
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    const Json::Value& content = stored[0]["data"]["10_7"]["content"];
+    EXPECT_EQ(content["wallet"]["copper"].asInt64(), player["silver"].asInt64());
+    Json::Value bag(Json::objectValue), world(Json::objectValue);
+    for (const Json::Value& item : content["items"])
+        bag[std::to_string(item["id"].asInt64())] = item["amount"];
+    for (const Json::Value& item : player["items"])
+        world[std::to_string(item["id"].asInt64())] = item["amount"];
+    EXPECT_EQ(bag, world);
+    const Json::Value& worn = player["equipment"][0];
+    EXPECT_EQ(content["equips"][std::to_string(worn["heroId"].asInt64())]["item_0"]["enhance"], 2);
 }
 
 }  // namespace

@@ -140,6 +140,10 @@ TEST(GameDataSet, KnownRowsAreThereWithChineseNames) {
     for (const known::Item& item : known::kItems) {
         EXPECT_EQ(nameOf("pack.ItemConfig", item.id), item.name);
         EXPECT_EQ(nameOf("pack.ItemConfig", item.id, "type"), item.type);
+        for (const Json::Value& row : doc["pack.ItemConfig"]) {
+            if (row["id"].asString() != item.id) continue;
+            EXPECT_TRUE(row["sellable"].asBool()) << item.id;
+        }
     }
     EXPECT_EQ(nameOf("pack.ItemConfig", known::kLevel10GiftItem), "10级礼包");
     EXPECT_EQ(nameOf("equip.EquipConfig", known::kSwordItem, "part"), "SWORD");

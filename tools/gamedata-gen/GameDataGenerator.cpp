@@ -327,7 +327,9 @@ class Generator {
                 .Text("image", Path("item", id, "png"))
                 .Int("price", rng_.Range(10, 200000))
                 .Int("maxStack", equipment ? 1 : 999)
-                .Bool("sellable", rng_.Chance(80))
+                // The rows with fixed ids are goods every bag sells (the
+                // draw is made all the same, so the rows after them stay).
+                .Bool("sellable", rng_.Chance(80) || KnownItem(id))
                 .Text("functionDesc", Prose(4, 12))
                 .EndObject();
         }

@@ -69,7 +69,7 @@ struct Item {
     std::string_view type;
 };
 // Items with fixed ids: the level gifts the client opens, the goods it sells
-// by name, and what a new character carries.
+// by name, and what a new character carries; the game buys every one of them.
 inline constexpr Item kItems[] = {
     {kSmallHornItem, "小号角", "ITEM"},     {"10011", "神露", "ITEM"},
     {"10012", "无双碎片", "MATERIAL"},      {"10013", "云精石", "MATERIAL"},
