@@ -218,6 +218,15 @@ SimPlayer MakePlayer(int64_t id, std::string name, int32_t level, uint32_t seed)
         p.corpsId = 500 + id % 3;
         p.corpsName = p.corpsId == 500 ? "虎豹骑" : p.corpsId == 501 ? "白马义从" : "无当飞军";
     }
+    // Two treasures from jars smashed earlier, one of them upgraded since.
+    if (level >= 20) {
+        for (int32_t exp : {0, 120}) {
+            const int32_t baseId =
+                known::kFirstTreasure + int32_t(between(0, known::kLeastTreasures - 1));
+            const int64_t treasureId = id * kItemsPerPlayer + 800 + int64_t(p.treasures.size());
+            p.treasures.push_back({treasureId, baseId, exp, exp > 0 ? 3 : 1});
+        }
+    }
     return p;
 }
 

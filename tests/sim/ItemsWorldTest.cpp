@@ -117,6 +117,10 @@ TEST_F(ItemsWorldTest, StrengtheningCostsTheGameDatasSilverUpToThePlayersLevel) 
 TEST_F(ItemsWorldTest, JarsGiveTreasuresForGoldSoulsThatDecompositionGivesBack) {
     Enter(30, 50, 5000);
     SetPlayer(R"("goldSouls":12)");
+    // A character of level 30 has two treasures already, one upgraded.
+    const Json::Value before = Model()["treasures"];
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_GT(before[1]["exp"].asInt(), 0);
     Json::Value treasure;
     for (int jar = 0; jar < 3; ++jar) {
         const Json::Value reply = Ask(42, 6, R"({"target":0,"times":1})");
@@ -125,8 +129,8 @@ TEST_F(ItemsWorldTest, JarsGiveTreasuresForGoldSoulsThatDecompositionGivesBack) 
             if (reward["type"] == "TREASURE") treasure = reward["contents"][0]["treasure"];
     }
     ASSERT_TRUE(treasure.isObject()) << "every third jar holds a treasure";
-    EXPECT_EQ(Model()["treasures"].size(), 1u);
-    EXPECT_EQ(PlayerData()["treasures"][0], treasure);
+    EXPECT_EQ(Model()["treasures"].size(), 3u);
+    EXPECT_EQ(PlayerData()["treasures"][2], treasure);
     EXPECT_EQ(Model()["goldSouls"], 9);
     EXPECT_EQ(Ask(42, 6, R"({"target":0,"times":10})")["code"], -300);
     EXPECT_EQ(Ask(42, 6, R"({"target":0,"times":3})")["code"], -1);
@@ -135,8 +139,9 @@ TEST_F(ItemsWorldTest, JarsGiveTreasuresForGoldSoulsThatDecompositionGivesBack) 
     const Json::Value decomposed = Ask(42, 5, id);
     ASSERT_EQ(decomposed["code"], 0) << lastBody;
     EXPECT_EQ(Model()["goldSouls"], 12);
-    EXPECT_TRUE(Model()["treasures"].empty());
+    EXPECT_EQ(Model()["treasures"], before);
     EXPECT_EQ(Ask(42, 5, id)["code"], -1);
+    EXPECT_EQ(Ask(42, 5, std::to_string(before[1]["id"].asInt64()))["code"], -2);
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ Counts CountsFor(double scale) {
                   .skills = n(5000, 30),
                   .buffs = n(1500, 12),
                   .tasks = n(8000, 100),  // the recruit tasks reach "M0013"
-                  .treasures = n(600, 10),
+                  .treasures = n(600, known::kLeastTreasures),
                   .mounts = n(500, 8),
                   .killStages = n(200, 4),
                   .teamHouses = n(120, 8),
@@ -156,7 +156,7 @@ constexpr int kPointsPerBushidoMap = 20;
 constexpr int kFirstItemId = 10001;
 constexpr int kFirstEnemyId = 300001;
 constexpr int kFirstSkillId = 20001;
-constexpr int kFirstTreasureId = 70001;
+constexpr int kFirstTreasureId = known::kFirstTreasure;
 constexpr int kFirstHeroId = 1001;
 constexpr int kFirstMapId = 2001;
 

@@ -62,6 +62,10 @@ inline constexpr std::string_view kActionTimeValue = "BATTLE:ACTION_TIME";
 inline constexpr std::string_view kEnhanceCostsValue = "EQUIP:ENHANCE_COSTS";
 inline constexpr std::string_view kReviveBuff = "G001";
 inline constexpr int kMaxLevel = 150;
+// The treasures are numbered from here, and every data set holds at least
+// this many.
+inline constexpr int kFirstTreasure = 70001;
+inline constexpr int kLeastTreasures = 10;
 
 struct Item {
     std::string_view id;
