@@ -20,15 +20,15 @@ namespace {
 constexpr int32_t kSell = 3;
 constexpr int32_t kUse = 7;
 
-bool Listed(const Json::Value& list, const Json::Value& id) {
+}  // namespace
+
+bool ListsId(const Json::Value& list, const Json::Value& id) {
     const std::string text = IdOf(id);
     if (!list.isArray() || text.empty()) return false;
     for (const Json::Value& entry : list)
         if (IdOf(entry) == text) return true;
     return false;
 }
-
-}  // namespace
 
 std::string ItemNameOf(const GameConfig& config, const Json::Value& item) {
     return config.ItemName(IdOf(MemberOf(item, "baseId")));
@@ -43,7 +43,7 @@ void Bag::AutoUse() {
     const Json::Value& items = host.PlayerSection(section::kItems);
     if (list.isArray() && !list.empty() && items.isArray()) {
         for (const Json::Value& item : items) {
-            if (!Listed(list, MemberOf(item, "baseId"))) continue;
+            if (!ListsId(list, MemberOf(item, "baseId"))) continue;
             const Json::Value& id = MemberOf(item, "id");
             if (id.isNumeric() && UseItem(host, id.asDouble(), -1)) {
                 host.ArmTimer(timer::kItemUse, kUsedAgainMs);

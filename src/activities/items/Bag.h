@@ -50,6 +50,9 @@ class Bag final {
     std::function<void()> equipSpareWeapons_;
 };
 
+// Whether a settings list of config ids ("item"."autolist", "baowu"."list")
+// holds `id`, ids compared as text (10011 and "10011" are the same id).
+bool ListsId(const Json::Value& list, const Json::Value& id);
 // The item name of a cached item.
 std::string ItemNameOf(const GameConfig& config, const Json::Value& item);
 

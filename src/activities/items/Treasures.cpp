@@ -3,6 +3,7 @@
 #include "activities/common/PlayerData.h"
 #include "activities/common/Reply.h"
 #include "activities/common/TextFormat.h"
+#include "activities/items/Bag.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/RewardText.h"
 #include "protocol/Json.h"
@@ -18,14 +19,6 @@ namespace {
 constexpr int32_t kDecompose = 5;
 constexpr int32_t kJar = 6;
 constexpr int32_t kNoGoldSouls = -300;
-
-bool Listed(const Json::Value& list, const Json::Value& baseId) {
-    const std::string id = IdOf(baseId);
-    if (!list.isArray() || id.empty()) return false;
-    for (const Json::Value& entry : list)
-        if (IdOf(entry) == id) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -70,7 +63,7 @@ void Treasures::DecomposeTreasures() {
     for (const Json::Value& treasure : treasures) {
         const Json::Value& id = MemberOf(treasure, "id");
         if (AsInt(MemberOf(treasure, "exp")) != 0 || !id.isNumeric() ||
-            !Listed(list, MemberOf(treasure, "baseId")))
+            !ListsId(list, MemberOf(treasure, "baseId")))
             continue;
         host.SendRequest("42_5", Format("%2.0f", id.asDouble()), {.allowDuplicate = true});
     }
