@@ -7,6 +7,7 @@
 #include "activities/formation/FormationGroup.h"
 #include "activities/items/ItemsGroup.h"
 #include "activities/ranking/Rankings.h"
+#include "activities/rewards/DailyRewards.h"
 #include "activities/task/Tasks.h"
 #include "activities/worldboss/WorldBoss.h"
 #include "session/CMainWz3.h"
@@ -48,6 +49,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<Rankings>,
     MakeWorldBoss,
     MakeItems,
+    Make<DailyRewards>,
 };
 
 }  // namespace

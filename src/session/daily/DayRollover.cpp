@@ -21,7 +21,6 @@ constexpr int64_t kLoginDataBeforeBaseMs = 20000;
 constexpr int64_t kChainRestartAfterBaseMs = 5000;
 constexpr int64_t kCorpsActivityAfterBaseMs = 10000;
 constexpr int64_t kBuyPackAfterMs = 500;
-constexpr int64_t kGearPoolDelayMs = 10000;
 
 struct DailyJobs {
     int64_t afterMs;
@@ -90,8 +89,6 @@ void DailyRoutine::DayRollover(int64_t baseDelayMs) {
     const int64_t b = QueueOptionalRequests(baseDelayMs);
     ArmDailyJobs(b);
     hooks_.Announce<DayJobsArmed>();
-    if (SettingOn(document, "other", "Zbp"))
-        host_.SendRequest("11_13", "", {.delayMs = kGearPoolDelayMs});
 }
 
 void DailyRoutine::Reset() {

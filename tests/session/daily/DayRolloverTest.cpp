@@ -16,7 +16,7 @@ using Strings = std::vector<std::string>;
 // Every optional request of the day switched off.
 void AllOff(Json::Value& set) {
     for (const char* key :
-         {"searchZhanhun", "GongPing", "JDZY", "LongZhu", "buyCorp", "buyPACK", "Zbp"}) {
+         {"searchZhanhun", "GongPing", "JDZY", "LongZhu", "buyCorp", "buyPACK"}) {
         set["other"][key] = false;
     }
 }
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionalCase{"Defaults", [](Json::Value&) {},
                      With({"90_1 +2500", "70_6 +3500", "70_5 +4500", "43_2 40 +5500",
                            R"(34_19 {"amount":1,"articleId":302} +10500)",
-                           R"(25_2 {"amount":2,"id":"10202"} +11000)", "11_13 +10000"}),
+                           R"(25_2 {"amount":2,"id":"10202"} +11000)"}),
                      10500},
         OptionalCase{"NoneChosen", AllOff, kInfoRequests, 1500},
         OptionalCase{"ChapterNeedsBothSelections",
