@@ -55,6 +55,9 @@ inline constexpr std::string_view kSmallHornItem = "10008";    // "小号角"
 inline constexpr std::string_view kLevel10GiftItem = "10101";  // "10级礼包"
 inline constexpr std::string_view kLevel20GiftItem = "10102";  // "20级礼包"
 inline constexpr std::string_view kSwordItem = "10202";        // an equipment row too
+inline constexpr std::string_view kWhipItem = "10003";         // "神马鞭", mount training
+inline constexpr std::string_view kFireworksItem = "10021";    // "天门礼花", bought for coupons
+inline constexpr std::string_view kPackItem = "10022";         // "扩充背包", bought for honour
 inline constexpr std::string_view kFirstBattle = "1001";
 inline constexpr std::string_view kFirstCampaign = "1";
 inline constexpr std::string_view kBattleBreak = "BATTLE_SINGLE";
@@ -79,6 +82,8 @@ inline constexpr Item kItems[] = {
     {"10012", "无双碎片", "MATERIAL"},      {"10013", "云精石", "MATERIAL"},
     {"10014", "装备碎片", "MATERIAL"},      {kLevel10GiftItem, "10级礼包", "ITEM"},
     {kLevel20GiftItem, "20级礼包", "ITEM"}, {kSwordItem, "青铜剑", "SWORD"},
+    {kWhipItem, "神马鞭", "ITEM"},          {kFireworksItem, "天门礼花", "ITEM"},
+    {kPackItem, "扩充背包", "ITEM"},
 };
 
 struct Hero {

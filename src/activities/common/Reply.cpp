@@ -21,7 +21,7 @@ Reply ReadReply(const RECVSTRCT& message) {
     Reply reply;
     reply.json = ParseJson(message.body);
     if (reply.json.isObject()) {
-        reply.code = AsInt(reply.json["code"]);
+        reply.code = AsInt(MemberOf(reply.json, "code"));
     } else if (reply.json.isNumeric()) {
         reply.code = AsInt(reply.json);
     }

@@ -250,7 +250,8 @@ void DailyRewards::HandleMail(const RECVSTRCT& message) {
 
 void DailyRewards::OnMailList(const RECVSTRCT& message) {
     ActivityHost& host = context_.host;
-    const Json::Value& mails = ReadReply(message).Content("receives");
+    const Reply reply = ReadReply(message);
+    const Json::Value& mails = reply.Content("receives");
     if (!mails.isArray()) return;
     if (message.requestTag == kRemoveTag) {
         Json::Value request(Json::objectValue);
