@@ -135,6 +135,12 @@ Json::Value PlayerJson(const SimPlayer& p) {
     v["stamina"] = p.stamina;
     v["silver"] = Json::Int64(p.wallet.copper);
     v["gold"] = Json::Int64(p.wallet.gold);
+    v["jade"] = Json::Int64(p.wallet.jade);
+    v["coupons"] = Json::Int64(p.wallet.gift);
+    v["honour"] = Json::Int64(p.wallet.honour);
+    v["riding"]["level"] = p.riding.level;
+    v["riding"]["star"] = p.riding.star;
+    v["riding"]["exp"] = Json::Int64(p.riding.exp);
     v["mapId"] = p.mapId;
     v["goldSouls"] = Json::Int64(p.souls.gold);
     v["packLimit"] = p.packLimit;
@@ -282,10 +288,10 @@ every answer has "ok" and, when it is false, "error":
         evening siege: simulated players, their damage, the monsters' hit points
         (members left out keep their value; the force holds for every server)
   {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina",
-        "silver","gold","goldSouls","packLimit","sealLevel","items" (equipment with
-        its "enhance"),"equipment" (worn: "id","baseId","heroId","enhance"),
-        "treasures","heroes" (with the "weapons" they wear),"tasks","offered",
-        "cleared"}
+        "silver","gold","jade","coupons","honour","goldSouls","packLimit","sealLevel",
+        "riding":{"level","star","exp"},"items" (equipment with its "enhance"),
+        "equipment" (worn: "id","baseId","heroId","enhance"),"treasures",
+        "heroes" (with the "weapons" they wear),"tasks","offered","cleared"}
   {"op":"setPlayer","username":"u","server":"s1","stamina":n,"silver":n,"gold":n,
    "goldSouls":n,"packLimit":n,"level":n,"failPlacements":n,"loseFights":n,
    "addItems":{"10202":1}}  -> "player";

@@ -100,6 +100,8 @@ GameRules GameRules::FromJson(const std::string& json) {
     }
     for (const Json::Value& row : Table(data, "treasure.BaseTreasure"))
         rules.treasureIds_.push_back(Text(row, "id"));
+    for (const Json::Value& row : Table(data, "riding.RidingLevelConfig"))
+        rules.mountExp_.push_back(Number(row, "exp"));
     for (const Json::Value& row : Table(data, "fight.Enemy")) {
         EnemyRule enemy{Text(row, "id"), Text(row, "name"),
                         int32_t(std::max<int64_t>(1, Number(row, "level"))),
@@ -135,9 +137,21 @@ const std::vector<std::string>& GameRules::TasksOfKind(char kind) const {
     return found == taskOrder_.end() ? kNone : found->second;
 }
 
+namespace {
+
+int64_t ByLevel(const std::vector<int64_t>& table, int32_t level) {
+    if (level < 1 || size_t(level) > table.size()) return 0;
+    return table[size_t(level) - 1];
+}
+
+}  // namespace
+
 int64_t GameRules::LevelExp(int32_t level) const {
-    if (level < 1 || size_t(level) > levelExp_.size()) return 0;
-    return levelExp_[size_t(level) - 1];
+    return ByLevel(levelExp_, level);
+}
+
+int64_t GameRules::MountLevelExp(int32_t level) const {
+    return ByLevel(mountExp_, level);
 }
 
 std::string GameRules::ItemType(const std::string& itemId) const {

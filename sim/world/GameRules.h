@@ -71,6 +71,8 @@ class GameRules {
     const std::vector<std::string>& TasksOfKind(char kind) const;
     // Experience that fills `level` (0 past the last level).
     int64_t LevelExp(int32_t level) const;
+    // Experience that gives a mount of `level` its next star (0 past the last level).
+    int64_t MountLevelExp(int32_t level) const;
     std::string ItemType(const std::string& itemId) const;
     // The item's row; null for an id the data does not hold.
     const ItemRule* Item(const std::string& itemId) const;
@@ -99,6 +101,7 @@ class GameRules {
     std::map<std::string, EquipRule> equips_;
     std::vector<int64_t> enhanceCosts_;  // index target level - 1
     std::vector<std::string> treasureIds_;
+    std::vector<int64_t> mountExp_;  // index level - 1
     std::vector<std::string> buffIds_;
     std::map<std::string, EnemyRule> enemiesByName_;
     std::string firstBattle_;

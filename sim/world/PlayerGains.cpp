@@ -16,20 +16,34 @@ Json::Value Entry(const char* type, int64_t code, int64_t amount) {
     return entry;
 }
 
-}  // namespace
-
-Json::Value ChangeSilver(SimPlayer& player, int64_t delta) {
-    player.wallet.copper = std::max<int64_t>(0, player.wallet.copper + delta);
-    Json::Value entry = Entry("CURRENCY", 0, delta);
-    entry["contents"] = Json::Int64(player.wallet.copper);
+// A balance changed by `delta`, never below 0; the entry carries the new total.
+Json::Value ChangeCurrency(int64_t& balance, int32_t code, int64_t delta) {
+    balance = std::max<int64_t>(0, balance + delta);
+    Json::Value entry = Entry("CURRENCY", code, delta);
+    entry["contents"] = Json::Int64(balance);
     return entry;
 }
 
+}  // namespace
+
+Json::Value ChangeSilver(SimPlayer& player, int64_t delta) {
+    return ChangeCurrency(player.wallet.copper, 0, delta);
+}
+
 Json::Value ChangeGold(SimPlayer& player, int64_t delta) {
-    player.wallet.gold = std::max<int64_t>(0, player.wallet.gold + delta);
-    Json::Value entry = Entry("CURRENCY", 1, delta);
-    entry["contents"] = Json::Int64(player.wallet.gold);
-    return entry;
+    return ChangeCurrency(player.wallet.gold, 1, delta);
+}
+
+Json::Value ChangeCoupons(SimPlayer& player, int64_t delta) {
+    return ChangeCurrency(player.wallet.gift, 2, delta);
+}
+
+Json::Value ChangeJade(SimPlayer& player, int64_t delta) {
+    return ChangeCurrency(player.wallet.jade, 4, delta);
+}
+
+Json::Value ChangeHonour(SimPlayer& player, int64_t delta) {
+    return ChangeCurrency(player.wallet.honour, 6, delta);
 }
 
 Json::Value ChangeStamina(SimPlayer& player, int32_t delta) {
@@ -121,6 +135,22 @@ Json::Value GainTreasure(SimPlayer& player, int32_t baseId) {
     Json::Value entry = Entry("TREASURE", baseId, 1);
     entry["contents"].append(change);
     return entry;
+}
+
+int32_t ItemCount(const SimPlayer& player, const std::string& itemId) {
+    const int32_t baseId = std::atoi(itemId.c_str());
+    int32_t count = 0;
+    for (const SimItem& item : player.items)
+        if (item.baseId == baseId) count += item.amount;
+    return count;
+}
+
+Json::Value LoseItem(SimPlayer& player, const std::string& itemId, int32_t amount) {
+    const int32_t baseId = std::atoi(itemId.c_str());
+    auto stack = std::find_if(player.items.begin(), player.items.end(),
+                              [&](const SimItem& item) { return item.baseId == baseId; });
+    if (stack == player.items.end() || stack->amount < amount) return Json::Value();
+    return SpendItem(player, size_t(stack - player.items.begin()), amount);
 }
 
 Json::Value GainHero(SimPlayer& player, int32_t baseId) {

@@ -19,6 +19,10 @@ namespace wz3::sim {
 Json::Value ChangeSilver(SimPlayer& player, int64_t delta);
 // {"type":"CURRENCY","code":1,...}: gold.
 Json::Value ChangeGold(SimPlayer& player, int64_t delta);
+// {"type":"CURRENCY","code":2|4|6,...}: coupons ("gift"), jade and honour.
+Json::Value ChangeCoupons(SimPlayer& player, int64_t delta);
+Json::Value ChangeJade(SimPlayer& player, int64_t delta);
+Json::Value ChangeHonour(SimPlayer& player, int64_t delta);
 // {"type":"ACTION_POINT","code":0,...}: stamina.
 Json::Value ChangeStamina(SimPlayer& player, int32_t delta);
 // {"type":"EXP",...,"contents":{"level","exp"}}: experience, with the level
@@ -38,6 +42,12 @@ Json::Value SpendItem(SimPlayer& player, size_t stack, int32_t amount);
 Json::Value ChangeSouls(SimPlayer& player, int32_t code, int64_t delta);
 // {"type":"TREASURE","code":baseId,...,"contents":[{"treasure":...}]}.
 Json::Value GainTreasure(SimPlayer& player, int32_t baseId);
+// A cost entry {"type":"ITEM","code":id,...,"contents":[change]} taking
+// `amount` from the player's stack of `itemId` ("UPDATE" with what is left,
+// "REMOVE" once the stack is gone); null when the stack holds too few.
+Json::Value LoseItem(SimPlayer& player, const std::string& itemId, int32_t amount);
+// How many of an item the bag holds.
+int32_t ItemCount(const SimPlayer& player, const std::string& itemId);
 // {"type":"HERO","code":baseId,...,"contents":hero}: a recruited hero, not yet
 // deployed.
 Json::Value GainHero(SimPlayer& player, int32_t baseId);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "gamedata-gen/GameDataGenerator.h"
+#include "world/RewardDay.h"
 
 namespace wz3::sim {
 
@@ -309,7 +310,10 @@ Json::Value PlayerContent(const SimPlayer& p) {
     c["buffs"] = Json::Value(Json::arrayValue);
     c["treasures"] = Json::Value(Json::arrayValue);
     for (const SimTreasure& treasure : p.treasures) c["treasures"].append(TreasureContent(treasure));
-    c["riding"]["level"] = 1;
+    c["riding"]["id"] = std::to_string(p.riding.id);
+    c["riding"]["level"] = p.riding.level;
+    c["riding"]["star"] = p.riding.star;
+    c["riding"]["exp"] = Json::Int64(p.riding.exp);
     c["dailyLog"]["goTimes"] = 0;
     c["dailyLog"]["accpetsRecord"] = 0;
     c["dailyLog"]["givesRecord"] = 0;
@@ -323,9 +327,9 @@ Json::Value PlayerContent(const SimPlayer& p) {
     }
     c["sworn2"]["times"] = 0;
     c["userGuard"]["maxWaves"] = 0;
-    c["validGift"]["globals"] = Json::Value(Json::arrayValue);
-    c["exchange"]["copperCount"] = 0;
-    c["exchange"]["jadeCount"] = 0;
+    c["validGift"]["globals"] = GiftList(p);
+    c["exchange"]["copperCount"] = p.today.copperShakes;
+    c["exchange"]["jadeCount"] = p.today.jadeShakes;
     return c;
 }
 

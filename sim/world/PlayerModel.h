@@ -77,6 +77,50 @@ struct SimDrink {
     int64_t cost = 0;
 };
 
+// The player's mount: its picture row, level, stars within the level and
+// experience towards the next star.
+struct SimRiding {
+    int32_t id = 1;
+    int32_t level = 1;
+    int32_t star = 0;
+    int64_t exp = 0;
+};
+
+// A mail in the player's box, with silver attached.
+struct SimMail {
+    int64_t id = 0;
+    bool read = false;
+    bool drawn = false;
+    int64_t silver = 0;
+};
+
+// What the player has collected of a game day's free rewards
+// (world/RewardDay.h); it starts afresh on each new day of the server clock.
+struct SimRewardDay {
+    int64_t day = -1;  // the local day these belong to (world/RewardDay.h)
+    bool signedIn = false;
+    bool vipWelfare = false;
+    bool dew = false;
+    bool treasureBowl = false;
+    bool missedReclaimed = false;
+    int32_t copperShakes = 0;
+    int32_t jadeShakes = 0;
+    std::set<std::string> giftsDrawn;
+    std::set<int32_t> eventGifts;  // indexes of the event activity's rewards taken
+    int32_t cardFlips = 0;
+    int32_t cardReshuffles = 0;
+    std::vector<bool> cardsTurned;
+    int32_t luckyFreeTurns = 1;
+};
+
+// The lucky house: twelve cards (ids 29..40), each bought once until the
+// next refresh; a free turn is begun before the cards of it are bought.
+struct SimLuckyHouse {
+    std::vector<bool> bought = std::vector<bool>(12, false);
+    int64_t lastRefreshMs = 0;
+    bool begun = false;
+};
+
 struct SimWallet {
     int64_t gold = 0;
     int64_t gift = 0;
@@ -155,6 +199,13 @@ struct SimPlayer {
     int64_t gatesDay = 0;
     int32_t gatesTasks = 0;
     bool tasksStarted = false;  // the first tasks have been offered
+    SimRiding riding;
+    std::vector<SimMail> mails;
+    SimRewardDay today;
+    SimLuckyHouse luckyHouse;
+    bool fishing = false;
+    int64_t fishingEndMs = 0;
+    int32_t dragonBallLevel = 0;  // the highest level whose dragon ball is lit
 
     const SimHero* MainGeneral() const;
     // The instance and config ids of the sword the main general wears.

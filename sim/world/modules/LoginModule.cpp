@@ -11,6 +11,7 @@
 
 #include "protocol/Json.h"
 #include "world/SimWorld.h"
+#include "world/RewardDay.h"
 #include "world/Stamina.h"
 #include "world/TaskProgress.h"
 #include "world/modules/Modules.h"
@@ -67,8 +68,10 @@ void RegisterLoginModule(SimWorld& world) {
             case kPlayerData: {
                 Json::Value reply;
                 const int64_t now = world.clock().NowMs();
+                const int64_t day = LocalDay(world.clock());
                 if (accounts.WithAccount(request.connection, [&](SimAccount& account) {
                         RegainStamina(account.player, now);
+                        BeginRewardDay(account.player, day);
                         // A character's first look at its data finds the first tasks offered.
                         if (!account.player.tasksStarted) {
                             account.player.tasksStarted = true;

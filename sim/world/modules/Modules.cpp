@@ -23,6 +23,8 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterBagModule(world);
     RegisterStrengtheningModule(world);
     RegisterTreasureModule(world);
+    RegisterRewardsModule(world);
+    RegisterMountModule(world);
 }
 
 }  // namespace wz3::sim

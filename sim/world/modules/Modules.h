@@ -28,5 +28,7 @@ void RegisterWorldBossModule(SimWorld& world);
 void RegisterBagModule(SimWorld& world);
 void RegisterStrengtheningModule(SimWorld& world);
 void RegisterTreasureModule(SimWorld& world);
+void RegisterRewardsModule(SimWorld& world);
+void RegisterMountModule(SimWorld& world);
 
 }  // namespace wz3::sim

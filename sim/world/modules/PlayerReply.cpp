@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/Json.h"
+#include "world/RewardDay.h"
 #include "world/SimWorld.h"
 #include "world/Stamina.h"
 
@@ -25,8 +26,10 @@ void AnswerPlayer(SimWorld& world, const SimRequest& request, SimReplier& replie
                   const std::function<std::string(const SimAccount&)>& answer) {
     SimAccount account;
     const int64_t now = world.clock().NowMs();
+    const int64_t day = LocalDay(world.clock());
     if (!world.accounts().WithAccount(request.connection, [&](SimAccount& held) {
             RegainStamina(held.player, now);
+            BeginRewardDay(held.player, day);
             account = held;
         }))
         return;
@@ -37,8 +40,10 @@ void ChangePlayer(SimWorld& world, const SimRequest& request, SimReplier& replie
                   const std::function<void(SimAccount&, PlayerChange&)>& change) {
     PlayerChange out;
     const int64_t now = world.clock().NowMs();
+    const int64_t day = LocalDay(world.clock());
     if (!world.accounts().WithAccount(request.connection, [&](SimAccount& held) {
             RegainStamina(held.player, now);
+            BeginRewardDay(held.player, day);
             change(held, out);
         }))
         return;
