@@ -2,10 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
+
+#include <string_view>
 
 #include "gui/GuiFixture.h"
 #include "gui/pages/CDlgOther.h"
 #include "protocol/Json.h"
+#include "session/CMainWz3.h"
 
 namespace wz3::test {
 namespace {
@@ -44,6 +48,45 @@ TEST_F(OtherPageTest, ShowsAndSavesTheReconnectionSwitches) {
     static_cast<QAbstractButton*>(page.Control(CMyDialog::kSaveButtonId))->click();
     EXPECT_EQ(JsonCompact(Set(account)["other"]["ReConnect"]), "0");
     EXPECT_EQ(JsonCompact(Set(account)["other"]["EnforceLogout"]), "1");
+}
+
+TEST_F(OtherPageTest, ShowsAndSavesTheDailyRewardSwitchesAndCounts) {
+    const ShownAccount account = AddAccount("a0");
+    Change(account, "other", "YaoCount", 4);
+    page.ShowSession(account);
+    // The defaults: everything collected but the money tree and the coupon shop.
+    for (int i = 0; i < CDlgOther::kRewardSwitchCount; ++i) {
+        const CDlgOther::RewardSwitch& s = CDlgOther::kRewardSwitches[i];
+        const bool off = std::string_view(s.key) == "YaoCopper" ||
+                         std::string_view(s.key) == "YaoJade" || std::string_view(s.key) == "buyTNLH";
+        EXPECT_EQ(page.RewardSwitchBox(s.key)->isChecked(), !off) << s.key;
+        EXPECT_EQ(page.RewardSwitchBox(s.key)->text(), QString::fromUtf8(s.caption));
+    }
+    EXPECT_EQ(page.YaoCount()->value(), 4);
+    EXPECT_EQ(page.YaoCount2()->value(), 6);
+
+    page.RewardSwitchBox("Report")->setChecked(false);
+    page.RewardSwitchBox("YaoJade")->setChecked(true);
+    page.YaoCount2()->setValue(9);
+    static_cast<QAbstractButton*>(page.Control(CMyDialog::kSaveButtonId))->click();
+    const Json::Value other = Set(account)["other"];
+    EXPECT_EQ(JsonCompact(other["Report"]), "0");
+    EXPECT_EQ(JsonCompact(other["YaoJade"]), "1");
+    EXPECT_EQ(JsonCompact(other["OpenMail"]), "1");
+    EXPECT_EQ(AsInt(other["YaoCount2"]), 9);
+    EXPECT_EQ(AsInt(other["YaoCount"]), 4);
+}
+
+TEST_F(OtherPageTest, DeletingAllMailAsksForTheMailListOnceAtATime) {
+    const ShownAccount account = AddAccount("a0");
+    page.ShowSession(account);
+    page.RemoveAllMail();
+    const std::vector<SENDSTRCT> pending = account.session->Requests().Pending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].module, 17);
+    EXPECT_EQ(pending[0].action, 1);
+    EXPECT_EQ(pending[0].tag, "remove");
+    EXPECT_FALSE(page.Control(CDlgOther::kRemoveMailId)->isEnabled());
 }
 
 TEST_F(OtherPageTest, TheDropDownsListEveryAccountByDisplayName) {

@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kGroup = "other";
 constexpr const char* kRemoveTag = "remove";
+constexpr const char* kPackArticle = "10202";
 
 }  // namespace
 
@@ -295,10 +296,14 @@ void DailyRewards::HandleVip(const RECVSTRCT& message) {
 void DailyRewards::HandleShop(const RECVSTRCT& message) {
     const Reply reply = ReadReply(message);
     if (reply.code < 0) return;
-    const char* title = message.action == 2   ? "【自动使用礼券购买两个天门礼花】"
-                        : message.action == 6 ? "【自动花费荣誉购买两个扩充背包道具】"
-                                              : nullptr;
-    if (!title) return;
+    // The day's bag expansion is bought with "25_2" too: its reply is named
+    // by what was asked for, not logged as fireworks.
+    const bool pack = message.action == 6 ||
+                      (message.action == 2 && TextOf(MemberOf(ParseJson(message.requestBody), "id")) ==
+                                                  kPackArticle);
+    if (message.action != 2 && message.action != 6) return;
+    const char* title =
+        pack ? "【自动花费荣誉购买两个扩充背包道具】" : "【自动使用礼券购买两个天门礼花】";
     const std::string costs = context_.rewards.FormatCosts(reply.Content("costResults"));
     const std::string gains = context_.rewards.FormatRewards(reply.Content("rewardResults"), true);
     context_.host.AddLog(Format("%s【花费:%s 得到:%s】", title, costs.c_str(), gains.c_str()));

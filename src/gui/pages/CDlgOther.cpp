@@ -8,8 +8,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QGridLayout>
+#include <QSpinBox>
+
+#include "activities/rewards/DailyRewards.h"
 #include "gui/common/MessageBoxes.h"
 #include "gui/common/QtText.h"
+#include "gui/pages/PageControls.h"
 #include "session/CMainWz3.h"
 #include "session/settings/AccountDocument.h"
 #include "session/settings/CopySettings.h"
@@ -26,14 +31,42 @@ std::string CopyKey(int index, const std::string& displayName) {
     return std::to_string(index) + "\n" + displayName;
 }
 
+constexpr int kSwitchColumns = 3;
+
 }  // namespace
+
+const CDlgOther::RewardSwitch CDlgOther::kRewardSwitches[] = {
+    {"Report", "自动签到"},
+    {"OpenMail", "自动收取邮件"},
+    {"FreeReward", "自动一键找回奖励"},
+    {"VipReward", "自动领取VIP福利"},
+    {"DiaoYu", "自动执行钓鱼(普通)"},
+    {"getGift", "自动领取精彩活动礼包"},
+    {"ylwq", "自动愚乐无穷翻牌(免费)"},
+    {"GetGift", "自动领取礼包"},
+    {"ShenLu", "自动领取神露"},
+    {"Zbp", "自动领取聚宝盆"},
+    {"LongZhu", "自动点亮龙珠"},
+    {"buyTNLH", "自动使用礼券购买两个天门礼花"},
+    {"buyPACK", "自动花费荣誉购买两个扩充背包道具"},
+    {"YaoCopper", "自动摇钱"},
+    {"YaoJade", "自动摇玉石"},
+};
+const int CDlgOther::kRewardSwitchCount = int(std::size(kRewardSwitches));
 
 CDlgOther::CDlgOther(const PageServices& services, QWidget* parent)
     : CMyDialog(services, parent),
       reConnect_(new QCheckBox(QStringLiteral("断线自动重新连接【"), this)),
       enforceLogout_(new QCheckBox(QStringLiteral("在其它地方登录时不重连】"), this)),
+      yaoCount_(NumberField(this)),
+      yaoCount2_(NumberField(this)),
       source_(new QComboBox(this)),
       target_(new QComboBox(this)) {
+    RegisterControl(kYaoCountId, yaoCount_);
+    RegisterControl(kYaoCount2Id, yaoCount2_);
+    auto* removeMail = new QPushButton(QStringLiteral("删除所有邮件"), this);
+    RegisterControl(kRemoveMailId, removeMail);
+    connect(removeMail, &QPushButton::clicked, this, [this] { RemoveAllMail(); });
     RegisterControl(kSourceComboId, source_);
     RegisterControl(kTargetComboId, target_);
     auto* copy = new QPushButton(QStringLiteral("确认复制"), this);
@@ -46,6 +79,20 @@ CDlgOther::CDlgOther(const PageServices& services, QWidget* parent)
     connection->addWidget(reConnect_);
     connection->addWidget(enforceLogout_);
     connection->addStretch(1);
+
+    auto* rewards = new QGroupBox(QStringLiteral("每日领取"), this);
+    auto* grid = new QGridLayout;
+    for (const RewardSwitch& s : kRewardSwitches) {
+        auto* box = new QCheckBox(QString::fromUtf8(s.caption), rewards);
+        const int place = int(rewardSwitches_.size());
+        rewardSwitches_.push_back(box);
+        grid->addWidget(box, place / kSwitchColumns, place % kSwitchColumns);
+    }
+    auto* rewardRows = new QVBoxLayout(rewards);
+    rewardRows->addLayout(grid);
+    rewardRows->addLayout(ControlRow({Caption(QStringLiteral("每天摇钱次数:"), rewards), yaoCount_,
+                                      Caption(QStringLiteral("每天摇玉石次数:"), rewards),
+                                      yaoCount2_, removeMail}));
 
     auto* copyBox = new QGroupBox(QStringLiteral("复制帐号设置:"), this);
     auto* copyRow = new QHBoxLayout(copyBox);
@@ -62,6 +109,7 @@ CDlgOther::CDlgOther(const PageServices& services, QWidget* parent)
 
     auto* page = new QVBoxLayout(this);
     page->addLayout(connection);
+    page->addWidget(rewards);
     page->addWidget(copyBox);
     page->addStretch(1);
     page->addLayout(save);
@@ -70,14 +118,22 @@ CDlgOther::CDlgOther(const PageServices& services, QWidget* parent)
 void CDlgOther::FillPage() {
     bool reConnect = false;
     bool enforceLogout = false;
-    if (CMainWz3* session = Account().session) {
-        session->WithAccountDocument([&](Json::Value& document) {
-            reConnect = SettingOn(document, "other", "ReConnect");
-            enforceLogout = SettingOn(document, "other", "EnforceLogout");
-        });
-    }
+    std::vector<bool> rewardsOn(rewardSwitches_.size(), false);
+    int32_t yaoCount = 0;
+    int32_t yaoCount2 = 0;
+    WithDocument([&](Json::Value& document) {
+        reConnect = SettingOn(document, "other", "ReConnect");
+        enforceLogout = SettingOn(document, "other", "EnforceLogout");
+        for (size_t i = 0; i < rewardsOn.size(); ++i)
+            rewardsOn[i] = SettingOn(document, "other", kRewardSwitches[i].key);
+        yaoCount = SettingInt(document, "other", "YaoCount");
+        yaoCount2 = SettingInt(document, "other", "YaoCount2");
+    });
     reConnect_->setChecked(reConnect);
     enforceLogout_->setChecked(enforceLogout);
+    for (size_t i = 0; i < rewardsOn.size(); ++i) rewardSwitches_[i]->setChecked(rewardsOn[i]);
+    yaoCount_->setValue(yaoCount);
+    yaoCount2_->setValue(yaoCount2);
 
     source_->clear();
     target_->clear();
@@ -97,6 +153,23 @@ void CDlgOther::FillPage() {
 void CDlgOther::ReadSettings(SettingsForm& form) {
     form.CheckBox("other", "ReConnect", reConnect_->isChecked());
     form.CheckBox("other", "EnforceLogout", enforceLogout_->isChecked());
+    for (size_t i = 0; i < rewardSwitches_.size(); ++i)
+        form.CheckBox("other", kRewardSwitches[i].key, rewardSwitches_[i]->isChecked());
+    form.Number("other", "YaoCount", uint32_t(yaoCount_->value()));
+    form.Number("other", "YaoCount2", uint32_t(yaoCount2_->value()));
+}
+
+QCheckBox* CDlgOther::RewardSwitchBox(const char* key) const {
+    for (size_t i = 0; i < rewardSwitches_.size(); ++i)
+        if (std::string_view(kRewardSwitches[i].key) == key) return rewardSwitches_[i];
+    return nullptr;
+}
+
+void CDlgOther::RemoveAllMail() {
+    DailyRewards* rewards = FindActivity<DailyRewards>();
+    if (!rewards) return;
+    WithDocument([&](Json::Value&) { rewards->RemoveReadMail(); });
+    DisableFor(kRemoveMailId, kRemoveMailDisabledMs);
 }
 
 void CDlgOther::CopyAccountSettings() {

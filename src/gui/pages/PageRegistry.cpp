@@ -4,6 +4,7 @@
 #include "gui/pages/CDlgBattle.h"
 #include "gui/pages/CDlgDuiJiu.h"
 #include "gui/pages/CDlgHelp.h"
+#include "gui/pages/CDlgHorse.h"
 #include "gui/pages/CDlgItems.h"
 #include "gui/pages/CDlgNmrq.h"
 #include "gui/pages/CDlgOther.h"
@@ -36,6 +37,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgBattle>(4, "副本", "CDlgBattle", 139),
         Row<CDlgQiangHua>(5, "强化", "CDlgQiangHua", 147),
         Row<CDlgDuiJiu>(6, "对酒/布阵", "CDlgDuiJiu", 160),
+        Row<CDlgHorse>(10, "坐骑/幸运满屋", "CDlgHorse", 173),
         Row<CDlgBaoWu>(12, "宝物", "CDlgBaoWu", 178),
         Row<CDlgOther>(14, "其它", "CDlgOther", 142),
         Row<CDlgNmrq>(15, "南蛮入侵", "CDlgNmrq", 140),

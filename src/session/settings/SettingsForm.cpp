@@ -36,6 +36,11 @@ void SettingsForm::List(std::string_view group, std::string_view key, Json::Valu
     Put(group, key, std::move(array));
 }
 
+void SettingsForm::Record(std::string_view group, std::string_view key, Json::Value object) {
+    if (!object.isObject()) object = Json::Value(Json::objectValue);
+    Put(group, key, std::move(object));
+}
+
 void SettingsForm::WriteTo(Json::Value& document) const {
     for (const Field& field : fields_) {
         if (field.group.empty())

@@ -33,6 +33,9 @@ class SettingsForm {
     // A list of records ({"id", "lv"}, {"articleId", "count"}, ...), replacing
     // the stored array whole.
     void List(std::string_view group, std::string_view key, Json::Value array);
+    // An object of values by key (the lucky house's wanted cards, id -> bool),
+    // replacing the stored object whole.
+    void Record(std::string_view group, std::string_view key, Json::Value object);
 
     // Writes every field into the document; keys the page does not own stay
     // as they are. A later field of the same key wins.

@@ -59,6 +59,15 @@ TEST_F(RewardRepliesTest, EachCollectionLogsWhatItGainedAndNothingWhenRefused) {
     }
 }
 
+TEST_F(RewardRepliesTest, TheDaysBagExpansionIsLoggedAsWhatWasBought) {
+    const std::string bought = WithContent(R"({"costResults":[{"type":"CURRENCY","code":6,"amount":100}],
+        "rewardResults":[{"type":"ITEM","code":10022,"amount":2}]})");
+    Reply("25_2", bought, "", R"({"amount":2,"id":"10202"})");
+    EXPECT_EQ(NewLog(), (Strings{"【自动花费荣誉购买两个扩充背包道具】【花费:100勋章 得到:扩充背包(2)】"}));
+    Reply("25_2", bought, "", R"({"amount":2,"id":"10012"})");
+    EXPECT_EQ(NewLog(), (Strings{"【自动使用礼券购买两个天门礼花】【花费:100勋章 得到:扩充背包(2)】"}));
+}
+
 TEST_F(RewardRepliesTest, TheVipInformationIsKeptWhateverItsCode) {
     Reply("24_6", R"({"code":0,"content":{"vip":3,"welfare":true}})");
     EXPECT_EQ(session->Document()["data"]["24_6"]["content"]["vip"], 3);
