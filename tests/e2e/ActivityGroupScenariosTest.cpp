@@ -322,6 +322,48 @@ TEST_F(GroupScenario, TheDriverMovesOnToTheNextDungeonAfterARefusal) {
     EXPECT_GE(RequestsNaming("22_2", R"("1001")").size(), 1u);
 }
 
+// The day's free rewards are collected once, and again once the server's day
+// has turned: the world drops the connection just after midnight, and the
+// reconnected account starts its new day at once. The day statistics hold
+// each day's silver, and the client's silver is the world's.
+TEST_F(GroupScenario, TheDailyRewardsAreCollectedOnceADay) {
+    SetTime("2026-03-02 23:58:30");
+    AddCharacter("reward1", 30,
+                 ParseJson(R"({"other":{"ylwq":false,"DiaoYu":false,"getGift":false,)"
+                           R"("buyPACK":false}})"));
+    StartClient();
+    const char* const collected[] = {"【签到成功】", "【收取邮件附件得到:2000银两】",
+                                     "【一键找回奖励:2000银两】", "【领取VIP福利:",
+                                     "【自动领取聚宝盆】【得到:5000银两】",
+                                     "【领取礼包:每日登录礼包 得到:1000银两】"};
+    // The collections of a day, in whatever order their replies come.
+    auto collectedTimes = [&](int times) {
+        return ReadUntil([&] {
+            for (const char* line : collected)
+                if (client.Count(line) < times) return false;
+            return true;
+        });
+    };
+    ASSERT_TRUE(collectedTimes(1)) << client.Transcript();
+
+    SetTime("2026-03-03 00:00:05");
+    ControlOk(R"({"op":"drop","connection":0})");
+    ASSERT_TRUE(collectedTimes(2)) << client.Transcript();
+    ReadOn(1000);
+    for (const char* line : collected) EXPECT_EQ(client.Count(line), 2) << line;
+
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    const Json::Value& total = stored[0]["total"];
+    for (const char* day : {"2026-03-02", "2026-03-03"})
+        EXPECT_EQ(total[day]["银两"]["Rewards"].asInt64(), 2000 + 2000 + 5000 + 1000)
+            << day << JsonCompact(total);
+    EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(),
+              Player()["silver"].asInt64());
+}
+
 // The client's core in this process, for what only a page starts (the
 // tavern's drinks): the application over the same data folder, its codec
 // peer the real wz3-codec, its loop run by whoever waits for it.
