@@ -161,6 +161,16 @@ Bytes RequestStream() {
         {20, 17, ""},
         {42, 6, R"({"target":0,"times":1})"},
         {42, 5, "1501"},
+        {11, 1, ""},
+        {16, 2, R"({"giftId":"501"})"},
+        {17, 4, R"({"mailId":1,"target":"PLAYER"})"},
+        {17, 7, R"({"targets":[1]})"},
+        {25, 2, R"({"amount":2,"id":"10012"})"},
+        {29, 2, ""},
+        {39, 29, R"({"activityId":9057,"index":1})"},
+        {39, 36, R"({"activityId":9065,"index":0})"},
+        {43, 2, R"("11")"},
+        {56, 2, R"(["arena"])"},
     };
     Bytes stream;
     for (const auto& r : requests) {

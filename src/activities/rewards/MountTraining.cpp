@@ -138,8 +138,10 @@ std::string MountTraining::MountLine() const {
     const int32_t exp = AsInt(MemberOf(riding, "exp"));
     const int32_t need = context_.config.MountLevelExp(IdOf(MemberOf(riding, "level")));
     const double percent = need > 0 ? double(exp) * 100.0 / double(need) : 0.0;
-    return Format("%s %d星 %d/%d(%2.0f%%)",
-                  context_.config.MountName(IdOf(MemberOf(riding, "id"))),
+    // Without the game data the mount has no name: it is called what it is.
+    std::string name = context_.config.MountName(IdOf(MemberOf(riding, "id")));
+    if (name.empty()) name = "坐骑";
+    return Format("%s %d星 %d/%d(%2.0f%%)", name,
                   AsInt(MemberOf(riding, "star")), exp, need, percent);
 }
 
