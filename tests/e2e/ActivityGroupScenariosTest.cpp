@@ -86,6 +86,7 @@ class GroupScenario : public ::testing::Test {
         // more later; none of them is played here.
         for (const char* key : {"searchZhanhun", "GongPing", "JDZY", "LongZhu", "buyCorp"})
             set["other"][key] = false;
+        WithoutDailyRewards(set);
         // The tasks' dungeons would take the session and the stamina.
         set["task"]["autoTrunk"] = false;
         set["task"]["autoBranch"] = false;
@@ -329,8 +330,8 @@ TEST_F(GroupScenario, TheDriverMovesOnToTheNextDungeonAfterARefusal) {
 TEST_F(GroupScenario, TheDailyRewardsAreCollectedOnceADay) {
     SetTime("2026-03-02 23:58:30");
     AddCharacter("reward1", 30,
-                 ParseJson(R"({"other":{"ylwq":false,"DiaoYu":false,"getGift":false,)"
-                           R"("buyPACK":false}})"));
+                 ParseJson(R"({"other":{"Report":true,"OpenMail":true,"FreeReward":true,)"
+                           R"("VipReward":true,"GetGift":true,"Zbp":true}})"));
     StartClient();
     const char* const collected[] = {"【签到成功】", "【收取邮件附件得到:2000银两】",
                                      "【一键找回奖励:2000银两】", "【领取VIP福利:",

@@ -87,6 +87,17 @@ class ClientProcess {
     std::vector<std::string> lines_;
 };
 
+// Settings with the day's free rewards switched off (sign-in, mail, gifts,
+// shop purchases and the rest add silver and items of their own, which would
+// mix with what a scenario counts). The corps purchase goes off with them: its
+// block of defaults also holds the event gifts' switch.
+inline void WithoutDailyRewards(Json::Value& set) {
+    for (const char* key : {"Report", "OpenMail", "FreeReward", "VipReward", "DiaoYu", "getGift",
+                            "ylwq", "GetGift", "ShenLu", "Zbp", "buyPACK", "buyTNLH", "LongZhu",
+                            "YaoCopper", "YaoJade", "buyCorp"})
+        set["other"][key] = false;
+}
+
 // The accounts of the data.o in `dir`, as their documents.
 inline std::vector<Json::Value> StoredAccounts(const std::filesystem::path& dir) {
     std::string bytes;

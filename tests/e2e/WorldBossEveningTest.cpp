@@ -44,6 +44,9 @@ class WorldBossEvening : public ::testing::Test {
         document["info"] = added["info"];
         document["set"]["savekey"] = true;
         document["set"]["battle"]["auto"] = false;
+        WithoutDailyRewards(document["set"]);
+        document["set"]["other"]["ReConnect"] = true;
+        document["set"]["other"]["EnforceLogout"] = true;
         // A group given whole: the defaults fill only groups that are missing.
         document["set"]["nmrq"] =
             ParseJson(R"({"auto":true,"checkHp":false,"hp":100000,"bossHp":10000,"lqHp":10000,)"

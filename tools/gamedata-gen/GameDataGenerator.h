@@ -56,6 +56,7 @@ inline constexpr std::string_view kLevel10GiftItem = "10101";  // "10级礼包"
 inline constexpr std::string_view kLevel20GiftItem = "10102";  // "20级礼包"
 inline constexpr std::string_view kSwordItem = "10202";        // an equipment row too
 inline constexpr std::string_view kWhipItem = "10003";         // "神马鞭", mount training
+inline constexpr std::string_view kDewItem = "10011";          // "神露", the god dew
 inline constexpr std::string_view kFireworksItem = "10021";    // "天门礼花", bought for coupons
 inline constexpr std::string_view kPackItem = "10022";         // "扩充背包", bought for honour
 inline constexpr std::string_view kFirstBattle = "1001";
@@ -78,7 +79,7 @@ struct Item {
 // Items with fixed ids: the level gifts the client opens, the goods it sells
 // by name, and what a new character carries; the game buys every one of them.
 inline constexpr Item kItems[] = {
-    {kSmallHornItem, "小号角", "ITEM"},     {"10011", "神露", "ITEM"},
+    {kSmallHornItem, "小号角", "ITEM"},     {kDewItem, "神露", "ITEM"},
     {"10012", "无双碎片", "MATERIAL"},      {"10013", "云精石", "MATERIAL"},
     {"10014", "装备碎片", "MATERIAL"},      {kLevel10GiftItem, "10级礼包", "ITEM"},
     {kLevel20GiftItem, "20级礼包", "ITEM"}, {kSwordItem, "青铜剑", "SWORD"},

@@ -3,7 +3,7 @@
 //              {"exchange":{"copperCount":n},"costAndReward":{"costs":[..],"rewards":[..]}}};
 //              -1 after 10 shakes, -105 without the gold
 //   "11_2"  -> the same for jade (20 gold): "jadeCount"
-//   "11_29" -> the god dew: {"code":0,"content":{"rewardResults":[20 stamina]}}; -1 taken
+//   "11_29" -> the god dew: {"code":0,"content":{"rewardResults":[one "神露" item]}}; -1 taken
 //   "11_13" -> the treasure bowl: {"code":0,"content":{"rewardResult":[5000 silver]}}; -1 taken
 //   "16_1"  -> the gift list {"code":0,"content":{"globals":[..]}}
 //   "16_2"  {"giftId":id} -> {"code":0,"content":[silver]}; -1 drawn or not for this VIP level
@@ -45,7 +45,6 @@ constexpr int64_t kCopperShakeGold = 10;
 constexpr int64_t kCopperShakeSilver = 3000;
 constexpr int64_t kJadeShakeGold = 20;
 constexpr int64_t kJadeShakeJade = 20;
-constexpr int32_t kDewStamina = 20;
 constexpr int64_t kBowlSilver = 5000;
 constexpr int64_t kWelfareGoldPerVip = 10;
 constexpr int64_t kWelfareGoldBase = 5;
@@ -96,7 +95,8 @@ void Shake(SimPlayer& player, bool jade, PlayerChange& out) {
     Answer(out, content);
 }
 
-void MoneyTree(const SimRequest& request, SimPlayer& player, PlayerChange& out) {
+void MoneyTree(const GameRules& rules, const SimRequest& request, SimPlayer& player,
+               PlayerChange& out) {
     switch (request.action) {
         case 1:
         case 2:
@@ -104,7 +104,8 @@ void MoneyTree(const SimRequest& request, SimPlayer& player, PlayerChange& out) 
         case 29:
             return Once(player.today.dew, out, [&] {
                 Json::Value content(Json::objectValue);
-                content["rewardResults"] = List({ChangeStamina(player, kDewStamina)});
+                content["rewardResults"] =
+                    List({GainItem(player, rules, std::string(known::kDewItem), 1)});
                 return content;
             });
         case 13:
@@ -225,7 +226,9 @@ void Register(SimWorld& world, int32_t module,
 }  // namespace
 
 void RegisterRewardsModule(SimWorld& world) {
-    Register(world, 11, MoneyTree);
+    Register(world, 11, [&world](const SimRequest& r, SimPlayer& p, PlayerChange& out) {
+        MoneyTree(world.rules(), r, p, out);
+    });
     Register(world, 16, Gifts);
     Register(world, 17, Mail);
     Register(world, 18, [](const SimRequest& r, SimPlayer& p, PlayerChange& out) {
