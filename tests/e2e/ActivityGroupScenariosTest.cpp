@@ -337,13 +337,17 @@ TEST_F(GroupScenario, TheDailyRewardsAreCollectedOnceADay) {
                                      "【一键找回奖励:2000银两】", "【领取VIP福利:",
                                      "【自动领取聚宝盆】【得到:5000银两】",
                                      "【领取礼包:每日登录礼包 得到:1000银两】"};
-    // The collections of a day, in whatever order their replies come.
+    // The collections of a day, in whatever order their replies come: a
+    // day's take spreads over about twenty seconds after the automation
+    // starts, and the second day waits for the reconnection's turn first.
     auto collectedTimes = [&](int times) {
-        return ReadUntil([&] {
-            for (const char* line : collected)
-                if (client.Count(line) < times) return false;
-            return true;
-        });
+        return ReadUntil(
+            [&] {
+                for (const char* line : collected)
+                    if (client.Count(line) < times) return false;
+                return true;
+            },
+            45000);
     };
     ASSERT_TRUE(collectedTimes(1)) << client.Transcript();
 
