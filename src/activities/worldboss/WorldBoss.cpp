@@ -175,22 +175,26 @@ void WorldBoss::Attack(const Json::Value& monster) {
 }
 
 bool WorldBoss::RemoveBossMonster(const Json::Value& id) {
+    // What the others changed before comes first.
+    TakeSharedList();
     const int index =
         FindMonster(FindPath(context_.host.Document(), {"data", "32_4", "content"}), id);
     if (index < 0) return false;
     Json::Value removed;
     Cached("32_4")["content"].removeIndex(Json::ArrayIndex(index), &removed);
-    ShareList(std::nullopt);
+    ShareList({.id = id}, std::nullopt);
     return true;
 }
 
 bool WorldBoss::UpdateBossMonsterHp(const Json::Value& id, int32_t hp) {
+    // What the others changed before comes first.
+    TakeSharedList();
     const int index =
         FindMonster(FindPath(context_.host.Document(), {"data", "32_4", "content"}), id);
     if (index < 0) return false;
     Cached("32_4")["content"][Json::ArrayIndex(index)]["hp"] = hp;
     context_.host.ArmTimer(timer::kWorldBossFight, 0);
-    ShareList(kShareDelayMs);
+    ShareList({.id = id, .hp = hp}, kShareDelayMs);
     return true;
 }
 
@@ -211,22 +215,45 @@ Json::Value WorldBoss::DamageRanks() const {
     return ranks.isArray() ? ranks : Json::Value(Json::arrayValue);
 }
 
-void WorldBoss::ShareList(std::optional<int64_t> loopDelayMs) {
-    const Json::Value list = FindPath(context_.host.Document(), {"data", "32_4"});
+void WorldBoss::ShareList(ListChange change, std::optional<int64_t> loopDelayMs) {
+    const Json::Value& list = FindPath(context_.host.Document(), {"data", "32_4"});
     peers_.ForEachPeer(*this, [&](WorldBoss& peer) {
         ActivityHost& host = peer.context_.host;
         if (int(host.LoginState()) <= int(LoginState::LoggingIn)) return;
-        // The peer takes it over on its own pump; only the timer list, which
-        // has a lock of its own, is touched from here.
-        peer.handedOver_ = list;
+        // The peer takes them over on its own pump; only the timer list,
+        // which has a lock of its own, is touched from here.
+        std::vector<ListChange>& waiting = peer.handedOver_;
+        if (change.freshList.isObject()) waiting.clear();
+        if (waiting.size() < kMaxWaitingChanges) {
+            waiting.push_back(change);
+        } else {
+            waiting.assign(1, ListChange{.freshList = list});
+        }
         if (loopDelayMs) host.ArmTimer(timer::kWorldBossFight, *loopDelayMs);
     });
 }
 
 void WorldBoss::TakeSharedList() {
-    std::optional<Json::Value> list =
-        peers_.WithLock([this] { return std::exchange(handedOver_, std::nullopt); });
-    if (list) Cached("32_4") = std::move(*list);
+    std::vector<ListChange> changes =
+        peers_.WithLock([this] { return std::exchange(handedOver_, {}); });
+    for (ListChange& change : changes) ApplyChange(change);
+}
+
+void WorldBoss::ApplyChange(ListChange& change) {
+    if (change.freshList.isObject()) {
+        Cached("32_4") = std::move(change.freshList);
+        return;
+    }
+    const int index =
+        FindMonster(FindPath(context_.host.Document(), {"data", "32_4", "content"}), change.id);
+    if (index < 0) return;
+    Json::Value& content = Cached("32_4")["content"];
+    if (change.hp) {
+        content[Json::ArrayIndex(index)]["hp"] = *change.hp;
+    } else {
+        Json::Value removed;
+        content.removeIndex(Json::ArrayIndex(index), &removed);
+    }
 }
 
 }  // namespace wz3

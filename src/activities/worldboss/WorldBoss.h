@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "activities/common/ActivityContext.h"
 #include "activities/common/GameServerPeers.h"
@@ -25,10 +26,13 @@ class Formations;
 // of chain position 0.
 //
 // The accounts of one game server share the monster list: a list this
-// session receives or edits is handed to the others of its server, which
-// take it over on their own pump the next time they look at their list. The
-// hand-over lives in the peers' one lock and never touches another session's
-// document, so no session waits for another's pump.
+// session receives, and each edit it makes, is handed to the others of its
+// server, which apply them in order on their own pump the next time they
+// look at their list. Edits travel one by one rather than as a whole list,
+// so that two accounts editing different monsters at once never put back
+// each other's older hit points. The hand-over lives in the peers' one lock
+// and never touches another session's document, so no session waits for
+// another's pump.
 class WorldBoss final : public Activity {
   public:
     static constexpr int64_t kEnterDelayMs = 1000;
@@ -47,6 +51,9 @@ class WorldBoss final : public Activity {
     static constexpr int64_t kWaveClearedCooldownMs = 10000;
     static constexpr int64_t kEndAfterMs = 1000;
     static constexpr int64_t kLastBossEndAfterMs = 100;
+    // At most this many changes wait for an account that does not look at
+    // its list; beyond them it gets the whole list instead.
+    static constexpr size_t kMaxWaitingChanges = 64;
 
     WorldBoss(ActivityContext context, Formations& formations);
     std::string_view Owner() const override { return owner::kWorldBoss; }
@@ -103,11 +110,21 @@ class WorldBoss final : public Activity {
     bool Setting(const char* key) const;
     int32_t SettingNumber(const char* key) const;
 
-    // Hands this session's list to the other accounts of its server; with a
-    // delay, their fight loops look at it after that delay.
-    void ShareList(std::optional<int64_t> loopDelayMs);
-    // Takes over the list another account handed over, if one came.
+    // One change to the list, as handed to the other accounts: a fresh list
+    // ("32_4" reply) replaces everything before it; otherwise a monster by
+    // its id is removed, or gets new hit points.
+    struct ListChange {
+        Json::Value freshList;  // object: replaces the list
+        Json::Value id;
+        std::optional<int32_t> hp;  // none: the monster is removed
+    };
+
+    // Hands a change of this session's list to the other accounts of its
+    // server; with a delay, their fight loops look at it after that delay.
+    void ShareList(ListChange change, std::optional<int64_t> loopDelayMs);
+    // Applies the changes other accounts handed over, in their order.
     void TakeSharedList();
+    void ApplyChange(ListChange& change);
 
     ActivityContext context_;
     Formations& formations_;
@@ -115,8 +132,8 @@ class WorldBoss final : public Activity {
     bool attackPending_ = false;
     Json::Value target_;  // the monster of the last attack
     GameServerPeers<WorldBoss>& peers_;
-    // A list handed over by another account, under the peers' lock.
-    std::optional<Json::Value> handedOver_;
+    // Changes handed over by other accounts, under the peers' lock.
+    std::vector<ListChange> handedOver_;
     GameServerPeers<WorldBoss>::Membership membership_;  // last: leaves first
 };
 

@@ -167,7 +167,7 @@ void WorldBoss::OnMonsterList(const Json::Value& reply) {
         Nmrq()["dayEnd"] = true;
     Cached("32_4") = reply;
     host.ArmTimer(timer::kWorldBossFight, 0);
-    ShareList(kShareDelayMs);
+    ShareList({.freshList = reply}, kShareDelayMs);
 }
 
 void WorldBoss::OnAttack(const Json::Value& reply) {

@@ -70,6 +70,36 @@ TEST_F(WorldBossSharingTest, AListGoesToTheLoggedInAccountsOfTheSameServerOnly) 
     EXPECT_EQ(Boss(*a).Monsters()[0]["id"], "w") << "b handed its own list to a";
 }
 
+// Two accounts each change a different monster before looking at what the
+// other handed over: each ends with both changes, neither puts back the
+// other's older hit points. An account that never looks gets the whole list
+// once too many changes wait for it.
+TEST_F(WorldBossSharingTest, CrossingEditsOfDifferentMonstersBothHold) {
+    auto a = Account(41, "s1");
+    auto b = Account(42, "s1");
+    for (CMainWz3* s : {a.get(), b.get()}) {
+        EnterAccount(*s);
+        DeliverTo(*s, "32_4",
+                  ListReply({Monster("x", kFootman, 900, 1000), Monster("y", kFootman, 900, 1000),
+                             Monster("z", kFootman, 900, 1000)}));
+    }
+    a->WithAccountDocument([&](Json::Value&) { Boss(*a).UpdateBossMonsterHp("x", 500); });
+    b->WithAccountDocument([&](Json::Value&) {
+        Boss(*b).UpdateBossMonsterHp("y", 400);
+        Boss(*b).RemoveBossMonster("z");
+    });
+    for (CMainWz3* s : {a.get(), b.get()}) {
+        const Json::Value list = Boss(*s).Monsters();
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0]["hp"], 500);
+        EXPECT_EQ(list[1]["hp"], 400);
+    }
+
+    for (int hp = 1; hp <= int(WorldBoss::kMaxWaitingChanges) + 10; ++hp)
+        a->WithAccountDocument([&](Json::Value&) { Boss(*a).UpdateBossMonsterHp("x", hp); });
+    EXPECT_EQ(Boss(*b).Monsters(), Boss(*a).Monsters());
+}
+
 // Two accounts editing and handing over their lists at once from their own
 // threads, while a page reads one of them: nobody waits for the other's
 // document, and each ends with a whole list.
