@@ -1,8 +1,10 @@
 #include "activities/AutomationActivities.h"
 
+#include "activities/chat/Chat.h"
 #include "activities/common/ActivityContext.h"
 #include "activities/common/ProcessContext.h"
 #include "activities/common/SessionRewards.h"
+#include "activities/corps/Corps.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/items/ItemsGroup.h"
@@ -40,6 +42,10 @@ std::unique_ptr<Activity> MakeItems(CMainWz3& session, const ActivityContext& co
     return std::make_unique<ItemsGroup>(context, [&weapons] { weapons.EquipSpareWeapons(); });
 }
 
+std::unique_ptr<Activity> MakeCorps(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<Corps>(context, session.FindActivity<FormationGroup>()->Lineup());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -50,6 +56,8 @@ constexpr ActivityGroupMaker kGroups[] = {
     MakeWorldBoss,
     MakeItems,
     Make<DailyRewards>,
+    Make<Chat>,
+    MakeCorps,
 };
 
 }  // namespace

@@ -27,6 +27,7 @@ inline constexpr std::string_view kFormations = "formations";
 inline constexpr std::string_view kItems = "items and equipment";
 inline constexpr std::string_view kDailyRewards = "daily rewards";
 inline constexpr std::string_view kCorps = "corps";
+inline constexpr std::string_view kChat = "chat";
 inline constexpr std::string_view kBrideRaidAndBridalChamber = "bride raid and bridal chamber";
 inline constexpr std::string_view kPassTheGates = "pass-the-gates";
 inline constexpr std::string_view kTroopTraining = "troop training";

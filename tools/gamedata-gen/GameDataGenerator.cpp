@@ -99,6 +99,10 @@ constexpr std::array<std::string_view, 3> kWeapons = {"SWORD", "BOW", "FAN"};
 // the player.
 constexpr int kLeaderEvery = 25;
 
+// The beasts of the corps cage one may summon first; "梼杌" is the one an
+// account's settings name by default.
+constexpr std::string_view kCageBeasts[] = {"梼杌", "穷奇", "混沌", "饕餮"};
+
 // Chat templates with the placeholders that system announcements fill in.
 constexpr std::array<std::string_view, 12> kChatTemplates = {
     "恭喜%player%击败了$army$，获得$rewards$！",
@@ -898,7 +902,9 @@ class Generator {
             w_.BeginObject()
                 .Text("id", Num(i + 1))
                 .Text("modelId", model)
-                .Text("name", std::string(rng_.Pick(kEnemyPlaces)) + "魔王")
+                .Text("name", i < int(std::size(kCageBeasts))
+                                  ? std::string(kCageBeasts[size_t(i)])
+                                  : std::string(rng_.Pick(kEnemyPlaces)) + "魔王")
                 .Int("level", 30 + i)
                 .Text("bossImage", Path("corps", model, "png"))
                 .Text("descImage", Path("corps", model, "png"))
