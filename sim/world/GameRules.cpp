@@ -102,6 +102,8 @@ GameRules GameRules::FromJson(const std::string& json) {
         rules.treasureIds_.push_back(Text(row, "id"));
     for (const Json::Value& row : Table(data, "riding.RidingLevelConfig"))
         rules.mountExp_.push_back(Number(row, "exp"));
+    for (const Json::Value& row : Table(data, "corps.BossLimit"))
+        rules.corpsBeasts_[Text(row, "modelId")] = Text(row, "name");
     for (const Json::Value& row : Table(data, "fight.Enemy")) {
         EnemyRule enemy{Text(row, "id"), Text(row, "name"),
                         int32_t(std::max<int64_t>(1, Number(row, "level"))),
@@ -176,6 +178,11 @@ int64_t GameRules::EnhanceCost(const std::string& baseId, int32_t targetLevel) c
 int32_t GameRules::MaxEnhance(const std::string& baseId) const {
     auto found = equips_.find(baseId);
     return found == equips_.end() ? 0 : found->second.maxEnhance;
+}
+
+std::string GameRules::CorpsBeastName(const std::string& modelId) const {
+    auto found = corpsBeasts_.find(modelId);
+    return found == corpsBeasts_.end() ? std::string() : found->second;
 }
 
 const EnemyRule* GameRules::EnemyNamed(const std::string& name) const {

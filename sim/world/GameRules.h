@@ -87,8 +87,12 @@ class GameRules {
     const EnemyRule* EnemyNamed(const std::string& name) const;
     const std::vector<std::string>& BuffIds() const { return buffIds_; }
     const std::string& FirstBattle() const { return firstBattle_; }
+    // The corps cage's beasts ("corps.BossLimit"): name by model id, empty
+    // for a model the game does not have.
+    std::string CorpsBeastName(const std::string& modelId) const;
 
   private:
+    std::map<std::string, std::string> corpsBeasts_;
     std::map<std::string, BattleRule> battles_;
     std::map<std::string, TaskRule> tasks_;
     std::map<char, std::vector<std::string>> taskOrder_;

@@ -217,6 +217,11 @@ void GameServer::Dispatch(const std::shared_ptr<Connection>& from, SimRequest re
         };
         auto sendTo = [this](uint32_t connection, const WireMessage& m) { Push(connection, m); };
         ConnectionReplier replier(send, sendTo, request);
+        try {
+            world_.modules().RunWorldTicks(request, replier);
+        } catch (...) {
+            // Time moves on with the next request.
+        }
         if (auto scripted = answers_.Take(request.module, request.action)) {
             replier.Reply(scripted->body, scripted->result);
             return;

@@ -11,4 +11,12 @@ const ModuleHandler* ModuleTable::Find(int32_t module) const {
     return it == handlers_.end() ? nullptr : &it->second;
 }
 
+void ModuleTable::AddWorldTick(ModuleHandler tick) {
+    ticks_.push_back(std::move(tick));
+}
+
+void ModuleTable::RunWorldTicks(const SimRequest& request, SimReplier& replier) const {
+    for (const ModuleHandler& tick : ticks_) tick(request, replier);
+}
+
 }  // namespace wz3::sim

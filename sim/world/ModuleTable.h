@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "protocol/WireMessage.h"
 
@@ -39,8 +40,15 @@ class ModuleTable {
     void Register(int32_t module, ModuleHandler handler);
     const ModuleHandler* Find(int32_t module) const;
 
+    // The world has no timer of its own: what moves with time by itself (the
+    // chatter of the channels) catches up first thing in every request, of
+    // any module, and pushes what happened meanwhile.
+    void AddWorldTick(ModuleHandler tick);
+    void RunWorldTicks(const SimRequest& request, SimReplier& replier) const;
+
   private:
     std::map<int32_t, ModuleHandler> handlers_;
+    std::vector<ModuleHandler> ticks_;
 };
 
 }  // namespace wz3::sim

@@ -153,6 +153,13 @@ Json::Value LoseItem(SimPlayer& player, const std::string& itemId, int32_t amoun
     return SpendItem(player, size_t(stack - player.items.begin()), amount);
 }
 
+Json::Value ChangeDonate(SimPlayer& player, int64_t delta) {
+    player.wallet.donate = std::max<int64_t>(0, player.wallet.donate + delta);
+    Json::Value entry = Entry("CURRENCY", 5, delta);
+    entry["contents"] = Json::Int64(player.wallet.donate);
+    return entry;
+}
+
 Json::Value GainHero(SimPlayer& player, int32_t baseId) {
     SimHero hero = StarterHero(baseId);
     hero.id = player.NewId();

@@ -48,6 +48,8 @@ Json::Value GainTreasure(SimPlayer& player, int32_t baseId);
 Json::Value LoseItem(SimPlayer& player, const std::string& itemId, int32_t amount);
 // How many of an item the bag holds.
 int32_t ItemCount(const SimPlayer& player, const std::string& itemId);
+// {"type":"CURRENCY","code":5,...}: corps contribution ("捐献").
+Json::Value ChangeDonate(SimPlayer& player, int64_t delta);
 // {"type":"HERO","code":baseId,...,"contents":hero}: a recruited hero, not yet
 // deployed.
 Json::Value GainHero(SimPlayer& player, int32_t baseId);

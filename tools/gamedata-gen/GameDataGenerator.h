@@ -85,6 +85,8 @@ inline constexpr Item kItems[] = {
     {kLevel20GiftItem, "20级礼包", "ITEM"}, {kSwordItem, "青铜剑", "SWORD"},
     {kWhipItem, "神马鞭", "ITEM"},          {kFireworksItem, "天门礼花", "ITEM"},
     {kPackItem, "扩充背包", "ITEM"},
+    // Besides the whip, the corps shop sells these two.
+    {"10016", "寻宝符", "ITEM"},            {"10017", "一级宝石盒子", "ITEM"},
 };
 
 struct Hero {

@@ -25,6 +25,7 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterTreasureModule(world);
     RegisterRewardsModule(world);
     RegisterMountModule(world);
+    RegisterChatModule(world);
 }
 
 }  // namespace wz3::sim

@@ -30,5 +30,6 @@ void RegisterStrengtheningModule(SimWorld& world);
 void RegisterTreasureModule(SimWorld& world);
 void RegisterRewardsModule(SimWorld& world);
 void RegisterMountModule(SimWorld& world);
+void RegisterChatModule(SimWorld& world);
 
 }  // namespace wz3::sim
