@@ -112,6 +112,8 @@ class GameConfig final : public LevelTable {
     std::optional<Json::Value> TreasureRow(const ConfigId& id) const;
     // Every treasure row (an array).
     Json::Value TreasureTable() const;
+    // Every beast of the corps cage ("corps.BossLimit", an array).
+    Json::Value CorpsBossTable() const;
     std::string KillHeroStageName(const ConfigId& id) const;
     // Appends every point row of the stage to `out`, in table order.
     void KillHeroPointsOfStage(const ConfigId& stage, Json::Value& out) const;

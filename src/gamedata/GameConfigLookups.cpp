@@ -115,12 +115,23 @@ std::optional<Json::Value> GameConfig::TreasureRow(const ConfigId& id) const {
     return table->Row(row);
 }
 
-Json::Value GameConfig::TreasureTable() const {
-    const auto data = Snapshot();
+namespace {
+
+Json::Value AllRows(const ConfigData* data, std::string_view name) {
     Json::Value rows(Json::arrayValue);
-    if (const ConfigTable* table = data ? data->Table("treasure.BaseTreasure") : nullptr)
+    if (const ConfigTable* table = data ? data->Table(name) : nullptr)
         for (uint32_t row = 0; row < table->RowCount(); ++row) rows.append(table->Row(row));
     return rows;
+}
+
+}  // namespace
+
+Json::Value GameConfig::TreasureTable() const {
+    return AllRows(Snapshot().get(), "treasure.BaseTreasure");
+}
+
+Json::Value GameConfig::CorpsBossTable() const {
+    return AllRows(Snapshot().get(), "corps.BossLimit");
 }
 
 std::string GameConfig::KillHeroStageName(const ConfigId& id) const {

@@ -2,6 +2,7 @@
 
 #include "gui/pages/CDlgBaoWu.h"
 #include "gui/pages/CDlgBattle.h"
+#include "gui/pages/CDlgChat.h"
 #include "gui/pages/CDlgDuiJiu.h"
 #include "gui/pages/CDlgHelp.h"
 #include "gui/pages/CDlgHorse.h"
@@ -12,6 +13,7 @@
 #include "gui/pages/CDlgTask.h"
 #include "gui/pages/CDlgTest.h"
 #include "gui/pages/CDlgTotal.h"
+#include "gui/pages/CDlgXsll.h"
 
 namespace wz3 {
 
@@ -32,6 +34,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
     // activities not built yet join at their numbers.
     static const std::vector<PageRegistryRow> rows = {
         Row<CDlgHelp>(0, "帮助", "CDlgHelp", 133),
+        Row<CDlgChat>(1, "聊天", "CDlgChat", 171),
         Row<CDlgItems>(2, "背包", "CDlgItems", 136),
         Row<CDlgTask>(3, "任务", "CDlgTask", 137),
         Row<CDlgBattle>(4, "副本", "CDlgBattle", 139),
@@ -39,6 +42,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgDuiJiu>(6, "对酒/布阵", "CDlgDuiJiu", 160),
         Row<CDlgHorse>(10, "坐骑/幸运满屋", "CDlgHorse", 173),
         Row<CDlgBaoWu>(12, "宝物", "CDlgBaoWu", 178),
+        Row<CDlgXsll>(13, "军团", "CDlgXsll", 169),
         Row<CDlgOther>(14, "其它", "CDlgOther", 142),
         Row<CDlgNmrq>(15, "南蛮入侵", "CDlgNmrq", 140),
         Row<CDlgTotal>(25, "挂机统计", "CDlgTotal", 176),
