@@ -145,6 +145,8 @@ Json::Value PlayerJson(const SimPlayer& p) {
     v["goldSouls"] = Json::Int64(p.souls.gold);
     v["packLimit"] = p.packLimit;
     v["sealLevel"] = p.sealLevel;
+    v["corps"] = p.corpsName;
+    v["donate"] = Json::Int64(p.wallet.donate);
     v["items"] = Json::Value(Json::arrayValue);
     for (const SimItem& item : p.items) {
         Json::Value i(Json::objectValue);
@@ -202,6 +204,15 @@ void SetPlayer(SimPlayer& p, const GameRules& rules, const Json::Value& command)
     if (command.isMember("goldSouls"))
         p.souls.gold = std::max<int64_t>(0, AsInt64(command["goldSouls"]));
     if (command.isMember("packLimit")) p.packLimit = std::clamp(AsInt(command["packLimit"]), 1, 999);
+    if (command["corps"].isString()) {
+        // The world's three corps by name; any other name founds a fourth.
+        static const char* const kCorps[] = {"虎豹骑", "白马义从", "无当飞军"};
+        p.corpsName = command["corps"].asString();
+        p.corpsId = 0;
+        for (int64_t i = 0; i < 3; ++i)
+            if (p.corpsName == kCorps[i]) p.corpsId = 500 + i;
+        if (p.corpsId == 0 && !p.corpsName.empty()) p.corpsId = 503;
+    }
     const Json::Value& items = command["addItems"];
     if (items.isObject()) {
         for (const std::string& baseId : items.getMemberNames())
@@ -289,16 +300,16 @@ every answer has "ok" and, when it is false, "error":
         (members left out keep their value; the force holds for every server)
   {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina",
         "silver","gold","jade","coupons","honour","goldSouls","packLimit","sealLevel",
-        "riding":{"level","star","exp"},"items" (equipment with its "enhance"),
+        "corps","donate","riding":{"level","star","exp"},"items" (equipment with its "enhance"),
         "equipment" (worn: "id","baseId","heroId","enhance"),"treasures",
         "heroes" (with the "weapons" they wear),"tasks","offered","cleared"}
   {"op":"setPlayer","username":"u","server":"s1","stamina":n,"silver":n,"gold":n,
    "goldSouls":n,"packLimit":n,"level":n,"failPlacements":n,"loseFights":n,
-   "addItems":{"10202":1}}  -> "player";
+   "addItems":{"10202":1},"corps":"虎豹骑"}  -> "player";
         members left out stay; "failPlacements": the next n lineup placements are
         refused; "loseFights": the next n dungeon fights are lost (a losing streak);
         "addItems": items put into the bag, by config id (a full bag takes no new
-        kind of item)
+        kind of item); "corps": the corps joined ("" leaves it)
   {"op":"offerTask","username":"u","server":"s1","taskId":"F0001"}  -> "player";
         the task is on offer for the client to accept
   {"op":"completeTask","username":"u","server":"s1","taskId":"F0001"} -> "player";

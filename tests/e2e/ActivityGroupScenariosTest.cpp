@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "ClientProcess.h"
+#include "activities/chat/Chat.h"
+#include "activities/chat/ChatLog.h"
 #include "activities/formation/FormationGroup.h"
 #include "session/CMainWz3.h"
 #include "session/PlayerState.h"
@@ -94,8 +96,14 @@ class GroupScenario : public ::testing::Test {
             for (const std::string& key : settings[group].getMemberNames())
                 set[group][key] = settings[group][key];
         if (adjust) adjust(set);
-        LockedAccountDocument owner(document);
-        AccountDocumentOwner* owners[] = {&owner};
+        // The accounts added before stay in the store beside it.
+        documents_.push_back(document);
+        std::vector<std::unique_ptr<LockedAccountDocument>> locked;
+        std::vector<AccountDocumentOwner*> owners;
+        for (Json::Value& d : documents_) {
+            locked.push_back(std::make_unique<LockedAccountDocument>(d));
+            owners.push_back(locked.back().get());
+        }
         ASSERT_TRUE(AccountStore(folder.path()).SaveAccountStore({}, owners, 0).dataSaved);
     }
     // Changes the character (setPlayer members).
@@ -154,6 +162,9 @@ class GroupScenario : public ::testing::Test {
     TempFolder folder{"wz3-e2e-account"};
     std::string account;
     ClientProcess client;
+
+  private:
+    std::vector<Json::Value> documents_;
 };
 
 SimProcess* GroupScenario::sim_ = nullptr;
@@ -380,6 +391,8 @@ class InProcessClient final : public LogListener {
         config.clock = &SystemClock::Instance();
         config.bridge.port = 0;
         config.bridge.fallbackPort = 0;
+        // The accounts of a scenario log in one right after the other.
+        config.loginSpacingMs = 500;
         config.codecCommand = {BuiltProgram("wz3-codec")};
         config.logListener = this;
         config.notice = [](std::string_view, std::string_view) {};
@@ -516,6 +529,56 @@ TEST_F(GroupScenario, TheBagIsKeptTidyAndTheListedSwordStrengthened) {
     EXPECT_EQ(bag, world);
     const Json::Value& worn = player["equipment"][0];
     EXPECT_EQ(content["equips"][std::to_string(worn["heroId"].asInt64())]["item_0"]["enhance"], 2);
+}
+
+// Two accounts of one corps: both donate, the first summons the beast at
+// its hour and the second learns of it; both enter the cage. A world message
+// costs a horn and reaches the other account's chat log as it was typed.
+TEST_F(GroupScenario, TwoAccountsOfACorpsDonateFightTheBeastAndChat) {
+    SetTime("2026-03-02 13:00:00");
+    AddCharacter("corps1", 40,
+                 ParseJson(R"({"other":{"JX":true,"JxCount":5000},)"
+                           R"("xsll":{"auto":true,"attime":12,"check2":true}})"));
+    SetPlayer(R"("corps":"虎豹骑","silver":50000)");
+    AddCharacter("corps2", 40,
+                 ParseJson(R"({"other":{"JX":true,"JxCount":3000},"xsll":{"check2":true}})"));
+    SetPlayer(R"("corps":"虎豹骑","silver":50000)");
+    InProcessClient client(folder.path());
+    ASSERT_TRUE(client.RunUntil([&] {
+        return client.app->AccountCount() == 2 &&
+               client.app->LogInAll() == LoginAllOutcome::Started;
+    })) << client.Transcript();
+    ASSERT_TRUE(client.RunUntil([&] {
+        return client.Count("【进入凶兽牢笼 冷却:35秒】") == 2;
+    }, 40000)) << client.Transcript();
+    EXPECT_EQ(client.Count("【给军团捐献:5000银两 得到:50捐献】"), 1) << client.Transcript();
+    EXPECT_EQ(client.Count("【给军团捐献:3000银两 得到:30捐献】"), 1) << client.Transcript();
+    EXPECT_EQ(client.Count("【凶兽牢笼】【召唤凶兽成功!】"), 1) << client.Transcript();
+    account = "corps1";
+    EXPECT_EQ(Player()["silver"], 45000);
+    EXPECT_EQ(Player()["donate"].asInt64() >= 50, true);
+    account = "corps2";
+    EXPECT_EQ(Player()["silver"], 47000);
+
+    const std::string text = "今晚<b>打凶兽</b> \"%s\"";
+    const std::shared_ptr<CMainWz3> first = client.app->Account(0);
+    first->WithAccountDocument(
+        [&](Json::Value&) { first->FindActivity<Chat>()->SendChat(chat::kWorld, text); });
+    ASSERT_TRUE(client.RunUntil([&] { return client.Count("【聊天花费:物品:小号角(1)】") == 1; }))
+        << client.Transcript();
+    const std::shared_ptr<CMainWz3> second = client.app->Account(1);
+    auto heard = [&] {
+        bool found = false;
+        second->WithAccountDocument([&](Json::Value& d) {
+            for (const Json::Value& e : ChatEntries(d))
+                found |= e["name"] == "corps1" && e["content"] == text && e["type"] == 2;
+        });
+        return found;
+    };
+    EXPECT_TRUE(client.RunUntil(heard, 5000));
+    account = "corps1";
+    for (const Json::Value& item : Player()["items"])
+        if (item["baseId"] == 10008) EXPECT_EQ(item["amount"], 4);
 }
 
 }  // namespace
