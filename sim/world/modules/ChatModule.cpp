@@ -6,8 +6,8 @@
 //          server (world), of the sender's corps (corps, 3), or back to the sender (the
 //          team room, 8, and any other channel).
 // Between requests the world channel lives on: every 30 s of server time one of
-// the server's simulated other players says something, and every fourth time
-// the game announces something (the push {"channel":-3,"id","content","time"}
+// the server's simulated other players says something, or, the second of every
+// four times, the game announces something (the push {"channel":-3,"id","content","time"}
 // with an id of "chat.Post" and the content its template names).
 
 #include <algorithm>
@@ -123,14 +123,15 @@ void CatchUp(SimWorld& world, std::map<std::string, Chatter>& chatter, const Sim
     if (!self) return;
     const int64_t now = world.clock().NowMs();
     Chatter& c = chatter[self->server];
-    if (c.nextMs == 0) c.nextMs = now + kChatterEveryMs;
+    // The first line comes as the first player looks in.
+    if (c.nextMs == 0) c.nextMs = now;
     if (now < c.nextMs) return;
     const int64_t due = (now - c.nextMs) / kChatterEveryMs + 1;
     c.said += int(due > kMostLinesAtOnce ? due - kMostLinesAtOnce : 0);
     Json::Value messages(Json::arrayValue);
     const std::vector<SimAccount> online = OnlineOn(world, self->server);
     for (int64_t i = std::max<int64_t>(0, due - kMostLinesAtOnce); i < due; ++i, ++c.said) {
-        if (c.said % kAnnounceEvery == kAnnounceEvery - 1) {
+        if (c.said % kAnnounceEvery == 1) {
             messages.append(Announcement(online, c.said, now));
         } else {
             messages.append(Message(kWorldChannel,

@@ -106,7 +106,7 @@ void Corps::EndCage() {
     host.AddLog("【凶兽牢笼】【结束！】");
     for (int32_t action : {30, 31, 33, 34}) host.DropQueuedRequests(module::kCorps, action);
     cageRunning_ = false;
-    cageStatus_.clear();
+    cageBoss_ = Json::Value();
 }
 
 bool Corps::Distribute() {

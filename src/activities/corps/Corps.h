@@ -59,7 +59,9 @@ class Corps final : public Activity {
     void Handle(const RECVSTRCT& message);
 
     // For the page, under the session's document lock.
-    const std::string& CageStatus() const { return cageStatus_; }
+    // The beast's hit points and the time it has left, counted down from
+    // the last news of it; empty while no beast is known to be out.
+    std::string CageStatus() const;
     Json::Value Members() const;    // "data"."34_20"."content"
     Json::Value Warehouse() const;  // "data"."34_21"."content"."articles"
     bool CageRunning() const { return cageRunning_; }
@@ -73,7 +75,7 @@ class Corps final : public Activity {
     void OnCageState(const RECVSTRCT& message, const Json::Value& reply);
     void OnEntered(const RECVSTRCT& message, const Json::Value& reply);
     void OnAttack(const RECVSTRCT& message, const Json::Value& reply);
-    void ShowCageStatus(const Json::Value& boss);
+    void ShowCageStatus(const Json::Value& boss) { cageBoss_ = boss; }
     // Time left before the beast of `boss` leaves its cage.
     int64_t CageMsLeft(const Json::Value& boss) const;
     bool SummonedToday() const;
@@ -82,7 +84,7 @@ class Corps final : public Activity {
 
     ActivityContext context_;
     Formations& formations_;
-    std::string cageStatus_;
+    Json::Value cageBoss_;  // the beast of the last state, null when none
     bool cageRunning_ = false;  // between the first open state and the end
 };
 

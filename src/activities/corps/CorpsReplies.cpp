@@ -132,13 +132,15 @@ void Corps::OnSummoned(int32_t code) {
     host.ArmTimer(timer::kBeastCageEnd, kCageOpenMs);
 }
 
-void Corps::ShowCageStatus(const Json::Value& boss) {
+std::string Corps::CageStatus() const {
+    if (cageBoss_.isNull()) return {};
+    const Json::Value& boss = cageBoss_;
     const int32_t hp = AsInt(MemberOf(boss, "currentHp"));
     const int32_t hpMax = AsInt(MemberOf(boss, "maximunHp"));
     const double percent = hpMax > 0 ? double(hp) * 100.0 / double(hpMax) : 0.0;
     const int64_t left = CageMsLeft(boss);
-    cageStatus_ = Format("【凶兽牢笼】【剩下血值:%d/%d(%2.0f%%) 剩下时间:%d分%d秒】", hp, hpMax,
-                         percent, int32_t(left / 60000), int32_t(left / 1000 % 60));
+    return Format("【凶兽牢笼】【剩下血值:%d/%d(%2.0f%%) 剩下时间:%d分%d秒】", hp, hpMax, percent,
+                  int32_t(left / 60000), int32_t(left / 1000 % 60));
 }
 
 int64_t Corps::CageMsLeft(const Json::Value& boss) const {

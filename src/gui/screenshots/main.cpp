@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "activities/chat/Chat.h"
+#include "activities/chat/ChatLog.h"
+#include "activities/corps/Corps.h"
 #include "cli/CommandLine.h"
 #include "gamedata/GameConfig.h"
 #include "gui/common/MessageBoxes.h"
@@ -93,6 +96,28 @@ void RunFirstDungeon(CMainWz3& session, const GameConfig& config) {
     });
 }
 
+// The corps duties run at once: the day's donation, and the beast summoned
+// and fought, so that the corps page shows its cage live.
+void RunCorpsDuties(CMainWz3& session) {
+    session.WithAccountDocument([&](Json::Value& document) {
+        Json::Value& set = document["set"];
+        set["other"]["JX"] = 1;
+        set["xsll"]["auto"] = 1;
+        set["xsll"]["attime"] = 0;
+        set["xsll"]["check2"] = 1;
+    });
+}
+
+// Once running, the account says hello on the world channel and summons
+// its corps' beast as "立即召唤" does (the summon job waits for the dungeon).
+void SayHelloAndSummon(CMainWz3& session) {
+    session.WithAccountDocument([&](Json::Value&) {
+        if (Chat* chat = session.FindActivity<Chat>())
+            chat->SendChat(chat::kWorld, "大家好，挂机中，有事请私聊！");
+        if (Corps* corps = session.FindActivity<Corps>()) corps->SummonBeast();
+    });
+}
+
 bool Save(QWidget& window, const QString& file) {
     QCoreApplication::processEvents();
     const bool saved = window.grab().save(file);
@@ -164,8 +189,10 @@ int main(int argc, char** argv) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         AppController& controller = app.Controller();
         if (!dungeonChosen && controller.Config().Loaded()) {
-            for (const auto& session : controller.Accounts())
+            for (const auto& session : controller.Accounts()) {
                 RunFirstDungeon(*session, controller.Config());
+                RunCorpsDuties(*session);
+            }
             dungeonChosen = true;
         }
         bool running = false;
@@ -183,6 +210,7 @@ int main(int argc, char** argv) {
         }
         if (!runningSince) {
             runningSince = now;
+            for (const auto& session : controller.Accounts()) SayHelloAndSummon(*session);
             return;
         }
         if (now - runningSince >= int64_t(shot.settleSeconds) * 1000) shoot();

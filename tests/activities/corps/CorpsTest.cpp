@@ -176,6 +176,9 @@ TEST_F(CorpsTest, TheCageIsAttackedEvery35SecondsUntilTheBeastIsGone) {
     EXPECT_EQ(Group().CageStatus(), "【凶兽牢笼】【剩下血值:400000/1000000(40%) 剩下时间:29分0秒】");
     EXPECT_EQ(DelayOf("34_31"), 3000);
     EXPECT_EQ(TimerDelay(timer::kBeastCageEnd), 29 * 60 * 1000);
+    clock.Advance(1000);
+    EXPECT_EQ(Group().CageStatus(), "【凶兽牢笼】【剩下血值:400000/1000000(40%) 剩下时间:28分59秒】")
+        << "the time left counts down between the news";
 
     ASSERT_TRUE(Answer("34_31", R"({"code":0,"content":{"boss":{"currentHp":400000,"maximunHp":1000000}}})"));
     EXPECT_EQ(NewLog(), (Strings{"【进入凶兽牢笼 冷却:35秒】"}));
