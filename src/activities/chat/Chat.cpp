@@ -4,6 +4,7 @@
 
 #include "activities/chat/Announcement.h"
 #include "activities/chat/ChatLog.h"
+#include "activities/common/GameTime.h"
 #include "activities/common/PlayerData.h"
 #include "activities/common/Reply.h"
 #include "activities/common/TextFormat.h"
@@ -178,14 +179,11 @@ bool Chat::HasHorn() const {
 std::string Chat::TimeText(const Json::Value& time) const {
     if (time.isString()) return time.asString();
     const ServerClock& server = context_.host.Server();
-    // Years 1970 to 9999 only, as the server clock takes them.
-    constexpr double kLastMs = 253402300799000.0;
-    if (!time.isNumeric() || !(time.asDouble() >= 0 && time.asDouble() <= kLastMs))
-        return server.Format(kTimeFormat);
-    const std::tm local = server.clock().LocalTime(std::time_t(time.asDouble() / 1000));
-    if (local.tm_year == -1) return server.Format(kTimeFormat);
+    const std::optional<std::tm> local =
+        time.isNumeric() ? LocalTimeOfGameMs(server.clock(), time.asDouble()) : std::nullopt;
+    if (!local) return server.Format(kTimeFormat);
     char text[32];
-    std::strftime(text, sizeof text, kTimeFormat, &local);
+    std::strftime(text, sizeof text, kTimeFormat, &*local);
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "activities/common/GameTime.h"
 #include "activities/common/PlayerData.h"
 #include "activities/common/TextFormat.h"
 #include "activities/formation/Formations.h"
@@ -56,10 +57,8 @@ bool Corps::SummonedToday() const {
         FindPath(PlayerContent(context_.host), {"corps", "bossStartDate", "time"});
     if (!time.isNumeric()) return false;
     const ServerClock& server = context_.host.Server();
-    const double ms = time.asDouble();
-    if (!(ms >= 0 && ms <= 253402300799000.0)) return false;
-    const std::tm started = server.clock().LocalTime(std::time_t(ms / 1000));
-    return started.tm_year != -1 && started.tm_mday == server.ServerLocalTime().tm_mday;
+    const std::optional<std::tm> started = LocalTimeOfGameMs(server.clock(), time.asDouble());
+    return started && started->tm_mday == server.ServerLocalTime().tm_mday;
 }
 
 void Corps::SummonWhenDue() {
