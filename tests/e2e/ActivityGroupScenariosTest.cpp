@@ -577,8 +577,11 @@ TEST_F(GroupScenario, TwoAccountsOfACorpsDonateFightTheBeastAndChat) {
     };
     EXPECT_TRUE(client.RunUntil(heard, 5000));
     account = "corps1";
-    for (const Json::Value& item : Player()["items"])
-        if (item["baseId"] == 10008) EXPECT_EQ(item["amount"], 4);
+    for (const Json::Value& item : Player()["items"]) {
+        if (item["baseId"] == 10008) {
+            EXPECT_EQ(item["amount"], 4);
+        }
+    }
 }
 
 }  // namespace

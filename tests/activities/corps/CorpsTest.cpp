@@ -83,7 +83,9 @@ TEST_F(CorpsTest, TheDonationGivesWhatIsLeftOfTheDayInThousands) {
             EXPECT_TRUE(sent.empty()) << c.name;
         }
         EXPECT_EQ(TimerDelay(timer::kCopperDonation).has_value(), c.rearmed) << c.name;
-        if (c.rearmed) EXPECT_EQ(TimerDelay(timer::kCopperDonation), 10000) << c.name;
+        if (c.rearmed) {
+            EXPECT_EQ(TimerDelay(timer::kCopperDonation), 10000) << c.name;
+        }
     }
 }
 

@@ -1,0 +1,107 @@
+// The world's channels and corps as one player meets them: a world message
+// costs a horn and comes back to everyone, the channel's chatter and
+// announcements catch up with the clock, and the corps takes donations,
+// sells once a day and holds the beast cage with its veterans and its end.
+
+#include <gtest/gtest.h>
+
+#include "sim/PlayWorldTest.h"
+
+namespace wz3::test {
+namespace {
+
+class SocialWorldTest : public PlayWorldTest {
+  protected:
+    void SetUp() override {
+        PlayWorldTest::SetUp();
+        Enter(40, 100, 20000);
+        ASSERT_TRUE(Control(R"({"op":"setPlayer","username":"play","server":"s1","corps":"虎豹骑"})")
+                        ["ok"]
+                            .asBool());
+    }
+    int Horns() {
+        for (const Json::Value& item : Model()["items"])
+            if (item["baseId"] == 10008) return item["amount"].asInt();
+        return 0;
+    }
+};
+
+TEST_F(SocialWorldTest, WorldMessagesCostAHornAndTheChannelChattersOnItsOwn) {
+    // The first look at the channel brings its first line.
+    Json::Value chatter = Push(15, -1);
+    ASSERT_TRUE(chatter.isArray()) << JsonCompact(chatter);
+    EXPECT_EQ(chatter[0]["channel"], 2);
+
+    const int horns = Horns();
+    const Json::Value sent = Ask(15, 1, R"({"channel":2,"content":"你好 <b>\"","target":null})");
+    EXPECT_EQ(sent["code"], 0);
+    EXPECT_EQ(sent["content"]["results"][0]["code"], 10008);
+    EXPECT_EQ(Horns(), horns - 1);
+    const Json::Value echo = Push(15, -1);
+    EXPECT_EQ(echo[0]["content"], "你好 <b>\"");
+    EXPECT_EQ(echo[0]["name"], "试剑");
+
+    // 90 s later three more lines, the second an announcement of a template.
+    Advance(90000);
+    Ask(0, 2, "");
+    const Json::Value later = Push(15, -1);
+    ASSERT_EQ(later.size(), 3u) << JsonCompact(later);
+    EXPECT_EQ(later[0]["channel"], -3);
+    EXPECT_TRUE(later[0]["id"].isString());
+
+    for (int i = 0; i < horns - 1; ++i) Ask(15, 1, R"({"channel":2,"content":"x","target":null})");
+    EXPECT_EQ(Ask(15, 1, R"({"channel":2,"content":"x","target":null})")["code"], -1);
+    EXPECT_EQ(Ask(15, 1, R"({"channel":3,"content":"军团里说","target":null})")["code"], 0)
+        << "the corps channel is free";
+}
+
+TEST_F(SocialWorldTest, TheCorpsTakesDonationsAndSellsOnceADay) {
+    EXPECT_EQ(Ask(34, 18, R"({"amount":1500,"type":{"name":"COPPER","ordinal":0}})")["code"], -3);
+    EXPECT_EQ(Ask(34, 18, R"({"amount":30000,"type":{"name":"COPPER","ordinal":0}})")["code"], -2);
+    const Json::Value given = Ask(34, 18, R"({"amount":5000,"type":{"name":"COPPER","ordinal":0}})");
+    ASSERT_EQ(given["code"], 0);
+    EXPECT_EQ(given["content"]["costs"][0]["amount"], 5000);
+    EXPECT_EQ(Model()["silver"], 15000);
+    const int64_t donate = Model()["donate"].asInt64();
+
+    const Json::Value bought = Ask(34, 19, R"({"amount":1,"articleId":301})");
+    ASSERT_EQ(bought["code"], 0) << lastBody;
+    EXPECT_EQ(bought["content"]["rewards"][0]["code"], 10016);
+    EXPECT_EQ(Model()["donate"].asInt64(), donate - 100);
+    EXPECT_EQ(Ask(34, 19, R"({"amount":1,"articleId":302})")["code"], -6);
+    Advance(24LL * 3600 * 1000);
+    EXPECT_EQ(Ask(34, 19, R"({"amount":1,"articleId":302})")["code"], 0);
+
+    const Json::Value members = Ask(34, 20, "");
+    ASSERT_EQ(members["content"].size(), 3u) << lastBody;
+    EXPECT_EQ(members["content"][0]["player"]["name"], "试剑");
+}
+
+TEST_F(SocialWorldTest, TheBeastCageOpensForThirtyMinutesWithAttacksEvery35Seconds) {
+    EXPECT_EQ(Ask(34, 31, "")["code"], -25);
+    EXPECT_EQ(Ask(34, 34, R"({"modelId":"nobody","star":1})")["code"], -7);
+    ASSERT_EQ(Ask(34, 34, R"({"modelId":"boss1","star":2})")["code"], 0);
+    EXPECT_EQ(Ask(34, 34, R"({"modelId":"boss1","star":2})")["code"], -5);
+    Json::Value state = Ask(34, 30, "")["content"];
+    EXPECT_EQ(state["state"]["ordinal"], 0);
+    EXPECT_EQ(state["boss"]["maximunHp"], 400000);
+
+    const Json::Value hit = Ask(34, 33, "");
+    ASSERT_EQ(hit["code"], 0);
+    EXPECT_EQ(hit["content"]["result"]["name"], "梼杌");
+    EXPECT_EQ(hit["content"]["hurt"], 6000);
+    EXPECT_EQ(Ask(34, 33, "")["code"], -5) << "35 s apart";
+    Advance(35000);
+    EXPECT_EQ(Ask(34, 33, "")["code"], 0);
+    // The veterans hit too, every 35 s.
+    EXPECT_EQ(Ask(34, 30, "")["content"]["boss"]["currentHp"], 400000 - 2 * 6000 - 8000);
+
+    Advance(30LL * 60 * 1000);
+    state = Ask(34, 30, "")["content"];
+    EXPECT_EQ(state["state"]["ordinal"], 1);
+    EXPECT_EQ(Ask(34, 33, "")["code"], -25);
+    EXPECT_EQ(Ask(34, 34, R"({"modelId":"boss1","star":1})")["code"], -6) << "once a day";
+}
+
+}  // namespace
+}  // namespace wz3::test
