@@ -123,8 +123,7 @@ void CatchUp(SimWorld& world, std::map<std::string, Chatter>& chatter, const Sim
     if (!self) return;
     const int64_t now = world.clock().NowMs();
     Chatter& c = chatter[self->server];
-    // The first line comes as the first player looks in.
-    if (c.nextMs == 0) c.nextMs = now;
+    if (c.nextMs == 0) c.nextMs = now + kChatterEveryMs;
     if (now < c.nextMs) return;
     const int64_t due = (now - c.nextMs) / kChatterEveryMs + 1;
     c.said += int(due > kMostLinesAtOnce ? due - kMostLinesAtOnce : 0);
