@@ -531,17 +531,19 @@ TEST_F(GroupScenario, TheBagIsKeptTidyAndTheListedSwordStrengthened) {
     EXPECT_EQ(content["equips"][std::to_string(worn["heroId"].asInt64())]["item_0"]["enhance"], 2);
 }
 
-// Two accounts of one corps: both donate, the first summons the beast at
-// its hour and the second learns of it; both enter the cage. A world message
-// costs a horn and reaches the other account's chat log as it was typed.
+// Two accounts of one corps: both donate, the first summons the beast at its
+// hour and the second learns of it; both enter the cage (sealing, which costs
+// silver too, is off). A world message costs a horn and reaches the other
+// account's chat log as it was typed.
 TEST_F(GroupScenario, TwoAccountsOfACorpsDonateFightTheBeastAndChat) {
     SetTime("2026-03-02 13:00:00");
     AddCharacter("corps1", 40,
-                 ParseJson(R"({"other":{"JX":true,"JxCount":5000},)"
+                 ParseJson(R"({"other":{"JX":true,"JxCount":5000,"FL":false},)"
                            R"("xsll":{"auto":true,"attime":12,"check2":true}})"));
     SetPlayer(R"("corps":"虎豹骑","silver":50000)");
     AddCharacter("corps2", 40,
-                 ParseJson(R"({"other":{"JX":true,"JxCount":3000},"xsll":{"check2":true}})"));
+                 ParseJson(R"({"other":{"JX":true,"JxCount":3000,"FL":false},)"
+                           R"("xsll":{"check2":true}})"));
     SetPlayer(R"("corps":"虎豹骑","silver":50000)");
     InProcessClient client(folder.path());
     ASSERT_TRUE(client.RunUntil([&] {
@@ -555,7 +557,7 @@ TEST_F(GroupScenario, TwoAccountsOfACorpsDonateFightTheBeastAndChat) {
     EXPECT_EQ(client.Count("【给军团捐献:3000银两 得到:30捐献】"), 1) << client.Transcript();
     EXPECT_EQ(client.Count("【凶兽牢笼】【召唤凶兽成功!】"), 1) << client.Transcript();
     account = "corps1";
-    EXPECT_EQ(Player()["silver"], 45000);
+    EXPECT_EQ(Player()["silver"], 45000) << client.Transcript();
     EXPECT_EQ(Player()["donate"].asInt64() >= 50, true);
     account = "corps2";
     EXPECT_EQ(Player()["silver"], 47000);
