@@ -22,10 +22,12 @@
 #include "protocol/ByteArray.h"
 #include "protocol/Clock.h"
 #include "protocol/Json.h"
+#include "protocol/TextCodec.h"
 #include "session/settings/SettingsDefaults.h"
 #include "shell/store/AccountStore.h"
 #include "shell/store/CrashRecords.h"
 #include "shell/store/DataFile.h"
+#include "web/GamePages.h"
 #include "world/AccountBook.h"
 #include "world/LoginFiles.h"
 #include "world/RequestStream.h"
@@ -270,6 +272,20 @@ void StoreAndLoginSeeds(SeedWriter& seeds) {
     seeds.AddSelected("store_files", Of(FormatCrashRecords({{0, 2}, {1, 3}})), 3);
 }
 
+// The simulated world's game pages (as GBK, as served, and as UTF-8), its
+// configuration script and a browser's target list naming them.
+void GamePageSeeds(SeedWriter& seeds) {
+    const sim::GamePageLogin login{"关羽", "s1", "k0123456789012345678901234567890", "1767225600"};
+    const std::string frame = sim::GameFrameMarkup(login, "http://127.0.0.1:8000");
+    seeds.Add("game_page", frame);
+    seeds.Add("game_page", Utf8ToAnsi(frame));
+    seeds.Add("game_page", Utf8ToAnsi(sim::PortalPageMarkup(login)));
+    seeds.Add("game_page", sim::ConfigScriptText("127.0.0.1", 8001));
+    seeds.Add("game_page",
+              std::string(R"([{"type":"page","url":"http://127.0.0.1:8000/game/s1/x.html",)") +
+                  R"("webSocketDebuggerUrl":"ws://127.0.0.1:9222/devtools/page/A1"}])");
+}
+
 // A few rows of every table of a small generated game data set, one table
 // per input.
 void GameDataSeeds(SeedWriter& seeds) {
@@ -299,6 +315,7 @@ int main(int argc, char** argv) {
     SimSeeds(seeds);
     SessionReplySeeds(seeds);
     StoreAndLoginSeeds(seeds);
+    GamePageSeeds(seeds);
     GameDataSeeds(seeds);
     return 0;
 }

@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git ccache
   zlib1g-dev libjsoncpp-dev libsimdjson-dev libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
-  libcli11-dev libsodium-dev openssl
+  libcli11-dev libsodium-dev openssl libboost-dev
+  chromium
   qt6-base-dev libgl-dev libxcb1-dev fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format

@@ -12,7 +12,10 @@
 // server "s1", each with a character and a fresh login key. --write-logins
 // DIR then writes each account's login record to DIR/<username>.<server>.json
 // (the "info" object a client imports) and prints "logins DIR"; an account
-// whose record is there already keeps that record's key.
+// whose record is there already keeps that record's key. Every account has
+// its game page on the web side, as a player opens the game in a browser
+// (web/GamePages.h): "game-page <username>.<server> URL" names each, for the
+// client's login capture.
 //
 // The world plays by the generated game data set of scale X (default 1, the
 // scale wz3-gamedata-gen makes by default), so its dungeons and tasks are the
@@ -185,6 +188,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wz3-sim: %s\n", error.c_str());
         return 1;
     }
+    // Every account's game page, for the client's login capture.
+    web.gamePages().Serve(
+        [&world](const std::string& username, const std::string& server)
+            -> std::optional<wz3::sim::GamePageLogin> {
+            const std::optional<wz3::sim::SimAccount> account =
+                world.accounts().Find(username + "." + server);
+            if (!account) return std::nullopt;
+            return wz3::sim::GamePageLogin{account->username, account->server, account->key,
+                                           account->timestamp};
+        },
+        "127.0.0.1", server.port());
     wz3::sim::ControlServer control(server);
     control.SetExtension(
         [&web](const Json::Value& command) { return wz3::sim::ExecuteWebControl(web, command); });
@@ -214,6 +228,12 @@ int main(int argc, char** argv) {
     if (!o.loginDir.empty()) std::printf("logins %s\n", o.loginDir.c_str());
     if (!o.gameDataDir.empty()) std::printf("game-data %s\n", o.gameDataDir.c_str());
     std::printf("web-port %u\n", unsigned(web.port()));
+    for (const wz3::sim::SimAccount& account : world.accounts().All()) {
+        std::printf("game-page %s %s\n", account.AccountText().c_str(),
+                    wz3::sim::GamePages::PageAddress(web.Origin(), account.server,
+                                                     account.username)
+                        .c_str());
+    }
     std::printf("signing-key %s\n", web.signer().PublicKeyHex().c_str());
     std::printf("ready\n");
     std::fflush(stdout);

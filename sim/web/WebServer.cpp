@@ -11,6 +11,7 @@ WebServer::WebServer(WebOptions options)
     auto origin = [this] { return Origin(); };
     content_.AddRoutes(server_, origin);
     maker_.AddRoutes(server_, origin);
+    gamePages_.AddRoutes(server_, origin);
     AddTestPages(server_);
     // Logged as it arrives: a client may have its answer before a logger
     // that runs after the answer has been sent.

@@ -12,6 +12,7 @@
 
 #include "web/ContentSite.h"
 #include "web/DownloadFaults.h"
+#include "web/GamePages.h"
 #include "web/MakerSite.h"
 #include "web/Signer.h"
 
@@ -26,7 +27,7 @@ struct WebOptions {
 
 // The simulated world's web side on 127.0.0.1, all on one port: the game's
 // page host and CDN (ContentSite), the maker's version page and file hosting
-// (MakerSite), and the test pages (TestPages.h). It keeps the requests it
+// (MakerSite), the accounts' game pages (GamePages), and the test pages (TestPages.h). It keeps the requests it
 // answered so that a test can tell what a client fetched.
 class WebServer {
   public:
@@ -47,6 +48,7 @@ class WebServer {
 
     ContentSite& content() { return content_; }
     MakerSite& maker() { return maker_; }
+    GamePages& gamePages() { return gamePages_; }
     DownloadFaults& faults() { return faults_; }
     const Signer& signer() const { return signer_; }
 
@@ -62,6 +64,7 @@ class WebServer {
     DownloadFaults faults_;
     ContentSite content_;
     MakerSite maker_;
+    GamePages gamePages_;
     httplib::Server server_;
     std::thread thread_;
     uint16_t port_ = 0;

@@ -35,6 +35,12 @@ std::string ReadFile(const std::filesystem::path& path, WebSettings& settings) {
                    ": \"checkSeconds\" is not a number of seconds; the file is not used";
         read.checkSeconds = file["checkSeconds"].asInt64();
     }
+    if (file.isMember("browserPort")) {
+        const Json::Value& port = file["browserPort"];
+        if (!port.isIntegral() || port.asInt64() < 1 || port.asInt64() > 65535)
+            return path.string() + ": \"browserPort\" is not a port number; the file is not used";
+        read.browserPort = uint16_t(port.asInt64());
+    }
     settings = read;
     return {};
 }

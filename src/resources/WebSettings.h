@@ -7,6 +7,10 @@
 
 namespace wz3 {
 
+// The port a Chromium-family browser started with remote debugging usually
+// listens on ("--remote-debugging-port=9222").
+inline constexpr uint16_t kDefaultBrowserPort = 9222;
+
 // Where the web side goes: the game operator's page host and CDN, the
 // maker's version page and file hosting, and the key programs must be signed
 // with. None of the addresses is built in: with no game page the resource
@@ -20,6 +24,9 @@ struct WebSettings {
     std::string updateKey;
     // How often the program looks for new versions (timer 9).
     int64_t checkSeconds = 3600;
+    // The port of the browser's remote debugging that "登录新帐号" reads
+    // the game pages from (on 127.0.0.1 only).
+    uint16_t browserPort = kDefaultBrowserPort;
 };
 
 // The settings the command line gave; each one set wins over the file.
@@ -32,7 +39,8 @@ struct WebSettingOverrides {
 
 // The settings file in the data folder: one JSON object with any of the
 // members "gamePage", "cdnRoot", "versionPage", "hostingBase", "updateKey"
-// (texts) and "checkSeconds" (a number, at least 1).
+// (texts), "checkSeconds" (a number, at least 1) and "browserPort" (1 to
+// 65535).
 inline constexpr const char* kWebSettingsFile = "web.json";
 
 struct LoadedWebSettings {

@@ -337,7 +337,8 @@ bool HttpClient::RunOnce(Exchange& exchange, Transfer& transfer) {
     bool set = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK;
     set &= curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
     if (!set) return Fail(kHeadersFailed);
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION,
+                     long(options_.http11 ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);

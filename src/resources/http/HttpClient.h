@@ -40,6 +40,9 @@ struct HttpClientOptions {
     int maxRedirects = 10;
     // A page fetched as text may be this long at most.
     size_t maxTextBytes = size_t(32) << 20;
+    // HTTP/1.1 instead of the game client's HTTP/1.0, for a server that
+    // answers nothing else (a browser's remote debugging port).
+    bool http11 = false;
 };
 
 // The program's HTTP/1.0 client on libcurl. It presents itself as the game's

@@ -452,6 +452,48 @@ LoginRecordAdded AppController::AddLoginRecord(const Json::Value& info, bool sav
     return result;
 }
 
+CaptureStart AppController::CaptureGameLogin(CaptureSource source,
+                                             std::function<void(const CaptureOutcome&)> done) {
+    if (!bridge_->peerConnected()) {
+        Notice(kNoticeCaption, kCodecPeerNotConnected);
+        return CaptureStart::NoPeer;
+    }
+    if (ResourceUpdatePending()) {
+        Notice(kNoticeCaption, kResourceUpdatePendingNotice);
+        return CaptureStart::Updating;
+    }
+    const bool started = jobs_.Start("login capture", [this, source = std::move(source),
+                                                       done = std::move(done)] {
+        CapturedLogins found = CaptureGameLogins(source, http_);
+        // The account array changes on the application's thread only.
+        Post([this, found = std::move(found), done] {
+            const CaptureOutcome outcome = AddCapturedLogins(found, false, true);
+            if (outcome.accounts.empty()) Notice(kNoticeCaption, kNoGamePageFound);
+            if (done) done(outcome);
+        });
+    });
+    return started ? CaptureStart::Started : CaptureStart::Running;
+}
+
+CaptureOutcome AppController::AddCapturedLogins(const CapturedLogins& found, bool saveKey,
+                                                bool logIn) {
+    CaptureOutcome outcome;
+    outcome.problems = found.problems;
+    for (const Json::Value& login : found.logins) {
+        const LoginRecordAdded added = AddLoginRecord(login, saveKey);
+        outcome.accounts.push_back(added);
+        outcome.captions.push_back(CapturedCaption(login));
+        Report(std::string(added.added ? "captured the new account " : "captured the login of ") +
+               CapturedCaption(login));
+        // A second tab of the same account finds it logging in already.
+        const std::shared_ptr<CMainWz3> session = Account(size_t(added.index));
+        if (logIn && session && session->LoginState() == LoginState::LoggedOut)
+            StartAccountLogin(*session, 0, false);
+    }
+    for (const std::string& problem : outcome.problems) Report("login capture: " + problem);
+    return outcome;
+}
+
 bool AppController::LogIn(int index) {
     std::shared_ptr<CMainWz3> session = index >= 0 ? Account(size_t(index)) : nullptr;
     if (!session || session->LoginState() != LoginState::LoggedOut) return false;

@@ -33,6 +33,7 @@
 #include "shell/app/AppTimers.h"
 #include "shell/app/LoginPacer.h"
 #include "shell/app/BackgroundJobs.h"
+#include "shell/capture/LoginCapture.h"
 #include "shell/app/ProgramRestart.h"
 #include "shell/store/AccountStore.h"
 
@@ -113,6 +114,25 @@ enum class LoginAllOutcome {
 struct LoginRecordAdded {
     int index = -1;      // the account's place in the account array
     bool added = false;  // a new account; false: the stored one was updated
+};
+
+// What "登录新帐号" found and did, told on the application's thread.
+struct CaptureOutcome {
+    // Each captured login's account, in the order of the browser's tabs;
+    // the same account twice when two tabs showed it.
+    std::vector<LoginRecordAdded> accounts;
+    // "username(server)" of each.
+    std::vector<std::string> captions;
+    // What went wrong on the way (see CapturedLogins).
+    std::vector<std::string> problems;
+};
+
+// Whether "登录新帐号" started a capture.
+enum class CaptureStart {
+    Started,
+    NoPeer,    // the codec peer is not connected (the notice was shown)
+    Updating,  // a game resource update is pending (the notice was shown)
+    Running,   // a capture is still running
 };
 
 // The application without its window: the account array and the displayed
@@ -205,6 +225,18 @@ class AppController final : private LoginTurns {
     // the login key in memory for the login to come). Logging it in is the
     // caller's step.
     LoginRecordAdded AddLoginRecord(const Json::Value& info, bool saveKey);
+    // "登录新帐号": the pages of `source` are read on a worker thread; on the
+    // application's thread every login found then goes through
+    // AddLoginRecord (without "savekey": the window asks), an account not
+    // logged in logs in at once, and `done` is told what happened. With no
+    // login found the notice kNoGamePageFound is shown first. Refused with
+    // a notice without a codec peer or while a resource update is pending.
+    CaptureStart CaptureGameLogin(CaptureSource source,
+                                  std::function<void(const CaptureOutcome&)> done);
+    // What a capture found into the account array, on the application's
+    // thread: each login added or updated; with `logIn`, those not logged
+    // in log in.
+    CaptureOutcome AddCapturedLogins(const CapturedLogins& found, bool saveKey, bool logIn);
     // "删除当前帐号", once confirmed: the account logs out and leaves the
     // array (the next store save no longer holds it); its session is
     // destroyed kRetireMs later. The displayed index follows the accounts
@@ -255,6 +287,8 @@ class AppController final : private LoginTurns {
     // thread); a later load that succeeds shows in Config().Loaded().
     bool GameDataMissing() const { return gameDataMissing_; }
     const std::filesystem::path& DataDir() const { return config_.dataDir; }
+    // The browser port "登录新帐号" asks by default (web.json's "browserPort").
+    uint16_t BrowserPort() const { return config_.web.browserPort; }
     // The debug page's "保存消息": the message trace of every session.
     std::atomic<bool>& TraceSwitch() { return traceEnabled_; }
 

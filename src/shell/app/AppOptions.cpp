@@ -48,6 +48,31 @@ void DescribeOptions(CLI::App& app, AppOptions& o) {
         ->type_name("FILE")
         ->allow_extra_args(false)
         ->check(NotEmpty("a file"));
+    app.add_option("--capture-browser", o.captureBrowser,
+                   "add the accounts of the game pages open in a browser\n"
+                   "started with --remote-debugging-port=PORT (without\n"
+                   "PORT: web.json's \"browserPort\", else 9222), and\n"
+                   "log them in")
+        ->type_name("[PORT]")
+        ->expected(0, 1)
+        ->default_str("0");
+    app.add_option("--capture-url", o.captureUrls,
+                   "add the account of the game page at URL (its frames\n"
+                   "are read too) and log it in; may be given more than\n"
+                   "once")
+        ->type_name("URL")
+        ->allow_extra_args(false)
+        ->check(NotEmpty("an address"));
+    app.add_option("--capture-page", o.capturePage,
+                   "add the account of a saved game page (UTF-8 or GBK)\n"
+                   "and log it in; needs --page-url")
+        ->type_name("FILE")
+        ->check(NotEmpty("a file"));
+    app.add_option("--page-url", o.pageUrl,
+                   "the address the page of --capture-page came from\n"
+                   "(its configuration script is fetched beside it)")
+        ->type_name("URL")
+        ->check(NotEmpty("an address"));
     app.add_flag("--save-key", o.saveKey,
                  "keep the login keys of imported accounts in data.o,\n"
                  "so that the next start logs them in without a new\n"
@@ -125,11 +150,26 @@ std::vector<std::string> RestartArguments(int argc, const char* const* argv) {
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (i > 0 && (arg == "--login-all" || arg.starts_with("--import-login="))) continue;
-        if (i > 0 && arg == "--import-login") {
+        if (i == 0) {
+            arguments.emplace_back(arg);
+            continue;
+        }
+        // The one-time steps: logins come from err.o in the new copy.
+        if (arg == "--capture-browser") {
+            // Its port is optional: a next argument that is no option is it.
+            const std::string_view next = i + 1 < argc ? argv[i + 1] : "";
+            if (!next.empty() && next.find_first_not_of("0123456789") == std::string_view::npos)
+                ++i;
+            continue;
+        }
+        if (arg == "--import-login" || arg == "--capture-url" || arg == "--capture-page" ||
+            arg == "--page-url") {
             ++i;
             continue;
         }
+        if (arg == "--login-all" || arg.starts_with("--import-login=") ||
+            arg.starts_with("--capture-") || arg.starts_with("--page-url="))
+            continue;
         arguments.emplace_back(arg);
     }
     return arguments;
@@ -145,6 +185,9 @@ ParsedAppOptions ParseAppOptions(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& error) {
         parsed.error = error.what();
     }
+    if (parsed.error.empty() &&
+        parsed.options.capturePage.empty() != parsed.options.pageUrl.empty())
+        parsed.error = "--capture-page and --page-url go together: the page and where it came from";
     return parsed;
 }
 

@@ -31,6 +31,14 @@ struct AppOptions {
     std::optional<std::string> codecCommand;
     // Login records ("info" JSON) to add as accounts, in this order.
     std::vector<std::filesystem::path> importLogins;
+    // Capture the logins of the game pages open in a browser started with
+    // remote debugging, on this port (0: the setting "browserPort").
+    std::optional<uint16_t> captureBrowser;
+    // Capture the logins of these game page addresses, in this order.
+    std::vector<std::string> captureUrls;
+    // Capture the login of a saved game page, which came from pageUrl.
+    std::filesystem::path capturePage;
+    std::string pageUrl;
     // Keep the login key of imported accounts in data.o ("保存登录key").
     bool saveKey = false;
     // The name given when a new character asks for one.

@@ -19,6 +19,10 @@ inline constexpr std::string_view kCodecPeerNotConnected = "解码组件还没�
 inline constexpr std::string_view kGameDataLoadFailed = "加载资源失败！";
 // The login buttons refuse while a game resource update waits for its data.
 inline constexpr std::string_view kResourceUpdatePendingNotice = "正在更新游戏资源，请稍后再试";
+// "登录新帐号" found no page of the game with its login in it.
+inline constexpr std::string_view kNoGamePageFound =
+    "没有找到已登录的游戏页面。请先在浏览器里打开游戏并登录，再按‘登录新帐号’；"
+    "浏览器要以 --remote-debugging-port=9222 启动，本软件才能读取它的页面。";
 inline constexpr std::string_view kBridgeListenFailed =
     "载入资源出错！原因：端口被占用或者被防火墙拦截了。";
 

@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include "protocol/FileRead.h"
+#include "resources/http/HttpClient.h"
 #include "session/settings/AccountDocument.h"
+#include "shell/capture/FramePages.h"
 #include "shell/app/AppController.h"
 #include "shell/app/LoginRecordFile.h"
 
@@ -18,6 +21,46 @@ int PlaceOf(const AppController& app, const std::shared_ptr<CMainWz3>& session) 
         if (accounts[i] == session) return int(i);
     }
     return -1;
+}
+
+// The sources of pages the command line names, in the order of the help.
+std::vector<CaptureSource> CaptureSources(const AppController& app, const AppOptions& options,
+                                          const std::function<void(std::string_view)>& report) {
+    std::vector<CaptureSource> sources;
+    if (options.captureBrowser) {
+        const uint16_t port = *options.captureBrowser ? *options.captureBrowser : app.BrowserPort();
+        sources.push_back({.kind = CaptureSource::Kind::Browser, .port = port});
+    }
+    for (const std::string& url : options.captureUrls)
+        sources.push_back({.kind = CaptureSource::Kind::Address, .address = url});
+    if (!options.capturePage.empty()) {
+        FileRead page = ReadRegularFile(options.capturePage, kLargestSavedPage);
+        if (page.outcome != FileReadOutcome::Read) {
+            report("no game page read: " + page.error);
+        } else {
+            sources.push_back({.kind = CaptureSource::Kind::Pasted,
+                               .address = options.pageUrl,
+                               .text = std::move(page.bytes)});
+        }
+    }
+    return sources;
+}
+
+// The logins of the command line's pages become accounts, as the imports.
+void CaptureStartupLogins(AppController& app, const AppOptions& options,
+                          const std::function<void(std::string_view)>& report,
+                          std::vector<int>& places,
+                          std::vector<std::weak_ptr<CMainWz3>>& accounts) {
+    HttpClient http;
+    for (const CaptureSource& source : CaptureSources(app, options, report)) {
+        const CaptureOutcome outcome =
+            app.AddCapturedLogins(CaptureGameLogins(source, http), options.saveKey, false);
+        if (outcome.accounts.empty()) report("login capture: no game page found");
+        for (const LoginRecordAdded& added : outcome.accounts) {
+            places.push_back(added.index);
+            accounts.push_back(app.Account(size_t(added.index)));
+        }
+    }
 }
 
 }  // namespace
@@ -40,6 +83,7 @@ std::vector<int> BeginStartupLogins(AppController& app, const AppOptions& option
         places.push_back(added.index);
         imported.push_back(app.Account(size_t(added.index)));
     }
+    CaptureStartupLogins(app, options, report, places, imported);
 
     auto loggedIn = std::make_shared<bool>(false);
     app.SetPeerConnectedHandler(
