@@ -5,7 +5,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <fstream>
 
@@ -14,9 +19,12 @@
 #include "gui/pages/CMyDialog.h"
 #include "gui/pages/FeaturePages.h"
 #include "gui/window/AccountTabs.h"
+#include "gui/window/LoginCaptureDialog.h"
 #include "session/CMainWz3.h"
 #include "session/login/SessionLogin.h"
 #include "session/settings/AccountDocument.h"
+#include "shell/app/AppTexts.h"
+#include "support/WaitUntil.h"
 
 namespace wz3::test {
 namespace {
@@ -250,7 +258,7 @@ TEST_F(MainWindow, TheStoreKeepsTheNewOrderAndForgetsADeletedAccount) {
     EXPECT_TRUE(deleted.expired());
 }
 
-TEST_F(MainWindow, LoginNewAccountImportsALoginRecordAndLogsItIn) {
+TEST_F(MainWindow, TheLoginFileImportAddsALoginRecordAndLogsItIn) {
     Open({StoredAccount("a", "s1", "甲", 10)});
     loginFile = dir / "new.json";
     {
@@ -258,13 +266,13 @@ TEST_F(MainWindow, LoginNewAccountImportsALoginRecordAndLogsItIn) {
         out << R"({"username":"新","server":"s9","flag":"k0123456789012345678901234567890",)"
                R"("time":"1400000000","serverIP":"127.0.0.1","serverPort":"1"})";
     }
-    window->LoginNewAccount();
+    window->ImportLoginFile();
     EXPECT_EQ(boxes.TakeShown(), (std::vector<std::string>{kNoPeer}));
     EXPECT_EQ(app->AccountCount(), 1u);
 
     ConnectPeer();
     boxes.answers = {true};
-    window->LoginNewAccount();
+    window->ImportLoginFile();
     Settle();
     EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"a(s1)", "新(s9)"}));
     EXPECT_EQ(window->Tabs()->currentIndex(), 1);
@@ -275,10 +283,68 @@ TEST_F(MainWindow, LoginNewAccountImportsALoginRecordAndLogsItIn) {
     EXPECT_NE(log.front().find("【连接游戏服务器...】"), std::string::npos);
 
     // The same record again renews the stored account: no new tab, no question.
-    window->LoginNewAccount();
+    window->ImportLoginFile();
     Settle();
     EXPECT_EQ(app->AccountCount(), 2u);
     EXPECT_EQ(boxes.asked.size(), 1u);
+}
+
+TEST_F(MainWindow, LoginNewAccountCapturesAPastedGamePageIntoANewTabThenRenewsIt) {
+    Open({StoredAccount("a", "s1", "甲", 10)});
+    window->LoginNewAccount();
+    EXPECT_EQ(boxes.TakeShown(), (std::vector<std::string>{kNoPeer}));
+    EXPECT_EQ(window->CaptureDialog(), nullptr);
+
+    ConnectPeer();
+    window->LoginNewAccount();
+    LoginCaptureDialog* dialog = window->CaptureDialog();
+    ASSERT_NE(dialog, nullptr);
+    // The browser is the default source, on the usual port.
+    EXPECT_TRUE(dialog->BrowserChoice()->isChecked());
+    EXPECT_EQ(dialog->PortBox()->value(), 9222);
+
+    // A page whose configuration script is out of reach: the account comes
+    // without its server address.
+    dialog->PastedChoice()->setChecked(true);
+    dialog->AddressEdit()->setText(QStringLiteral("http://127.0.0.1:1/game/index.html"));
+    dialog->PageEdit()->setPlainText(QStringLiteral(
+        "<embed FlashVars=\"username=新&flag=k0123456789012345678901234567890&time=1400000000"
+        "&agent=7&server=s9\">"));
+    boxes.answers = {true};
+    auto capture = [&] {
+        dialog->StartCapture();
+        EXPECT_FALSE(dialog->StartButton()->isEnabled());
+        EXPECT_FALSE(window->Control(Cwz3Dlg::kLoginNewId)->isEnabled());
+        ASSERT_TRUE(WaitUntil([&] {
+            window->PumpApplication();
+            Settle();
+            return dialog->StartButton()->isEnabled();
+        }));
+        EXPECT_TRUE(window->Control(Cwz3Dlg::kLoginNewId)->isEnabled());
+    };
+    capture();
+    EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"a(s1)", "新(s9)"}));
+    EXPECT_EQ(window->Tabs()->currentIndex(), 1);
+    ASSERT_EQ(boxes.asked.size(), 1u);  // whether to keep the login key
+    EXPECT_TRUE(SaveKeyShown());
+    EXPECT_EQ(Session(1).Document()["info"]["url"], "http://127.0.0.1:1/game/index.html");
+    EXPECT_FALSE(Session(1).Document()["info"].isMember("serverIP"));
+    ASSERT_GE(dialog->Results()->count(), 1);
+    EXPECT_EQ(dialog->Results()->item(0)->text(), QStringLiteral("新帐号 新(s9)"));
+
+    // The same page again renews the stored account: no new tab, no question.
+    window->ShowAccount(0);
+    capture();
+    EXPECT_EQ(app->AccountCount(), 2u);
+    EXPECT_EQ(window->Tabs()->currentIndex(), 1);
+    EXPECT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(dialog->Results()->item(0)->text(), QStringLiteral("已更新 新(s9)"));
+
+    // A page without the game: the notice, and nothing changes.
+    dialog->PageEdit()->setPlainText(QStringLiteral("<html>nothing here</html>"));
+    capture();
+    EXPECT_EQ(app->AccountCount(), 2u);
+    EXPECT_EQ(boxes.TakeShown(), (std::vector<std::string>{std::string(kNoGamePageFound)}));
 }
 
 TEST_F(MainWindow, TheRunTimeLineCountsFromTheStart) {

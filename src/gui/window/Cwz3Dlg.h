@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -37,7 +38,10 @@ class CMainWz3;
 class Clock;
 class FeaturePages;
 class GlobalHotKey;
+class LoginCaptureDialog;
 class MessageBoxes;
+struct CaptureOutcome;
+struct CaptureSource;
 class WindowNamePrompt;
 
 // What the main window is given besides the application.
@@ -49,7 +53,8 @@ struct WindowServices {
     WindowTimerFactory timers;
     // The debug page joins the pages (--debug).
     bool debugPage = false;
-    // "登录新帐号": the login record file to import, or an empty path.
+    // "从登录信息文件导入..." of "登录新帐号": the login record file to
+    // import, or an empty path.
     std::function<std::filesystem::path()> chooseLoginFile;
     // The program ends (the exit has saved the store).
     std::function<void()> quit;
@@ -110,7 +115,18 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
                                          const std::function<void(std::string_view)>& report);
 
     // ---- The account buttons
-    void LoginNewAccount();     // "登录新帐号"
+    // "登录新帐号": the capture's dialog, where the user chooses where the
+    // game pages are read from.
+    void LoginNewAccount();
+    // The dialog's "开始读取": the pages of `source` are read off the
+    // window's thread, button 1030 waits; the accounts found come in
+    // through LoginsCaptured. False when no capture started.
+    bool CaptureLogins(const CaptureSource& source);
+    // The dialog's "从登录信息文件导入...": a login record file becomes an
+    // account (or renews the stored one) and logs in.
+    void ImportLoginFile();
+    // The dialog, once opened.
+    LoginCaptureDialog* CaptureDialog() const { return captureDialog_; }
     void LogInOrOut();          // "登录帐号" / "退出登录"
     void StartAutomation();     // "启动挂机"
     void LogInAll();            // "全部登录挂机"
@@ -220,6 +236,9 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     void UpdateLoginCaption();
     // "是否保存该帐号的登录key？": a new account keeps its key on yes.
     void AskToKeepLoginKey(CMainWz3& session);
+    // A capture has added or updated its accounts: their tabs, the last one
+    // shown, the key question once for each new account.
+    void LoginsCaptured(const CaptureOutcome& outcome);
     void FinishExit();
 
     AppController& app_;
@@ -246,6 +265,7 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     QLabel* gameDataBanner_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QTimer* pumpTimer_ = nullptr;
+    QPointer<LoginCaptureDialog> captureDialog_;
 
     // The application's accounts in tab order, and each one's view.
     std::vector<std::shared_ptr<CMainWz3>> accounts_;

@@ -10,6 +10,7 @@
 #include "gui/pages/FeaturePages.h"
 #include "gui/window/AccountTabs.h"
 #include "gui/window/Cwz3Dlg.h"
+#include "gui/window/LoginCaptureDialog.h"
 #include "protocol/net/BridgeServer.h"
 #include "session/CMainWz3.h"
 #include "session/settings/AccountDocument.h"
@@ -125,6 +126,44 @@ bool Cwz3Dlg::PeerReady() {
 }
 
 void Cwz3Dlg::LoginNewAccount() {
+    if (!PeerReady()) return;
+    if (!captureDialog_) {
+        LoginCaptureDialog::Actions actions;
+        actions.capture = [this](const CaptureSource& source) { return CaptureLogins(source); };
+        actions.importFile = [this] { ImportLoginFile(); };
+        captureDialog_ = new LoginCaptureDialog(app_.BrowserPort(), std::move(actions), this);
+    }
+    captureDialog_->show();
+    captureDialog_->raise();
+}
+
+bool Cwz3Dlg::CaptureLogins(const CaptureSource& source) {
+    QPointer<Cwz3Dlg> window(this);
+    const CaptureStart start = app_.CaptureGameLogin(source, [window](const CaptureOutcome& outcome) {
+        if (window) window->LoginsCaptured(outcome);
+    });
+    if (start != CaptureStart::Started) return false;
+    // One capture at a time; the outcome enables the button again.
+    if (QWidget* button = controls_[kLoginNewId]) button->setEnabled(false);
+    return true;
+}
+
+void Cwz3Dlg::LoginsCaptured(const CaptureOutcome& outcome) {
+    if (QWidget* button = controls_[kLoginNewId]) button->setEnabled(true);
+    SyncAccounts();
+    if (!outcome.accounts.empty()) ShowAccount(outcome.accounts.back().index);
+    std::set<int> asked;
+    for (const LoginRecordAdded& added : outcome.accounts) {
+        const std::shared_ptr<CMainWz3> session = app_.Account(size_t(added.index));
+        if (!added.added || !session || !asked.insert(added.index).second) continue;
+        ShowAccount(added.index);
+        AskToKeepLoginKey(*session);
+    }
+    if (!outcome.accounts.empty()) ShowAccount(outcome.accounts.back().index);
+    if (captureDialog_) captureDialog_->ShowOutcome(outcome);
+}
+
+void Cwz3Dlg::ImportLoginFile() {
     if (!PeerReady() || !services_.chooseLoginFile) return;
     const std::filesystem::path file = services_.chooseLoginFile();
     if (file.empty()) return;

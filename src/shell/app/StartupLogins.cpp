@@ -29,18 +29,16 @@ std::vector<CaptureSource> CaptureSources(const AppController& app, const AppOpt
     std::vector<CaptureSource> sources;
     if (options.captureBrowser) {
         const uint16_t port = *options.captureBrowser ? *options.captureBrowser : app.BrowserPort();
-        sources.push_back({.kind = CaptureSource::Kind::Browser, .port = port});
+        sources.push_back(CaptureSource::Browser(port));
     }
     for (const std::string& url : options.captureUrls)
-        sources.push_back({.kind = CaptureSource::Kind::Address, .address = url});
+        sources.push_back(CaptureSource::Address(url));
     if (!options.capturePage.empty()) {
         FileRead page = ReadRegularFile(options.capturePage, kLargestSavedPage);
         if (page.outcome != FileReadOutcome::Read) {
             report("no game page read: " + page.error);
         } else {
-            sources.push_back({.kind = CaptureSource::Kind::Pasted,
-                               .address = options.pageUrl,
-                               .text = std::move(page.bytes)});
+            sources.push_back(CaptureSource::Pasted(std::move(page.bytes), options.pageUrl));
         }
     }
     return sources;

@@ -24,6 +24,14 @@ struct CaptureSource {
     uint16_t port = kDefaultBrowserPort;
     std::string address;
     std::string text;
+
+    static CaptureSource Browser(uint16_t port) { return {Kind::Browser, port, {}, {}}; }
+    static CaptureSource Address(std::string address) {
+        return {Kind::Address, kDefaultBrowserPort, std::move(address), {}};
+    }
+    static CaptureSource Pasted(std::string text, std::string address) {
+        return {Kind::Pasted, kDefaultBrowserPort, std::move(address), std::move(text)};
+    }
 };
 
 // What a capture found: one login record per browser tab (or page) with a

@@ -104,7 +104,7 @@ class LoginCaptureWeb : public WebFixture {
 
 TEST_F(LoginCaptureWeb, ATypedPortalAddressFindsTheGameInItsFrame) {
     const CapturedLogins found = CaptureGameLogins(
-        {.kind = CaptureSource::Kind::Address, .address = Url("/game/s1/demo1.html")}, http);
+        CaptureSource::Address(Url("/game/s1/demo1.html")), http);
     ASSERT_EQ(found.logins.size(), 1u);
     EXPECT_TRUE(found.problems.empty());
     const Json::Value& login = found.logins[0];
@@ -113,7 +113,7 @@ TEST_F(LoginCaptureWeb, ATypedPortalAddressFindsTheGameInItsFrame) {
     EXPECT_EQ(login["serverPort"], "4321");
 
     const CapturedLogins missing = CaptureGameLogins(
-        {.kind = CaptureSource::Kind::Address, .address = Url("/game/s1/nobody.html")}, http);
+        CaptureSource::Address(Url("/game/s1/nobody.html")), http);
     EXPECT_TRUE(missing.logins.empty());
     ASSERT_EQ(missing.problems.size(), 1u);
     EXPECT_NE(missing.problems[0].find("nobody.html"), std::string::npos);
@@ -155,7 +155,7 @@ TEST_F(LoginCaptureWeb, PastedTextInGbkOrUtf8GivesTheNameInUtf8) {
     const std::string address = Url("/game/s1/play/x.html");
     for (const std::string& text : {Embed("关羽"), Utf8ToAnsi(Embed("关羽"))}) {
         const CapturedLogins found = CaptureGameLogins(
-            {.kind = CaptureSource::Kind::Pasted, .address = address, .text = text}, http);
+            CaptureSource::Pasted(text, address), http);
         ASSERT_EQ(found.logins.size(), 1u);
         EXPECT_EQ(found.logins[0]["username"], "关羽");
         EXPECT_EQ(found.logins[0]["serverPort"], "4321");
