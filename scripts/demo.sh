@@ -5,8 +5,11 @@
 #
 # Sets up and builds, starts wz3-sim with a demo world of N accounts (3 by
 # default; --start sets the world's server clock, so that an evening event can
-# be watched at any hour), imports the accounts' login records into the
-# demo's data folder with their login keys kept, and starts wz3 logging every
+# be watched at any hour), and starts wz3 with the accounts captured from
+# their game pages on the world's web side, as a player adds them: a headless
+# Chromium with remote debugging opens the pages and wz3 reads them from it
+# (--capture-browser), or, without Chromium, wz3 opens the page addresses
+# itself (--capture-url). The login keys are kept, and wz3 logs every
 # account in: its window when a display is available, else `wz3 --headless`,
 # which shows the accounts' logs. The client fetches its game data from the
 # world's content server (the version script, then the data resource, decoded
@@ -26,7 +29,7 @@ while [ $# -gt 0 ]; do
     --accounts) accounts=${2:?--accounts needs a number}; shift 2 ;;
     --start) start=${2:?--start needs "YYYY-MM-DD HH:MM:SS"}; shift 2 ;;
     --folder) demo=${2:?--folder needs a folder}; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo: unknown argument: $1 (scripts/demo.sh --help lists them)" >&2; exit 2 ;;
   esac
 done
@@ -49,11 +52,14 @@ fi
 mkdir -p "$demo/data" "$demo/logins"
 demo=$(cd "$demo" && pwd)
 sim_pid=""
+browser_pid=""
 finish() {
-  if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
+  for pid in $browser_pid $sim_pid; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
   echo "demo: the accounts (with their login keys), logs and world output are kept in $demo;"
   echo "demo: scripts/demo.sh --folder \"$demo\" runs this demo again"
 }
@@ -97,15 +103,37 @@ echo "demo: wz3-sim runs the game world on 127.0.0.1:$(sed -n 's/^game-port //p'
 game_page="http://127.0.0.1:$(sed -n 's/^web-port //p' "$demo/sim.out")/"
 echo "demo: the game's page host and content server are at $game_page"
 
-imports=()
-records=0
-for record in "$demo"/logins/*.json; do
-  imports+=(--import-login "$record")
-  records=$((records + 1))
-done
+# Every account's game page, as a player opens the game in a browser.
+mapfile -t pages < <(sed -n 's/^game-page [^ ]* //p' "$demo/sim.out")
+records=${#pages[@]}
+captures=()
 if [ "$port" != 0 ]; then
   echo "demo: logging the $records stored accounts in again with their kept login keys"
-  imports=()
+elif chromium=$(command -v chromium || command -v chromium-browser); then
+  # The browser's sandbox refuses to run as root.
+  sandbox=()
+  [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
+  rm -rf "$demo/browser"
+  "$chromium" --headless=new --remote-debugging-port=0 --user-data-dir="$demo/browser" \
+    --no-first-run --disable-gpu ${sandbox[@]+"${sandbox[@]}"} "${pages[@]}" \
+    >"$demo/browser.out" 2>&1 &
+  browser_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$demo/browser/DevToolsActivePort" ] && break
+    sleep 0.1
+  done
+  browser_port=$(head -n 1 "$demo/browser/DevToolsActivePort" 2>/dev/null || true)
+  if [ -n "$browser_port" ]; then
+    # The pages load their game frame meanwhile.
+    sleep 2
+    echo "demo: headless Chromium shows the $records game pages; wz3 captures their logins" \
+         "from it (remote debugging port $browser_port)"
+    captures=(--capture-browser "$browser_port")
+  fi
+fi
+if [ "$port" = 0 ] && [ ${#captures[@]} -eq 0 ]; then
+  echo "demo: no Chromium; wz3 captures the logins from the $records game page addresses"
+  for page in "${pages[@]}"; do captures+=(--capture-url "$page"); done
 fi
 # The window when there is a display to show it on, headless otherwise.
 mode=(--headless)
@@ -119,4 +147,4 @@ fi
 # Ctrl+C reaches every program of the demo; wz3 disconnects and saves first.
 "$bin/wz3" "${mode[@]}" --data-dir "$demo/data" --bridge-port 0 --game-page "$game_page" \
   --login-all --save-key \
-  ${imports[@]+"${imports[@]}"}
+  ${captures[@]+"${captures[@]}"}

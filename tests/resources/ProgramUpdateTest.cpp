@@ -181,10 +181,11 @@ TEST(WebSettingsTest, TheFileIsReadAndTheCommandLineWins) {
     const std::filesystem::path& dir = folder.path();
     EXPECT_EQ(LoadWebSettings(dir).settings.gamePage, "");
     EXPECT_EQ(LoadWebSettings(dir).settings.checkSeconds, 3600);
+    EXPECT_EQ(LoadWebSettings(dir).settings.browserPort, 9222);
     {
         std::ofstream(dir / kWebSettingsFile)
             << R"({"gamePage":"http://game.example/","versionPage":"http://maker.example/v.txt",)"
-            << R"("hostingBase":"http://pan.example","checkSeconds":5})";
+            << R"("hostingBase":"http://pan.example","checkSeconds":5,"browserPort":9333})";
     }
     WebSettingOverrides overrides;
     overrides.gamePage = "http://other.example/";
@@ -194,8 +195,11 @@ TEST(WebSettingsTest, TheFileIsReadAndTheCommandLineWins) {
     EXPECT_EQ(loaded.settings.versionPage, "http://maker.example/v.txt");
     EXPECT_EQ(loaded.settings.hostingBase, "http://pan.example");
     EXPECT_EQ(loaded.settings.checkSeconds, 5);
+    EXPECT_EQ(loaded.settings.browserPort, 9333);
 
-    for (const char* bad : {"[1]", R"({"gamePage":3})", R"({"checkSeconds":0})", "{"}) {
+    for (const char* bad : {"[1]", R"({"gamePage":3})", R"({"checkSeconds":0})", "{",
+                            R"({"browserPort":0})", R"({"browserPort":65536})",
+                            R"({"browserPort":"9222"})"}) {
         std::ofstream(dir / kWebSettingsFile) << bad;
         const LoadedWebSettings read = LoadWebSettings(dir);
         EXPECT_NE(read.problem, "") << bad;

@@ -21,7 +21,8 @@ constexpr const char* kFooter =
     "--cdn-root, --version-page and --update-key may also stand in DIR/web.json as\n"
     "\"gamePage\", \"cdnRoot\", \"versionPage\" and \"updateKey\", with \"hostingBase\"\n"
     "(the file-hosting service of the version page) and \"checkSeconds\" (how often\n"
-    "to look for new versions, 3600 by default).\n"
+    "to look for new versions, 3600 by default) and \"browserPort\" (the port of\n"
+    "--capture-browser without PORT, 9222 by default).\n"
     "SIGINT and SIGTERM disconnect every account, save the account store and end wz3.";
 
 // At most an hour between two accounts connecting.

@@ -135,6 +135,32 @@ TEST(AppOptions, DefaultsLeaveTheChoicesToTheProgram) {
     EXPECT_FALSE(parsed.options.loginSpacingMs.has_value());
 }
 
+TEST(AppOptions, CaptureSourcesWithTheBrowsersPortOptional) {
+    struct Case {
+        std::vector<const char*> args;
+        std::optional<uint16_t> browser;
+        std::vector<std::string> urls;
+    };
+    const Case cases[] = {
+        {{"wz3"}, std::nullopt, {}},
+        {{"wz3", "--capture-browser"}, 0, {}},
+        {{"wz3", "--capture-browser", "--headless"}, 0, {}},
+        {{"wz3", "--capture-browser", "9333"}, 9333, {}},
+        {{"wz3", "--capture-browser=9444", "--capture-url", "a", "--capture-url=b"}, 9444, {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        const ParsedAppOptions parsed = ParseAppOptions(int(c.args.size()), c.args.data());
+        ASSERT_EQ(parsed.error, "") << c.args.size();
+        EXPECT_EQ(parsed.options.captureBrowser, c.browser) << c.args.size();
+        EXPECT_EQ(parsed.options.captureUrls, c.urls) << c.args.size();
+    }
+    const std::vector<const char*> page = {"wz3", "--capture-page", "p.html", "--page-url", "http://h/x"};
+    const ParsedAppOptions parsed = ParseAppOptions(int(page.size()), page.data());
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.capturePage, "p.html");
+    EXPECT_EQ(parsed.options.pageUrl, "http://h/x");
+}
+
 TEST(AppOptions, TheRestartAfterACrashLeavesOutTheOneTimeSteps) {
     const std::vector<const char*> args = {"wz3",
                                            "--headless",
@@ -147,6 +173,14 @@ TEST(AppOptions, TheRestartAfterACrashLeavesOutTheOneTimeSteps) {
                                            "--import-login",
                                            "--login-all",
                                            "--import-login=c.json",
+                                           "--capture-browser",
+                                           "9333",
+                                           "--capture-url",
+                                           "http://h/p.html",
+                                           "--capture-browser",
+                                           "--capture-page=p.html",
+                                           "--page-url",
+                                           "http://h/p.html",
                                            "--bridge-port",
                                            "0"};
     EXPECT_EQ(RestartArguments(int(args.size()), args.data()),
@@ -174,6 +208,11 @@ TEST(AppOptions, RefusesWhatItCannotUse) {
         {"extra"},
         {"--import-login", "a.json", "b.json"},
         {"--data-dir="},
+        {"--capture-browser", "70000"},
+        {"--capture-browser", "x"},
+        {"--capture-url", ""},
+        {"--capture-page", "p.html"},
+        {"--page-url", "http://h/p.html"},
     };
     for (const auto& args : refused) {
         const ParsedAppOptions parsed = Parse(args);
