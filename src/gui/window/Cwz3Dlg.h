@@ -126,7 +126,7 @@ class Cwz3Dlg final : public QWidget, public AccountDisplay, public RunningMarks
     // account (or renews the stored one) and logs in.
     void ImportLoginFile();
     // The dialog, once opened.
-    LoginCaptureDialog* CaptureDialog() const { return captureDialog_; }
+    LoginCaptureDialog* CaptureDialog() const;
     void LogInOrOut();          // "登录帐号" / "退出登录"
     void StartAutomation();     // "启动挂机"
     void LogInAll();            // "全部登录挂机"

@@ -137,6 +137,10 @@ void Cwz3Dlg::LoginNewAccount() {
     captureDialog_->raise();
 }
 
+LoginCaptureDialog* Cwz3Dlg::CaptureDialog() const {
+    return captureDialog_;
+}
+
 bool Cwz3Dlg::CaptureLogins(const CaptureSource& source) {
     QPointer<Cwz3Dlg> window(this);
     const CaptureStart start = app_.CaptureGameLogin(source, [window](const CaptureOutcome& outcome) {
