@@ -42,7 +42,8 @@ class LoginCapture : public ::testing::Test {
   protected:
     void SetUp() override {
         const std::filesystem::path logins = base.path() / "logins";
-        ASSERT_TRUE(sim.Start({"--demo-accounts", "1", "--write-logins", logins.string()}));
+        ASSERT_TRUE(sim.Start({"--demo-accounts", "1", "--data-scale", "0.004", "--write-logins",
+                               logins.string()}));
         for (const std::string& line : sim.startLines()) {
             if (line.starts_with("game-page demo1.s1 ")) page = line.substr(19);
         }
@@ -57,8 +58,13 @@ class LoginCapture : public ::testing::Test {
     // The client with the account's page captured from `source`, until the
     // account has logged in.
     void CaptureAndLogIn(const std::vector<std::string>& source) {
-        std::vector<std::string> arguments = {"--headless", "--data-dir", (base.path() / "data").string(),
-                                              "--bridge-port", "0"};
+        // The game's page host is one that does not answer: the captured
+        // page's host would otherwise bring the world's game data and main
+        // movie, and the new movie a restart, which this test is not about.
+        std::vector<std::string> arguments = {"--headless",    "--data-dir",
+                                              (base.path() / "data").string(),
+                                              "--bridge-port", "0",
+                                              "--game-page",   "http://127.0.0.1:1/"};
         arguments.insert(arguments.end(), source.begin(), source.end());
         ASSERT_TRUE(client.Start(arguments));
         ASSERT_TRUE(client.WaitForText("wz3: captured the new account demo1(s1)", 30000))
