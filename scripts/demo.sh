@@ -115,7 +115,7 @@ elif chromium=$(command -v chromium || command -v chromium-browser); then
   [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
   rm -rf "$demo/browser"
   "$chromium" --headless=new --remote-debugging-port=0 --user-data-dir="$demo/browser" \
-    --no-first-run --disable-gpu ${sandbox[@]+"${sandbox[@]}"} "${pages[@]}" \
+    --no-first-run --disable-gpu ${sandbox[@]+"${sandbox[@]}"} "${pages[0]}" \
     >"$demo/browser.out" 2>&1 &
   browser_pid=$!
   for _ in $(seq 100); do
@@ -124,6 +124,15 @@ elif chromium=$(command -v chromium || command -v chromium-browser); then
   done
   browser_port=$(head -n 1 "$demo/browser/DevToolsActivePort" 2>/dev/null || true)
   if [ -n "$browser_port" ]; then
+    # Headless Chromium opens one page from its command line; the others
+    # are new tabs asked for on its debugging port.
+    for page in "${pages[@]:1}"; do
+      exec 3<>"/dev/tcp/127.0.0.1/$browser_port"
+      printf 'PUT /json/new?%s HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' "$page" >&3
+      # The answer's first line is enough: the browser keeps the connection.
+      IFS= read -r -t 5 _ <&3 || true
+      exec 3<&-
+    done
     # The pages load their game frame meanwhile.
     sleep 2
     echo "demo: headless Chromium shows the $records game pages; wz3 captures their logins" \
