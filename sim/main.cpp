@@ -22,6 +22,12 @@
 // ones a client loading that data set sees. --write-game-data DIR writes that
 // data set (local.o, localData.kqx) into DIR for the client and prints
 // "game-data DIR".
+//
+// --time-scale N runs the server clock N times as fast from --time-origin
+// (the start unless given), so that a day of the world passes in minutes;
+// a client given the same scale and origin keeps the same time. --ledger
+// FILE appends the world's record of each player's wallet changes, kept
+// across restarts of the world.
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -36,6 +42,7 @@
 #include "cli/CommandLine.h"
 #include "gamedata-gen/GameDataGenerator.h"
 #include "protocol/Clock.h"
+#include "protocol/ScaledClock.h"
 #include "protocol/Json.h"
 #include "web/WebControl.h"
 #include "web/WebServer.h"
@@ -59,6 +66,9 @@ struct Options {
     std::string loginDir;
     double dataScale = 1.0;
     std::string gameDataDir;
+    double timeScale = 1.0;
+    std::optional<int64_t> timeOrigin;
+    std::string ledger;
 };
 
 constexpr unsigned kMostDemoAccounts = 1000;
@@ -103,6 +113,22 @@ void DescribeOptions(CLI::App& app, Options& o) {
                    "(default 1; the client must load the same scale)")
         ->type_name("X")
         ->check(CLI::Range(0.000001, 10.0));
+    app.add_option("--time-scale", o.timeScale,
+                   "run the server clock N times as fast (give the\n"
+                   "client the same --time-scale and --time-origin)")
+        ->type_name("N")
+        ->check(CLI::Range(1.0, 10000.0));
+    app.add_option("--time-origin", o.timeOrigin,
+                   "the moment (ms since 1970) from which the faster\n"
+                   "clock runs (default: the start); printed as\n"
+                   "\"time-origin MS\"")
+        ->type_name("MS")
+        ->check(CLI::Range(int64_t(0), int64_t(253402300799999)));
+    app.add_option("--ledger", o.ledger,
+                   "append each wallet change of a player's request to\n"
+                   "FILE as a JSON line (account, server day, changes)")
+        ->type_name("FILE")
+        ->check(wz3::NotEmpty("a file"));
     app.add_option("--write-game-data", o.gameDataDir,
                    "write that game data (local.o, localData.kqx) into\n"
                    "DIR, the client's data folder")
@@ -171,7 +197,17 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    wz3::sim::SimWorld world(wz3::SystemClock::Instance(), {o.dataScale});
+    wz3::SystemClock& machine = wz3::SystemClock::Instance();
+    const int64_t timeOrigin = o.timeOrigin.value_or(machine.WallMs());
+    wz3::ScaledClock scaled(machine, o.timeScale, timeOrigin);
+    wz3::Clock& base = o.timeScale > 1.0 ? static_cast<wz3::Clock&>(scaled) : machine;
+    wz3::sim::SimWorld world(base, {o.dataScale});
+    if (!o.ledger.empty()) {
+        if (std::string error = world.ledger().AppendTo(o.ledger); !error.empty()) {
+            std::fprintf(stderr, "wz3-sim: %s\n", error.c_str());
+            return 1;
+        }
+    }
     if (!o.start.empty() && !world.clock().SetLocal(o.start)) return Usage("bad --start");
     if (o.demoAccounts > 0) {
         wz3::sim::AddDemoAccounts(world.accounts(), int(o.demoAccounts),
@@ -224,6 +260,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("game-port %u\n", unsigned(server.port()));
+    if (o.timeScale > 1.0) std::printf("time-origin %lld\n", static_cast<long long>(timeOrigin));
     if (o.controlPort) std::printf("control-port %u\n", unsigned(control.port()));
     if (!o.loginDir.empty()) std::printf("logins %s\n", o.loginDir.c_str());
     if (!o.gameDataDir.empty()) std::printf("game-data %s\n", o.gameDataDir.c_str());

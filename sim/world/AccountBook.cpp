@@ -85,13 +85,20 @@ LoginResult AccountBook::Login(uint32_t connection, const std::string& accountTe
     return result;
 }
 
+void AccountBook::SetWalletWatcher(WalletWatcher watcher) {
+    std::lock_guard lock(mutex_);
+    walletWatcher_ = std::move(watcher);
+}
+
 bool AccountBook::WithAccount(uint32_t connection, const std::function<void(SimAccount&)>& use) {
     std::lock_guard lock(mutex_);
     for (const auto& [text, on] : onlineOn_) {
         if (on != connection) continue;
         for (SimAccount& held : accounts_) {
             if (held.AccountText() == text) {
+                const SimWallet before = held.player.wallet;
                 use(held);
+                if (walletWatcher_) walletWatcher_(held, before);
                 return true;
             }
         }

@@ -78,6 +78,10 @@ class AccountBook {
     void ReserveName(std::string name);
     // The connection closed: its account is no longer logged in there.
     void ConnectionClosed(uint32_t connection);
+    // Told, under the book's lock, of each wallet a WithAccount changed,
+    // with the balances it had before.
+    using WalletWatcher = std::function<void(const SimAccount& after, const SimWallet& before)>;
+    void SetWalletWatcher(WalletWatcher watcher);
 
   private:
     bool NameTakenLocked(const std::string& name, const std::string& exceptAccount) const;
@@ -86,6 +90,7 @@ class AccountBook {
     std::vector<SimAccount> accounts_;
     std::map<std::string, uint32_t> onlineOn_;  // account text -> connection
     std::set<std::string> reserved_;
+    WalletWatcher walletWatcher_;
 };
 
 // A fresh login key: kKeyLength letters and digits from the system's random

@@ -283,6 +283,8 @@ every answer has "ok" and, when it is false, "error":
   {"op":"waitRequests","code":"0_2","count":1,"timeoutMs":5000}
   {"op":"setTime","local":"2026-01-01 20:00:00"} or {"op":"setTime","ms":...}
   {"op":"time"}                             -> "ms"
+  {"op":"ledger"}  -> "ledger":{account:{day:{"银两":n,...}}}: the wallet
+                      changes the players' requests made, by server day
   {"op":"addAccount","username":"u","server":"s1","key":"...","time":"...",
    "role":true,"name":"赵云","level":30}     -> "info", the login record (a key and
         time are made when not given; without "name" a new character without one)
@@ -396,6 +398,11 @@ Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
     if (op == "time") {
         Json::Value answer = Done();
         answer["ms"] = Json::Int64(server.world().clock().NowMs());
+        return answer;
+    }
+    if (op == "ledger") {
+        Json::Value answer = Done();
+        answer["ledger"] = server.world().ledger().Sums();
         return answer;
     }
     if (op == "addAccount") return AddAccount(server, command);

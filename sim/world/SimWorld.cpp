@@ -1,5 +1,7 @@
 #include "world/SimWorld.h"
 
+#include <ctime>
+
 #include "world/modules/Modules.h"
 
 namespace wz3::sim {
@@ -12,6 +14,12 @@ SimWorld::SimWorld(Clock& base, SimWorldOptions options)
              }).share()),
       sieges_(base) {
     RegisterBuiltinModules(*this);
+    accounts_.SetWalletWatcher([this](const SimAccount& after, const SimWallet& before) {
+        const std::tm local = clock_.base().LocalTime(std::time_t(clock_.NowMs() / 1000));
+        char day[16] = "?";
+        if (local.tm_year != -1) std::strftime(day, sizeof day, "%Y-%m-%d", &local);
+        ledger_.Record(after.AccountText(), day, before, after.player.wallet);
+    });
 }
 
 WorldPace SimWorld::pace() const {

@@ -10,6 +10,7 @@
 #include "world/ModuleTable.h"
 #include "world/Siege.h"
 #include "world/SimClock.h"
+#include "world/WalletLedger.h"
 
 namespace wz3::sim {
 
@@ -40,6 +41,8 @@ class SimWorld {
     AccountBook& accounts() { return accounts_; }
     // The evening siege of each game server.
     Sieges& sieges() { return sieges_; }
+    // What each account gained and spent, by server day.
+    WalletLedger& ledger() { return ledger_; }
     // The data set is made on a thread of its own, so that a large one does
     // not hold up the start; the first use waits for it.
     const GameRules& rules() const { return *rules_.get(); }
@@ -58,6 +61,7 @@ class SimWorld {
     mutable std::mutex paceMutex_;
     WorldPace pace_;
     ModuleTable modules_;
+    WalletLedger ledger_;
     AccountBook accounts_;
     Sieges sieges_;
 };

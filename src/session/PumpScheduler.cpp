@@ -1,5 +1,7 @@
 #include "session/PumpScheduler.h"
 
+#include "protocol/ScaledClock.h"
+
 #include <algorithm>
 
 namespace wz3 {
@@ -221,7 +223,7 @@ void PumpScheduler::ThreadLoop() {
                 wakeTick == kNoPass ? kLongestSleepMs : std::min(wakeTick - now, kLongestSleepMs);
             leaderWaiting_ = true;
             leaderWakeTick_ = wakeTick;
-            leaderCv_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(sleepMs, 1)));
+            leaderCv_.wait_for(lock, MachineWait(clock_, std::max<int64_t>(sleepMs, 1)));
             leaderWaiting_ = false;
             continue;
         }

@@ -80,9 +80,10 @@ AppController::AppController(AppControllerConfig config)
         if (!exiting_) timers_.Arm(kCodecPeerTimer, kCodecPeerReloadMs, kCodecPeerReloadMs);
     };
     callbacks.resourceDecoded = [this](const ResourceResult& result) { OnResourceDecoded(result); };
-    bridge_ = std::make_unique<BridgeServer>(registry_, clock_, config_.bridge, callbacks);
+    Clock& machine = config_.machineClock ? *config_.machineClock : clock_;
+    bridge_ = std::make_unique<BridgeServer>(registry_, machine, config_.bridge, callbacks);
     connectionContext_ = std::make_unique<GameConnectionContext>(
-        GameConnectionContext{*pool_, *bridge_, pushFilter_, traceEnabled_, &clock_});
+        GameConnectionContext{*pool_, *bridge_, pushFilter_, traceEnabled_, &machine});
     StartWeb();
 }
 

@@ -52,8 +52,15 @@ class RunningMarks;
 struct AppControllerConfig {
     // The folder of data.o, ver.o, err.o, local.o and the logs.
     std::filesystem::path dataDir;
-    // Required; the machine's clock outside tests.
+    // Required; the machine's clock outside tests, a ScaledClock over it when
+    // time runs faster. The sessions, their pump, the application's timers
+    // (store save, login turns, crash recovery, exit) and the web checks run
+    // on it.
     Clock* clock = nullptr;
+    // The clock of waits for the machine's own parts, which do not speed up
+    // with the game: the codec peer's no-reply limit and a stalled game
+    // connection's send limit. Null: `clock`.
+    Clock* machineClock = nullptr;
     BridgeOptions bridge;
     // The codec peer's command; empty: an outside peer connects by itself.
     std::vector<std::string> codecCommand;

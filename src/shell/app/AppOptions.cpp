@@ -27,6 +27,10 @@ constexpr const char* kFooter =
 
 // At most an hour between two accounts connecting.
 constexpr int64_t kLongestLoginSpacingMs = 3600000;
+// A day in under ten seconds is as fast as a pump of 10 ms steps can follow.
+constexpr double kFastestTimeScale = 10000;
+// The end of the year 9999.
+constexpr int64_t kLatestTimeOriginMs = 253402300799999;
 
 // The options of wz3, one statement each; `o` receives what the command line
 // says. Descriptions break their lines themselves (the formatter indents).
@@ -100,6 +104,18 @@ void DescribeOptions(CLI::App& app, AppOptions& o) {
                    "a reconnection's turn (default 1000, at most an hour)")
         ->type_name("N")
         ->check(CLI::Range(int64_t(0), kLongestLoginSpacingMs));
+    app.add_option("--time-scale", o.timeScale,
+                   "with --headless: run the program's clock N times as\n"
+                   "fast (timers, server clock, rate limits, day rollover),\n"
+                   "for a wz3-sim run with the same --time-scale")
+        ->type_name("N")
+        ->check(CLI::Range(1.0, kFastestTimeScale));
+    app.add_option("--time-origin", o.timeOrigin,
+                   "with --time-scale: the moment (ms since 1970) from\n"
+                   "which the faster clock runs (default: the start);\n"
+                   "give wz3-sim the same one")
+        ->type_name("MS")
+        ->check(CLI::Range(int64_t(0), kLatestTimeOriginMs));
     app.add_flag("--debug", o.debug, "show the debug page in the window");
     app.add_option("--game-page", o.web.gamePage,
                    "the game's page host, whose version scripts name the\n"
@@ -147,7 +163,8 @@ std::filesystem::path DataDirOf(const AppOptions& options) {
     return options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
 }
 
-std::vector<std::string> RestartArguments(int argc, const char* const* argv) {
+std::vector<std::string> RestartArguments(int argc, const char* const* argv,
+                                          std::optional<int64_t> timeOriginMs) {
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -155,7 +172,8 @@ std::vector<std::string> RestartArguments(int argc, const char* const* argv) {
             arguments.emplace_back(arg);
             continue;
         }
-        // The one-time steps: logins come from err.o in the new copy.
+        // The one-time steps: logins come from err.o in the new copy; the
+        // time origin goes at the end.
         if (arg == "--capture-browser") {
             // Its port is optional: a next argument that is no option is it.
             const std::string_view next = i + 1 < argc ? argv[i + 1] : "";
@@ -164,15 +182,17 @@ std::vector<std::string> RestartArguments(int argc, const char* const* argv) {
             continue;
         }
         if (arg == "--import-login" || arg == "--capture-url" || arg == "--capture-page" ||
-            arg == "--page-url") {
+            arg == "--page-url" || arg == "--time-origin") {
             ++i;
             continue;
         }
         if (arg == "--login-all" || arg.starts_with("--import-login=") ||
-            arg.starts_with("--capture-") || arg.starts_with("--page-url="))
+            arg.starts_with("--capture-") || arg.starts_with("--page-url=") ||
+            arg.starts_with("--time-origin="))
             continue;
         arguments.emplace_back(arg);
     }
+    if (timeOriginMs) arguments.push_back("--time-origin=" + std::to_string(*timeOriginMs));
     return arguments;
 }
 
@@ -189,6 +209,12 @@ ParsedAppOptions ParseAppOptions(int argc, const char* const* argv) {
     if (parsed.error.empty() &&
         parsed.options.capturePage.empty() != parsed.options.pageUrl.empty())
         parsed.error = "--capture-page and --page-url go together: the page and where it came from";
+    const AppOptions& o = parsed.options;
+    if (parsed.error.empty() && !o.help) {
+        // The window's timers and clocks stay the machine's.
+        if (o.timeScale && !o.headless) parsed.error = "--time-scale needs --headless";
+        if (o.timeOrigin && !o.timeScale) parsed.error = "--time-origin needs --time-scale";
+    }
     return parsed;
 }
 

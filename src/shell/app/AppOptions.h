@@ -48,6 +48,13 @@ struct AppOptions {
     std::optional<int64_t> loginSpacingMs;
     // The most a reconnection's turn is put off at random; nothing: 1 s.
     std::optional<int64_t> reconnectJitterMs;
+    // Headless only: the program's clock runs this many times as fast as the
+    // machine's (for a simulated world run at the same scale); nothing: 1.
+    std::optional<double> timeScale;
+    // The machine's wall time in ms since 1970 at which the faster clock and
+    // the machine's agreed; nothing: the start of this program. A world and
+    // its clients given the same origin read the same time.
+    std::optional<int64_t> timeOrigin;
     // The window shows the debug page as its last page.
     bool debug = false;
     // The web side (over the data folder's settings file, web.json).
@@ -68,8 +75,11 @@ ParsedAppOptions ParseAppOptions(int argc, const char* const* argv);
 
 // The command line of the copy started after a crash: the same, without the
 // one-time steps (--import-login, --login-all). The new copy logs in the
-// accounts that were logged in (err.o), not every account.
-std::vector<std::string> RestartArguments(int argc, const char* const* argv);
+// accounts that were logged in (err.o), not every account. A faster clock
+// keeps its origin (`timeOriginMs`, added when the command line had none),
+// so that the new copy's time goes on from the old one's.
+std::vector<std::string> RestartArguments(int argc, const char* const* argv,
+                                          std::optional<int64_t> timeOriginMs = std::nullopt);
 
 // The usage text printed for --help and after a refused command line.
 std::string AppUsage();

@@ -1,8 +1,11 @@
 #include "shell/app/ControllerConfig.h"
 
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "protocol/Clock.h"
+#include "protocol/ScaledClock.h"
 #include "shell/CodecPeerLauncher.h"
 #include "shell/OwnExecutable.h"
 
@@ -20,11 +23,24 @@ std::vector<std::string> CodecCommand(const std::string& text) {
 
 }  // namespace
 
+Clock& ProgramClock(const AppOptions& options) {
+    if (!options.timeScale) return SystemClock::Instance();
+    static std::once_flag made;
+    static std::unique_ptr<ScaledClock> clock;
+    std::call_once(made, [&] {
+        SystemClock& machine = SystemClock::Instance();
+        clock = std::make_unique<ScaledClock>(machine, *options.timeScale,
+                                              options.timeOrigin.value_or(machine.WallMs()));
+    });
+    return *clock;
+}
+
 AppControllerConfig ControllerConfigFromOptions(const AppOptions& options,
                                                 const std::filesystem::path& dataDir) {
     AppControllerConfig config;
     config.dataDir = dataDir;
-    config.clock = &SystemClock::Instance();
+    config.clock = &ProgramClock(options);
+    config.machineClock = &SystemClock::Instance();
     if (options.bridgePort) {
         config.bridge.port = *options.bridgePort;
         config.bridge.fallbackPort = *options.bridgePort;

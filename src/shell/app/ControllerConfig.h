@@ -13,4 +13,9 @@ namespace wz3 {
 AppControllerConfig ControllerConfigFromOptions(const AppOptions& options,
                                                 const std::filesystem::path& dataDir);
 
+// The program's clock: the machine's, or with --time-scale one clock for the
+// whole process that runs that much faster from --time-origin (or from the
+// first call). Later calls give the same clock.
+Clock& ProgramClock(const AppOptions& options);
+
 }  // namespace wz3

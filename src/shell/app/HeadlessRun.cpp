@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "protocol/ScaledClock.h"
 #include "session/login/LoginRecord.h"
 #include "session/settings/AccountDocument.h"
 #include "shell/OwnExecutable.h"
@@ -101,7 +102,14 @@ int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
         ControllerConfig(options, dataDir, console, namePrompt.get(), &downloads));
     CrashRestartPlan plan;
     plan.executable = OwnExecutable();
-    plan.arguments = RestartArguments(argc, argv);
+    Clock& clock = ProgramClock(options);
+    std::optional<int64_t> timeOrigin;
+    if (const auto* scaled = dynamic_cast<const ScaledClock*>(&clock)) {
+        timeOrigin = scaled->originWallMs();
+        console.ProgramLine("clock " + std::to_string(scaled->scale()) +
+                            " times as fast, from " + std::to_string(*timeOrigin));
+    }
+    plan.arguments = RestartArguments(argc, argv, timeOrigin);
     plan.save = [app = controller.get()] { app->SaveForCrash(); };
     InstallCrashRestart(std::move(plan));
 
@@ -135,7 +143,6 @@ int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
         });
     });
 
-    Clock& clock = SystemClock::Instance();
     while (!controller->Ended()) {
         const int64_t next = controller->Pump();
         std::unique_lock guard(loopMutex);
@@ -145,8 +152,7 @@ int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
             } else {
                 const int64_t waitMs = next - clock.TickMs();
                 if (waitMs > 0)
-                    loopWake.wait_for(guard, std::chrono::milliseconds(waitMs),
-                                      [&] { return woken; });
+                    loopWake.wait_for(guard, MachineWait(clock, waitMs), [&] { return woken; });
             }
         }
         woken = false;

@@ -12,6 +12,10 @@ sigset_t BlockStopSignals() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
+    // A file size limit (or a disk quota that sends it) fails the write at
+    // hand, which the store reports and survives with its old files; the
+    // signal's default would end the program with every account.
+    ::signal(SIGXFSZ, SIG_IGN);
     return signals;
 }
 

@@ -10,7 +10,7 @@ namespace wz3 {
 // started after this leaves them to the one that waits for them, and
 // returns the set to wait on. A reader of the output that has gone (a pipe
 // closed with the terminal) no longer ends the program either: its writes
-// just fail.
+// just fail; nor does a file that outgrows the process's size limit.
 sigset_t BlockStopSignals();
 
 // "SIGINT", "SIGTERM" or "SIGHUP".
