@@ -1,9 +1,11 @@
 // `wz3` as a process losing nothing stored: a closed terminal, a kill right
 // after an import, files in the data folder that are no files, a crash that
-// repeats, a crash of the window, a save that fails at the exit.
+// repeats, a crash of the window, a save that fails at the exit, a disk that
+// is full.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 
@@ -163,6 +165,25 @@ TEST_F(StoreSurvival, ASaveThatFailsAtTheExitEndsWithStatusOneAndSaysWhy) {
     EXPECT_EQ(client.WaitExit(), 1);
     EXPECT_EQ(client.Count("cannot rename into place"), 1) << client.Transcript();
     EXPECT_EQ(client.Count("the account store was not saved at exit"), 1) << client.Transcript();
+}
+
+// A full disk (here: a file size limit, whose signal would otherwise end
+// the program) fails the save at hand; the program goes on, and ends saying
+// so, with the store it had.
+TEST_F(StoreSurvival, AFullDiskFailsTheSaveButNotTheProgram) {
+    ClientProcess client;
+    ASSERT_TRUE(client.Start(Arguments({"--import-login", Record("甲")})));
+    ASSERT_TRUE(client.WaitForText("imported the new account")) << client.Transcript();
+    rlimit full{};
+    ASSERT_EQ(::prlimit(client.process().pid(), RLIMIT_FSIZE, nullptr, &full), 0);
+    full.rlim_cur = 16;
+    ASSERT_EQ(::prlimit(client.process().pid(), RLIMIT_FSIZE, &full, nullptr), 0);
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 1) << client.Transcript();
+    EXPECT_EQ(client.Count("the account store was not saved at exit"), 1) << client.Transcript();
+    const std::vector<Json::Value> stored = StoredAccounts(data.path());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["info"]["username"], "甲");
 }
 
 }  // namespace

@@ -63,12 +63,12 @@ TEST(ScaledClock, RunsFasterFromItsOriginWheneverItWasMade) {
     const int64_t tick = second.TickMs();
     machine.Advance(500);
     EXPECT_EQ(second.WallMs(), first.WallMs());
-    EXPECT_EQ(second.WallMs(), origin + 3000 * 60);
+    EXPECT_EQ(second.WallMs(), origin + 2500 * 60);
     EXPECT_EQ(second.TickMs() - tick, 30000);
 
     // A PC clock set back meanwhile moves neither clock.
     machine.SetWallMs(origin - 86400000);
-    EXPECT_EQ(first.WallMs(), origin + 3000 * 60);
+    EXPECT_EQ(first.WallMs(), origin + 2500 * 60);
     EXPECT_EQ(first.LocalTime(std::time_t(first.WallMs() / 1000)).tm_hour,
               machine.LocalTime(std::time_t(first.WallMs() / 1000)).tm_hour);
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/FileRead.h"
 #include "sim/PlayWorldTest.h"
+#include "support/TempFolder.h"
 
 using namespace wz3;
 using namespace wz3::sim;
@@ -93,6 +95,41 @@ TEST_F(RewardsWorldTest, TheLuckyHouseSellsEachCardOnceUntilItsHourlyRefresh) {
     EXPECT_EQ(Code(Ask(39, 28, "9057")), -1);
     EXPECT_EQ(Ask(39, 30, "9057")["content"]["total"][3]["bought"], false);
     EXPECT_EQ(Code(Ask(39, 30, "9999")), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The world's ledger holds what the player's own requests changed in the
+// wallet, by server day, in the file as well; what the control port sets by
+// hand is no gain of the player's.
+TEST_F(RewardsWorldTest, TheLedgerHoldsThePlayersWalletChangesByServerDay) {
+    TempFolder folder("wz3-sim-ledger");
+    ASSERT_EQ(world.ledger().AppendTo((folder.path() / "ledger").string()), "");
+    Enter(30, 50, 10000);
+    auto drawMail = [&] {
+        const Json::Value mails = Ask(17, 1, "")["content"]["receives"];
+        ASSERT_EQ(mails.size(), 1u);
+        EXPECT_EQ(Code(Ask(17, 4, R"({"mailId":)" + mails[0]["id"].asString() +
+                                      R"(,"target":"PLAYER"})")),
+                  0);
+        Ask(17, 7, R"({"targets":[)" + mails[0]["id"].asString() + "]}");
+    };
+    drawMail();
+    ASSERT_TRUE(Control(R"({"op":"setPlayer","username":"play","server":"s1","silver":1})")["ok"]
+                    .asBool());
+    ASSERT_TRUE(world.clock().SetLocal("2026-03-02 00:00:05"));
+    drawMail();
+
+    const Json::Value expected = ParseJson(
+        R"({"play.s1":{"2026-03-01":{"银两":2000},"2026-03-02":{"银两":2000}}})");
+    EXPECT_EQ(Control(R"({"op":"ledger"})")["ledger"], expected);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(folder.path() / "ledger", text));
+    EXPECT_EQ(text,
+              "{\"account\":\"play.s1\",\"day\":\"2026-03-01\",\"银两\":2000}\n"
+              "{\"account\":\"play.s1\",\"day\":\"2026-03-02\",\"银两\":2000}\n");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -176,21 +177,28 @@ std::string Soak::StallPeer() {
 }
 
 std::string Soak::FillDisk() {
-    // Two periodic saves fall into the time the limit holds.
-    const int64_t holdMs = int64_t(2.5 * double(kStoreSavePeriodMs) / o_.scale);
+    // Two periodic saves fall into the time the limit holds. The client's
+    // own output (a file too) is cut short meanwhile, so whether the saves
+    // failed shows in data.o: not replaced while the limit holds, replaced
+    // again by the first save after.
+    const int64_t periodMs = int64_t(double(kStoreSavePeriodMs) / o_.scale);
+    const int64_t holdMs = int64_t(2.5 * double(periodMs));
     rlimit before{};
     if (::prlimit(client_.pid(), RLIMIT_FSIZE, nullptr, &before) != 0) return "no prlimit";
     rlimit full = before;
     full.rlim_cur = 4096;
     if (::prlimit(client_.pid(), RLIMIT_FSIZE, &full, nullptr) != 0) return "no prlimit";
-    uintmax_t offset = std::filesystem::file_size(folder_ / "client.log");
+    std::error_code error;
+    const auto dataO = data_ / "data.o";
+    const auto limited = std::filesystem::last_write_time(dataO, error);
     Sleep(holdMs);
+    const bool keptDuring = std::filesystem::last_write_time(dataO, error) == limited;
     ::prlimit(client_.pid(), RLIMIT_FSIZE, &before, nullptr);
-    int problems = 0;
-    for (const std::string& line : NewLines(folder_ / "client.log", offset))
-        problems += line.find("data.o") != std::string::npos;
-    return std::to_string(holdMs / 1000) + " s, " + std::to_string(problems) +
-           " save problems reported";
+    Sleep(periodMs + periodMs / 2);
+    const bool savedAfter = std::filesystem::last_write_time(dataO, error) != limited;
+    return std::to_string(holdMs / 1000) + " s; data.o " +
+           (keptDuring ? "untouched meanwhile" : "REPLACED meanwhile") + ", " +
+           (savedAfter ? "saved after" : "NOT saved after");
 }
 
 std::string Soak::RestartWorld() {
@@ -212,7 +220,7 @@ std::vector<Fault> Soak::Schedule() {
     std::vector<Fault> faults;
     if (!o_.faults) return faults;
     auto add = [&](double at, std::string name, std::function<std::string()> inject) {
-        faults.push_back({at, std::move(name), std::move(inject)});
+        faults.push_back({at, std::move(name), std::move(inject), false, {}});
     };
     add(0.10, "game connections dropped", [this] {
         return JsonCompact(link_.Command(R"({"op":"drop","connection":0})")["dropped"]) +
@@ -266,13 +274,18 @@ int Soak::Run() {
     faults_ = Schedule();
     for (;;) {
         const int64_t now = link_.ServerMs();
-        if (now >= serverEnd) break;
+        // A fault that holds the run up (a stall, the full disk) pushes the
+        // later ones on: the run ends once every one has been injected.
+        const bool allInjected =
+            std::all_of(faults_.begin(), faults_.end(), [](const Fault& f) { return f.done; });
+        if (now >= serverEnd && allInjected) break;
         const double at = double(now - serverStart) / double(serverEnd - serverStart);
         for (Fault& fault : faults_) {
             if (fault.done || at < fault.at || now == 0) continue;
             fault.done = true;
             fault.outcome = fault.inject();
             Say(fault.name + ": " + fault.outcome);
+            break;  // one at a time: the next one waits for the next look
         }
         if (!client_.Running()) {
             Say("the client ended (see client.log)");
