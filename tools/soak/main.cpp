@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <set>
@@ -47,6 +48,8 @@ struct Options {
     std::string folder;     // work folder (new under $TMPDIR when empty)
     int stallSeconds = 8;   // how long the codec peer stays stopped
     bool faults = true;
+    // The run's middle is local midnight, so that the day rolls over.
+    bool throughMidnight = true;
     double dataScale = 0.001;
 };
 
@@ -60,6 +63,12 @@ int64_t MachineMs() {
 
 void Sleep(int64_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string Fixed(double value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
 }
 
 void Say(const std::string& text) {
@@ -83,6 +92,8 @@ class Soak {
     int Run();
 
   private:
+    int RunIn();
+    int64_t OriginForMidnight() const;
     std::string Program(const char* name) const { return o_.bin + "/" + name; }
     bool StartWorld(bool first);
     bool StartClient();
@@ -238,24 +249,56 @@ std::vector<Fault> Soak::Schedule() {
     return faults;
 }
 
+int64_t Soak::OriginForMidnight() const {
+    // The faster clocks read origin + (machine - origin) × scale: an origin
+    // in the past puts their start later than the machine's now, here half
+    // the run before the next local midnight. Both programs take the same
+    // origin, so they agree all the same.
+    const int64_t now = MachineMs();
+    std::time_t seconds = std::time_t(now / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    local.tm_mday += 1;
+    local.tm_hour = local.tm_min = local.tm_sec = 0;
+    local.tm_isdst = -1;
+    const int64_t midnight = int64_t(std::mktime(&local)) * 1000;
+    const int64_t start = midnight - int64_t(o_.hours * 3600000 / 2);
+    if (start <= now || o_.scale <= 1) return now;
+    return now - int64_t(double(start - now) / (o_.scale - 1));
+}
+
 int Soak::Run() {
-    if (o_.folder.empty()) {
+    const bool ownFolder = o_.folder.empty();
+    if (ownFolder) {
         std::string pattern = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
                               "/wz3-soak.XXXXXX";
         if (!::mkdtemp(pattern.data())) return Say("cannot make a work folder"), 1;
         o_.folder = pattern;
     }
     folder_ = std::filesystem::absolute(o_.folder);
+    // The ledger and data.o of an earlier run would count in this one.
+    if (std::filesystem::exists(folder_ / "ledger.jsonl") ||
+        std::filesystem::exists(folder_ / "data"))
+        return Say("the work folder " + folder_.string() + " holds an earlier run"), 2;
+    const int status = RunIn();
+    // A folder of its own is removed after a run that passed; one that
+    // failed is kept for its logs.
+    std::error_code error;
+    if (ownFolder && status == 0) std::filesystem::remove_all(folder_, error);
+    return status;
+}
+
+int Soak::RunIn() {
     data_ = folder_ / "data";
     logins_ = folder_ / "logins";
     ledger_ = folder_ / "ledger.jsonl";
     std::filesystem::create_directories(data_);
     std::filesystem::create_directories(logins_);
     if (o_.scale <= 0) o_.scale = std::max(1.0, std::round(o_.hours * 3600 / 300));
-    origin_ = MachineMs();
+    origin_ = o_.throughMidnight ? OriginForMidnight() : MachineMs();
     Say("folder " + folder_.string() + ", " + std::to_string(o_.accounts) + " accounts, " +
-        std::to_string(o_.hours) + " h of server time at " + std::to_string(o_.scale) +
-        " times as fast");
+        Fixed(o_.hours, 2) + " h of server time at " + Fixed(o_.scale, 0) +
+        " times as fast from " + std::to_string(origin_));
 
     const int64_t machineStart = MachineMs();
     if (!StartWorld(true) || !StartClient()) return 1;
@@ -308,12 +351,6 @@ int Soak::Run() {
 
 void Row(const std::string& what, const std::string& value) {
     std::printf("| %-44s | %-40s |\n", what.c_str(), value.c_str());
-}
-
-std::string Fixed(double value, int digits) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", digits, value);
-    return text;
 }
 
 int Soak::Report(int64_t serverStart, int64_t serverEnd, int64_t machineStart, int online,
@@ -389,6 +426,9 @@ int main(int argc, char** argv) {
     app.add_option("--stall-seconds", o.stallSeconds, "how long the codec peer is stopped")
         ->check(CLI::Range(0, 600));
     app.add_flag("!--no-faults", o.faults, "inject no faults");
+    app.add_flag("!--from-now", o.throughMidnight,
+                 "start the server clock at the machine's now (default: half the\n"
+                 "run before the next local midnight, so that the day rolls over)");
     if (const std::optional<int> code = wz3::ParseCommandLine(app, argc, argv)) return *code;
     if (o.bin.empty()) {
         std::error_code error;

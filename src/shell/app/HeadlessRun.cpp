@@ -106,8 +106,10 @@ int RunHeadless(const AppOptions& options, int argc, const char* const* argv) {
     std::optional<int64_t> timeOrigin;
     if (const auto* scaled = dynamic_cast<const ScaledClock*>(&clock)) {
         timeOrigin = scaled->originWallMs();
-        console.ProgramLine("clock " + std::to_string(scaled->scale()) +
-                            " times as fast, from " + std::to_string(*timeOrigin));
+        char scale[32];
+        std::snprintf(scale, sizeof scale, "%g", scaled->scale());
+        console.ProgramLine(std::string("clock ") + scale + " times as fast, from " +
+                            std::to_string(*timeOrigin));
     }
     plan.arguments = RestartArguments(argc, argv, timeOrigin);
     plan.save = [app = controller.get()] { app->SaveForCrash(); };

@@ -213,10 +213,38 @@ TEST(AppOptions, RefusesWhatItCannotUse) {
         {"--capture-url", ""},
         {"--capture-page", "p.html"},
         {"--page-url", "http://h/p.html"},
+        // The faster clock: headless only, at least as fast as the machine's.
+        {"--time-scale", "60"},
+        {"--headless", "--time-scale", "0.5"},
+        {"--headless", "--time-scale", "10001"},
+        {"--headless", "--time-origin", "1767225600000"},
+        {"--headless", "--time-scale", "60", "--time-origin", "-1"},
     };
     for (const auto& args : refused) {
         const ParsedAppOptions parsed = Parse(args);
         EXPECT_NE(parsed.error, "") << args[0];
+    }
+}
+
+// A client on a faster clock that crashes starts again on the same time: the
+// origin it ran from goes with it, in place of one it was given.
+TEST(AppOptions, TheFasterClockKeepsItsOriginAcrossARestart) {
+    const ParsedAppOptions parsed =
+        Parse({"--headless", "--time-scale", "72", "--time-origin", "1767225600000"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.timeScale, 72.0);
+    EXPECT_EQ(parsed.options.timeOrigin, int64_t(1767225600000));
+
+    const std::vector<std::vector<const char*>> commandLines = {
+        {"wz3", "--headless", "--time-scale", "72"},
+        {"wz3", "--headless", "--time-scale", "72", "--time-origin", "5"},
+        {"wz3", "--headless", "--time-scale", "72", "--time-origin=5"},
+    };
+    for (const auto& args : commandLines) {
+        EXPECT_EQ(RestartArguments(int(args.size()), args.data(), int64_t(1767225600000)),
+                  (std::vector<std::string>{"wz3", "--headless", "--time-scale", "72",
+                                            "--time-origin=1767225600000"}))
+            << args.size();
     }
 }
 
