@@ -31,12 +31,15 @@ TEST(ExecutableHelp, EveryProgramListsItsOptionsAndRefusesAnUnknownOne) {
     };
     const std::vector<Case> cases = {
         {"wz3",
-         {"--data-dir DIR", "--import-login FILE", "XDG_DATA_HOME", "Every option is optional"}},
+         {"--data-dir DIR", "--import-login FILE", "XDG_DATA_HOME", "Every option is optional",
+          "--time-scale N"}},
         {"wz3-sim",
          {"--demo-accounts", "--write-logins", "--control-port", "\"op\":\"setPlayer\"",
-          "loseFights", "\"op\":\"completeTask\""}},
+          "loseFights", "\"op\":\"completeTask\"", "--time-scale", "--ledger",
+          "\"op\":\"ledger\""}},
         {"wz3-codec", {"PORT", "--port"}},
         {"wz3-gamedata-gen", {"DIR", "--scale", "--seed"}},
+        {"wz3-soak", {"--accounts", "--hours", "--scale", "--no-faults", "--from-now"}},
         {"wz3-screenshots", {"--out DIR", "--settle-seconds", "--import-login FILE"}},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,14 @@ endif()
 if(TARGET wz3_e2e_tests AND TARGET wz3-gamedata-gen)
   add_dependencies(wz3_e2e_tests wz3-gamedata-gen)
 endif()
+if(TARGET wz3_e2e_tests AND TARGET wz3-soak)
+  add_dependencies(wz3_e2e_tests wz3-soak)
+  # A smoke run of the soak driver, seconds long: two accounts, a quarter
+  # hour of server time, no faults. The soak itself (scripts/soak.sh) is no
+  # part of the suite.
+  add_test(NAME soak_smoke COMMAND wz3-soak --accounts 2 --hours 0.25 --scale 180 --no-faults)
+  set_tests_properties(soak_smoke PROPERTIES TIMEOUT 120)
+endif()
 if(TARGET wz3_e2e_tests AND TARGET wz3-screenshots)
   add_dependencies(wz3_e2e_tests wz3-screenshots)
 endif()
