@@ -635,7 +635,13 @@ void AppController::SaveForCrash() {
     std::vector<CrashRecord> records;
     std::vector<AccountDocumentOwner*> owners;
     for (size_t i = 0; i < accounts.size(); ++i) {
-        records.push_back({int(i), int(accounts[i]->LoginState())});
+        LoginState state = accounts[i]->LoginState();
+        // An account that lost its connection and waits for its turn to
+        // connect again is on its way back in and running: the new copy
+        // logs it in and starts its automation, as the reconnection would.
+        if (state == LoginState::LoggedOut && accounts[i]->AutoStartPending())
+            state = LoginState::Running;
+        records.push_back({int(i), int(state)});
         owners.push_back(accounts[i].get());
     }
     // err.o first: it is small and needs no document lock, so the accounts

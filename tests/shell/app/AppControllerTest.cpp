@@ -632,8 +632,11 @@ TEST_F(AppControllerTest, ACrashBeforeTheStoreIsLoadedSavesNothing) {
     EXPECT_EQ(StoredAccounts(dir).size(), 2u);
 }
 
+// An account that lost its connection and waits for its turn to connect
+// again counts as running: the next start logs it in too.
 TEST_F(AppControllerTest, ACrashRecordsTheLoggedInAccountsForTheNextStart) {
-    SeedStore({StoredDocument("甲", "s1"), StoredDocument("乙", "s1"), StoredDocument("丙", "s1")},
+    SeedStore({StoredDocument("甲", "s1"), StoredDocument("乙", "s1"), StoredDocument("丙", "s1"),
+               StoredDocument("丁", "s1"), StoredDocument("戊", "s1")},
               0);
     {
         AppController& a = Make();
@@ -642,17 +645,18 @@ TEST_F(AppControllerTest, ACrashRecordsTheLoggedInAccountsForTheNextStart) {
         a.Account(1)->SetLoginState(LoginState::Running);
         a.Account(2)->SetLoginState(LoginState::LoggedIn);
         a.Account(2)->AddLog("【开始挂机】");
+        a.Account(3)->SetAutoStartPending(true);  // waits for its reconnection's turn
         a.SaveForCrash();
         app.reset();
     }
-    EXPECT_EQ(Read("err.o"), "1:3\r\n2:2\r\n");
+    EXPECT_EQ(Read("err.o"), "1:3\r\n2:2\r\n3:3\r\n");
     const std::vector<Json::Value> stored = StoredAccounts(dir);
-    ASSERT_EQ(stored.size(), 3u);
+    ASSERT_EQ(stored.size(), 5u);
     EXPECT_EQ(stored[2]["LOGLIST"].size(), 2u);
 
     AppController& again = Make();
     again.Start();
-    EXPECT_EQ(again.CrashRecords(), (std::vector<std::string>{"1:3", "2:2"}));
+    EXPECT_EQ(again.CrashRecords(), (std::vector<std::string>{"1:3", "2:2", "3:3"}));
     EXPECT_FALSE(std::filesystem::exists(Path("err.o")));
 }
 
