@@ -185,6 +185,13 @@ Bytes RequestStream() {
         {39, 36, R"({"activityId":9065,"index":0})"},
         {43, 2, R"("11")"},
         {56, 2, R"(["arena"])"},
+        {68, 31, ""},
+        {68, 34, ""},
+        {68, 33, R"({"devilId": 1,"isFull":true})"},
+        {68, 35, R"({"key":"devil-1-0"})"},
+        {68, 2, ""},
+        {68, 5, R"({"rewardId":"1"})"},
+        {68, 4, R"({"pageIndex":0})"},
     };
     Bytes stream;
     for (const auto& r : requests) {

@@ -78,4 +78,11 @@ mkdir -p "$work/evening/data"
 cp "$work/data/local.o" "$work/data/localData.kqx" "$work/evening/data/"
 shoot "$out/evening" "$work/evening/data" --page 15 --settle-seconds 60
 stop_world
+# The demon invasion from 17:00: the demon invasion page (21) with the
+# world's summoners and their merit ranking, into $out/demons.
+start_world 2 "2026-03-02 17:00:10" "$work/demons"
+mkdir -p "$work/demons/data"
+cp "$work/data/local.o" "$work/data/localData.kqx" "$work/demons/data/"
+shoot "$out/demons" "$work/demons/data" --page 21 --settle-seconds 40
+stop_world
 echo "screenshots in $out"

@@ -128,11 +128,34 @@ Json::Value SiegeCommand(GameServer& server, const Json::Value& command) {
     return answer;
 }
 
+// The demon invasion of a server: its force when members are given, and the
+// evening's record.
+Json::Value InvasionCommand(GameServer& server, const Json::Value& command) {
+    Invasions& invasions = server.world().invasions();
+    InvasionForce force = invasions.Force();
+    if (command.isMember("summoners"))
+        force.summoners = std::clamp(AsInt(command["summoners"]), 0, 5);
+    if (command.isMember("damage"))
+        force.damage = std::clamp<int64_t>(AsInt64(command["damage"]), 0, 100000000);
+    if (command.isMember("hpPercent"))
+        force.hpPercent = std::clamp(AsInt(command["hpPercent"]), 1, 1000);
+    invasions.SetForce(force);
+    Json::Value answer = Done();
+    answer["force"]["summoners"] = force.summoners;
+    answer["force"]["damage"] = Json::Int64(force.damage);
+    answer["force"]["hpPercent"] = force.hpPercent;
+    const std::string serverName =
+        command["server"].isString() ? command["server"].asString() : std::string("s1");
+    answer["record"] = invasions.Of(serverName).Record();
+    return answer;
+}
+
 Json::Value PlayerJson(const SimPlayer& p) {
     Json::Value v(Json::objectValue);
     v["level"] = p.level;
     v["exp"] = Json::Int64(p.exp);
     v["stamina"] = p.stamina;
+    v["vigour"] = p.vigour;
     v["silver"] = Json::Int64(p.wallet.copper);
     v["gold"] = Json::Int64(p.wallet.gold);
     v["jade"] = Json::Int64(p.wallet.jade);
@@ -194,6 +217,7 @@ Json::Value PlayerJson(const SimPlayer& p) {
 
 void SetPlayer(SimPlayer& p, const GameRules& rules, const Json::Value& command) {
     if (command.isMember("stamina")) p.stamina = std::max(0, AsInt(command["stamina"]));
+    if (command.isMember("vigour")) p.vigour = std::max(0, AsInt(command["vigour"]));
     if (command.isMember("silver"))
         p.wallet.copper = std::max<int64_t>(0, AsInt64(command["silver"]));
     if (command.isMember("gold")) p.wallet.gold = std::max<int64_t>(0, AsInt64(command["gold"]));
@@ -300,12 +324,18 @@ every answer has "ok" and, when it is false, "error":
         "silver"}],"kills":[{"name","by"}],"wave","finished","closed","inside"}; the
         evening siege: simulated players, their damage, the monsters' hit points
         (members left out keep their value; the force holds for every server)
-  {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina",
+  {"op":"invasion","server":"s1","summoners":3,"damage":20000,"hpPercent":100}
+        -> "force" and "record":{"attacks":[{"account","summoner","damage","full",
+        "won","fell","silver"}],"summons":[{"account","id"}],"boxes":[{"account",
+        "key","silver"}],"passBoxes":[{"account","box"}]}; the demon invasion:
+        simulated summoners, their damage, the demons' hit points (members left
+        out keep their value; the force holds for every server)
+  {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina","vigour",
         "silver","gold","jade","coupons","honour","goldSouls","packLimit","sealLevel",
         "corps","donate","riding":{"level","star","exp"},"items" (equipment with its "enhance"),
         "equipment" (worn: "id","baseId","heroId","enhance"),"treasures",
         "heroes" (with the "weapons" they wear),"tasks","offered","cleared"}
-  {"op":"setPlayer","username":"u","server":"s1","stamina":n,"silver":n,"gold":n,
+  {"op":"setPlayer","username":"u","server":"s1","stamina":n,"vigour":n,"silver":n,"gold":n,
    "goldSouls":n,"packLimit":n,"level":n,"failPlacements":n,"loseFights":n,
    "addItems":{"10202":1},"corps":"虎豹骑"}  -> "player";
         members left out stay; "failPlacements": the next n lineup placements are
@@ -441,6 +471,7 @@ Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
     }
     if (op == "pace") return SetPace(server, command);
     if (op == "siege") return SiegeCommand(server, command);
+    if (op == "invasion") return InvasionCommand(server, command);
     if (op == "player") return Player(server, command);
     if (op == "setPlayer") {
         return Player(server, command, [&](SimPlayer& p) {

@@ -53,6 +53,13 @@ Json::Value ChangeStamina(SimPlayer& player, int32_t delta) {
     return entry;
 }
 
+Json::Value ChangeVigour(SimPlayer& player, int32_t delta) {
+    player.vigour = std::max(0, player.vigour + delta);
+    Json::Value entry = Entry("ACTION_POINT", 3, delta);
+    entry["contents"] = player.vigour;
+    return entry;
+}
+
 Json::Value GainExp(SimPlayer& player, const GameRules& rules, int64_t amount) {
     player.exp += amount;
     for (;;) {

@@ -25,6 +25,8 @@ Json::Value ChangeJade(SimPlayer& player, int64_t delta);
 Json::Value ChangeHonour(SimPlayer& player, int64_t delta);
 // {"type":"ACTION_POINT","code":0,...}: stamina.
 Json::Value ChangeStamina(SimPlayer& player, int32_t delta);
+// {"type":"ACTION_POINT","code":3,...}: energy ("精力", "chakura").
+Json::Value ChangeVigour(SimPlayer& player, int32_t delta);
 // {"type":"EXP",...,"contents":{"level","exp"}}: experience, with the level
 // ups it brings (experience counts within the level, as the status line shows
 // it against the level's need).

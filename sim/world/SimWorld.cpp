@@ -12,7 +12,8 @@ SimWorld::SimWorld(Clock& base, SimWorldOptions options)
       rules_(std::async(std::launch::async, [scale = options.dataScale] {
                  return std::make_shared<const GameRules>(GameRules::Generated(scale));
              }).share()),
-      sieges_(base) {
+      sieges_(base),
+      invasions_(base) {
     RegisterBuiltinModules(*this);
     accounts_.SetWalletWatcher([this](const SimAccount& after, const SimWallet& before) {
         const std::tm local = clock_.base().LocalTime(std::time_t(clock_.NowMs() / 1000));

@@ -7,6 +7,7 @@
 
 #include "world/AccountBook.h"
 #include "world/GameRules.h"
+#include "world/Invasion.h"
 #include "world/ModuleTable.h"
 #include "world/Siege.h"
 #include "world/SimClock.h"
@@ -43,6 +44,8 @@ class SimWorld {
     Sieges& sieges() { return sieges_; }
     // What each account gained and spent, by server day.
     WalletLedger& ledger() { return ledger_; }
+    // The demon invasion of each game server.
+    Invasions& invasions() { return invasions_; }
     // The data set is made on a thread of its own, so that a large one does
     // not hold up the start; the first use waits for it.
     const GameRules& rules() const { return *rules_.get(); }
@@ -64,6 +67,7 @@ class SimWorld {
     WalletLedger ledger_;
     AccountBook accounts_;
     Sieges sieges_;
+    Invasions invasions_;
 };
 
 }  // namespace wz3::sim

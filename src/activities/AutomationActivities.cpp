@@ -5,6 +5,7 @@
 #include "activities/common/ProcessContext.h"
 #include "activities/common/SessionRewards.h"
 #include "activities/corps/Corps.h"
+#include "activities/demon/DemonInvasion.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/items/ItemsGroup.h"
@@ -37,6 +38,11 @@ std::unique_ptr<Activity> MakeWorldBoss(CMainWz3& session, const ActivityContext
     return std::make_unique<WorldBoss>(context, session.FindActivity<FormationGroup>()->Lineup());
 }
 
+std::unique_ptr<Activity> MakeDemonInvasion(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<DemonInvasion>(context,
+                                           session.FindActivity<FormationGroup>()->Lineup());
+}
+
 std::unique_ptr<Activity> MakeItems(CMainWz3& session, const ActivityContext& context) {
     SpareWeapons& weapons = session.FindActivity<FormationGroup>()->Weapons();
     return std::make_unique<ItemsGroup>(context, [&weapons] { weapons.EquipSpareWeapons(); });
@@ -58,6 +64,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<DailyRewards>,
     Make<Chat>,
     MakeCorps,
+    MakeDemonInvasion,
 };
 
 }  // namespace

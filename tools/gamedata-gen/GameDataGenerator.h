@@ -59,6 +59,7 @@ inline constexpr std::string_view kWhipItem = "10003";         // "神马鞭", m
 inline constexpr std::string_view kDewItem = "10011";          // "神露", the god dew
 inline constexpr std::string_view kFireworksItem = "10021";    // "天门礼花", bought for coupons
 inline constexpr std::string_view kPackItem = "10022";         // "扩充背包", bought for honour
+inline constexpr std::string_view kDemonToken = "10033";       // "魔神令", summons a demon
 inline constexpr std::string_view kFirstBattle = "1001";
 inline constexpr std::string_view kFirstCampaign = "1";
 inline constexpr std::string_view kBattleBreak = "BATTLE_SINGLE";
@@ -84,7 +85,7 @@ inline constexpr Item kItems[] = {
     {"10014", "装备碎片", "MATERIAL"},      {kLevel10GiftItem, "10级礼包", "ITEM"},
     {kLevel20GiftItem, "20级礼包", "ITEM"}, {kSwordItem, "青铜剑", "SWORD"},
     {kWhipItem, "神马鞭", "ITEM"},          {kFireworksItem, "天门礼花", "ITEM"},
-    {kPackItem, "扩充背包", "ITEM"},
+    {kPackItem, "扩充背包", "ITEM"},        {kDemonToken, "魔神令", "ITEM"},
     // Besides the whip, the corps shop sells these two.
     {"10016", "寻宝符", "ITEM"},            {"10017", "一级宝石盒子", "ITEM"},
 };

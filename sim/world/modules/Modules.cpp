@@ -26,6 +26,7 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterRewardsModule(world);
     RegisterMountModule(world);
     RegisterChatModule(world);
+    RegisterDemonModule(world);
 }
 
 }  // namespace wz3::sim

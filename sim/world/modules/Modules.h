@@ -31,5 +31,6 @@ void RegisterTreasureModule(SimWorld& world);
 void RegisterRewardsModule(SimWorld& world);
 void RegisterMountModule(SimWorld& world);
 void RegisterChatModule(SimWorld& world);
+void RegisterDemonModule(SimWorld& world);
 
 }  // namespace wz3::sim
