@@ -20,6 +20,7 @@
 #include "activities/chat/Chat.h"
 #include "activities/chat/ChatLog.h"
 #include "activities/formation/FormationGroup.h"
+#include "activities/ranking/Rankings.h"
 #include "session/CMainWz3.h"
 #include "session/PlayerState.h"
 #include "session/SessionView.h"
@@ -587,3 +588,51 @@ TEST_F(GroupScenario, TwoAccountsOfACorpsDonateFightTheBeastAndChat) {
 }
 
 }  // namespace
+
+// The ranking page's lists of a logged-in account come from the world's
+// characters: the fight ranking holds the account at the place its own-place
+// reply names, and a page past the end holds nobody.
+TEST_F(GroupScenario, TheRankingListsHoldTheAccountAtItsPlace) {
+    SetTime("2026-03-02 10:00:00");
+    AddCharacter("ranked1", 35, Json::Value(Json::objectValue));
+    InProcessClient client(folder.path());
+    ASSERT_TRUE(client.RunUntil([&] {
+        return client.app->AccountCount() == 1 &&
+               client.app->LogInAll() == LoginAllOutcome::Started;
+    })) << client.Transcript();
+    const std::shared_ptr<CMainWz3> session = client.app->Account(0);
+    ASSERT_TRUE(client.RunUntil([&] { return client.Count("【开始挂机】") == 1; }))
+        << client.Transcript();
+    // Asks one list's page and waits for the stored reply of `code`.
+    auto ask = [&](RankingList list, int page, const char* code) {
+        Json::Value reply;
+        session->WithAccountDocument([&](Json::Value& d) {
+            d["data"].removeMember(code);
+            EXPECT_TRUE(session->FindActivity<Rankings>()->RequestRanking(list, page));
+        });
+        EXPECT_TRUE(client.RunUntil([&] {
+            session->WithAccountDocument([&](Json::Value& d) { reply = d["data"][code]; });
+            return !reply.isNull();
+        })) << code;
+        return reply;
+    };
+    ask(RankingList::Fight, 0, "28_2");
+    Json::Value own;
+    session->WithAccountDocument([&](Json::Value& d) { own = d["data"]["28_2"]["content"]; });
+    const int place = own["fight"].asInt();
+    ASSERT_GE(place, 1) << JsonCompact(own);
+    const Json::Value page = ask(RankingList::Fight, (place - 1) / 10, "28_1")["content"];
+    bool found = false;
+    for (const Json::Value& entry : page["ranks"]) {
+        if (entry["name"] != "ranked1") continue;
+        found = true;
+        EXPECT_EQ(entry["rank"].asInt(), place);
+        EXPECT_EQ(entry["level"], 35);
+    }
+    EXPECT_TRUE(found) << JsonCompact(page);
+    const int count = page["count"].asInt();
+    EXPECT_GE(count, place);
+    const Json::Value past = ask(RankingList::Level, (count + 9) / 10, "28_1")["content"];
+    EXPECT_EQ(past["ranks"].size(), 0u);
+    EXPECT_EQ(past["count"].asInt(), count);
+}

@@ -78,6 +78,7 @@ Json::Value RankEntry(const SimAccount& account, int rank) {
     entry["score"] = Json::Int64(account.player.FightPower());
     entry["rank"] = rank;
     entry["corpsName"] = account.player.corpsName;
+    entry["country"]["name"] = account.player.country;
     return entry;
 }
 

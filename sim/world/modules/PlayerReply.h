@@ -45,7 +45,7 @@ void Answer(PlayerChange& out, const Json::Value& content);
 // without a character are left out.
 std::vector<SimAccount> ServerRanking(SimWorld& world, const std::string& server);
 // One ranking entry: "id", "name", "level", "score" (fight power), "rank",
-// "corpsName".
+// "corpsName", "country" {"name"}.
 Json::Value RankEntry(const SimAccount& account, int rank);
 
 }  // namespace wz3::sim

@@ -15,6 +15,19 @@ namespace {
 
 constexpr int32_t kPageReply = 1;
 constexpr int32_t kOwnPlaceReply = 2;
+constexpr int32_t kArtifactReply = 5;
+
+// The rankType of each list of module 28 (ordinal 4 is not used).
+struct RankType {
+    RankingList list;
+    const char* name;
+    int ordinal;
+};
+constexpr RankType kRankTypes[] = {
+    {RankingList::Level, "LEVEL", 0},       {RankingList::Fight, "FIGHT", 1},
+    {RankingList::Corps, "CORPS", 2},       {RankingList::Guard, "GUARD", 3},
+    {RankingList::KillHero, "KILLHERO", 5},
+};
 
 // A ranking entry's "id" and the player id name the same player whether the
 // game writes them as numbers or as texts.
@@ -28,7 +41,32 @@ bool SamePlayer(const Json::Value& entryId, const Json::Value& playerId) {
 Rankings::Rankings(ActivityContext context) : context_(context) {}
 
 bool Rankings::Register(const SessionTables& tables) {
-    return tables.Module(module::kRankings, [this](const RECVSTRCT& m) { Handle(m); });
+    bool ok = tables.Module(module::kRankings, [this](const RECVSTRCT& m) { Handle(m); });
+    ok &= tables.Module(module::kRankingData, [this](const RECVSTRCT& m) { HandleRankingData(m); });
+    return ok;
+}
+
+void Rankings::HandleRankingData(const RECVSTRCT& message) {
+    if (message.action != kArtifactReply) return;
+    MakePath(context_.host.Document(), {"data", "66_5"}) = ReadReply(message).json;
+}
+
+bool Rankings::RequestRanking(RankingList list, int32_t page) {
+    ActivityHost& host = context_.host;
+    if (int(host.LoginState()) < int(LoginState::LoggedIn)) return false;
+    for (const RankType& type : kRankTypes) {
+        if (type.list != list) continue;
+        const std::string body = Format(R"({"page":%d,"rankType":{"name":"%s","ordinal":%d}})",
+                                        page, type.name, type.ordinal);
+        host.SendRequest("28_1", body);
+        host.SendRequest("28_2", body);
+        return true;
+    }
+    if (list == RankingList::DemonMerit)
+        host.SendRequest("68_4", Format(R"({"pageIndex":%d})", page));
+    if (list == RankingList::Vip) host.SendRequest("24_6", "");
+    if (list == RankingList::Artifact) host.SendRequest("66_5", "");
+    return true;
 }
 
 void Rankings::Handle(const RECVSTRCT& message) {

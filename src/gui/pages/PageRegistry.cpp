@@ -9,6 +9,7 @@
 #include "gui/pages/CDlgItems.h"
 #include "gui/pages/CDlgMoshen.h"
 #include "gui/pages/CDlgNmrq.h"
+#include "gui/pages/CDlgRankingList.h"
 #include "gui/pages/CDlgOther.h"
 #include "gui/pages/CDlgQiangHua.h"
 #include "gui/pages/CDlgTask.h"
@@ -47,6 +48,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgOther>(14, "其它", "CDlgOther", 142),
         Row<CDlgNmrq>(15, "南蛮入侵", "CDlgNmrq", 140),
         Row<CDlgMoshen>(21, "魔神入侵", "CDlgMoshen", 168),
+        Row<CDlgRankingList>(24, "排行榜", "CDlgRankingList", 175),
         Row<CDlgTotal>(25, "挂机统计", "CDlgTotal", 176),
     };
     return rows;

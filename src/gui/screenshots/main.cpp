@@ -20,6 +20,7 @@
 #include "activities/chat/Chat.h"
 #include "activities/chat/ChatLog.h"
 #include "activities/corps/Corps.h"
+#include "activities/ranking/Rankings.h"
 #include "cli/CommandLine.h"
 #include "gamedata/GameConfig.h"
 #include "gui/common/MessageBoxes.h"
@@ -118,6 +119,15 @@ void SayHelloAndSummon(CMainWz3& session) {
     });
 }
 
+// The ranking page shows what its buttons asked: the fight ranking of every
+// account, asked once the accounts run.
+void AskFightRanking(CMainWz3& session) {
+    session.WithAccountDocument([&](Json::Value&) {
+        if (Rankings* rankings = session.FindActivity<Rankings>())
+            rankings->RequestRanking(RankingList::Fight, 0);
+    });
+}
+
 bool Save(QWidget& window, const QString& file) {
     QCoreApplication::processEvents();
     const bool saved = window.grab().save(file);
@@ -211,6 +221,7 @@ int main(int argc, char** argv) {
         if (!runningSince) {
             runningSince = now;
             for (const auto& session : controller.Accounts()) SayHelloAndSummon(*session);
+            for (const auto& session : controller.Accounts()) AskFightRanking(*session);
             return;
         }
         if (now - runningSince >= int64_t(shot.settleSeconds) * 1000) shoot();
