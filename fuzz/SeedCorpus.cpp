@@ -192,6 +192,9 @@ Bytes RequestStream() {
         {68, 2, ""},
         {68, 5, R"({"rewardId":"1"})"},
         {68, 4, R"({"pageIndex":0})"},
+        {28, 1, R"({"page":3,"rankType":{"name":"CORPS","ordinal":2}})"},
+        {28, 2, R"({"page":0,"rankType":{"name":"LEVEL","ordinal":0}})"},
+        {66, 5, ""},
     };
     Bytes stream;
     for (const auto& r : requests) {
