@@ -1,5 +1,6 @@
 #include "gui/pages/CDlgRankingList.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -192,14 +193,18 @@ CDlgRankingList::CDlgRankingList(const PageServices& services, QWidget* parent)
       pages_(new QLabel(this)),
       ownPlace_(new QLabel(this)),
       pageNumber_(NumberField(this, 100000)) {
-    auto* buttons = new QHBoxLayout;
+    // Two rows of four, so that the page stays as narrow as the others.
+    auto* buttons = new QGridLayout;
+    constexpr int kPerRow = 4;
+    int placed = 0;
     for (const ListSpec& spec : kLists) {
         auto* button = new QPushButton(QString::fromUtf8(spec.caption), this);
         RegisterControl(spec.buttonId, button);
         connect(button, &QPushButton::clicked, this, [this, list = spec.list] { Ask(list, 0); });
-        buttons->addWidget(button);
+        buttons->addWidget(button, placed / kPerRow, placed % kPerRow);
+        ++placed;
     }
-    buttons->addStretch(1);
+    buttons->setColumnStretch(kPerRow, 1);
 
     struct Paging {
         int id;
