@@ -12,6 +12,7 @@
 #include "activities/ranking/Rankings.h"
 #include "activities/rewards/DailyRewards.h"
 #include "activities/task/Tasks.h"
+#include "activities/team/TeamBattles.h"
 #include "activities/worldboss/WorldBoss.h"
 #include "session/CMainWz3.h"
 #include "session/daily/DailyRoutine.h"
@@ -52,6 +53,11 @@ std::unique_ptr<Activity> MakeCorps(CMainWz3& session, const ActivityContext& co
     return std::make_unique<Corps>(context, session.FindActivity<FormationGroup>()->Lineup());
 }
 
+std::unique_ptr<Activity> MakeTeamBattles(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<TeamBattles>(context, *session.FindActivity<Chat>(),
+                                         session.FindActivity<FormationGroup>()->Lineup());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -65,6 +71,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<Chat>,
     MakeCorps,
     MakeDemonInvasion,
+    MakeTeamBattles,
 };
 
 }  // namespace
