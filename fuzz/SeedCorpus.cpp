@@ -195,6 +195,25 @@ Bytes RequestStream() {
         {28, 1, R"({"page":3,"rankType":{"name":"CORPS","ordinal":2}})"},
         {28, 2, R"({"page":0,"rankType":{"name":"LEVEL","ordinal":0}})"},
         {66, 5, ""},
+        // A general-slaying room with one of the world's other players, its
+        // battle and card, then a sworn room filled by an invitation and an
+        // announcement, and its battle.
+        {30, 21, R"({"type":{"name":"CHOP","ordinal":4})"},
+        {30, 5, R"({"password":"","target":null,"type":{"name":"CHOP","ordinal":4}})"},
+        {30, 15, R"({"target":"MG300","type":{"name":"CHOP","ordinal":4}})"},
+        {30, 4, R"({"memberId":880001})"},
+        {30, 17, "true"},
+        {51, 1, ""},
+        {51, 3, R"("ATTACK0.15")"},
+        {51, 4, ""},
+        {51, 8, "1"},
+        {30, 9, R"({"memberId":880001})"},
+        {30, 8, ""},
+        {30, 5, R"({"password":"p","target":null,"type":{"name":"SWORN2","ordinal":5}})"},
+        {30, 4, R"({"memberId":880001})"},
+        {30, 19, R"({"teamId":102})"},
+        {55, 1, ""},
+        {30, 8, ""},
     };
     Bytes stream;
     for (const auto& r : requests) {

@@ -157,6 +157,8 @@ Json::Value PlayerJson(const SimPlayer& p) {
     v["stamina"] = p.stamina;
     v["vigour"] = p.vigour;
     v["silver"] = Json::Int64(p.wallet.copper);
+    v["chop"] = p.chop;
+    v["swornTimes"] = p.swornTimes;
     v["gold"] = Json::Int64(p.wallet.gold);
     v["jade"] = Json::Int64(p.wallet.jade);
     v["coupons"] = Json::Int64(p.wallet.gift);
@@ -225,6 +227,10 @@ void SetPlayer(SimPlayer& p, const GameRules& rules, const Json::Value& command)
     if (command.isMember("failPlacements"))
         p.failPlacements = std::max(0, AsInt(command["failPlacements"]));
     if (command.isMember("loseFights")) p.loseFights = std::max(0, AsInt(command["loseFights"]));
+    if (command.isMember("chop")) p.chop = std::max(0, AsInt(command["chop"]));
+    if (command.isMember("swornTimes")) p.swornTimes = std::max(0, AsInt(command["swornTimes"]));
+    if (command.isMember("loseTeamBattles"))
+        p.loseTeamBattles = std::max(0, AsInt(command["loseTeamBattles"]));
     if (command.isMember("goldSouls"))
         p.souls.gold = std::max<int64_t>(0, AsInt64(command["goldSouls"]));
     if (command.isMember("packLimit")) p.packLimit = std::clamp(AsInt(command["packLimit"]), 1, 999);
@@ -332,16 +338,23 @@ every answer has "ok" and, when it is false, "error":
         out keep their value; the force holds for every server)
   {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina","vigour",
         "silver","gold","jade","coupons","honour","goldSouls","packLimit","sealLevel",
+        "chop","swornTimes",
         "corps","donate","riding":{"level","star","exp"},"items" (equipment with its "enhance"),
         "equipment" (worn: "id","baseId","heroId","enhance"),"treasures",
         "heroes" (with the "weapons" they wear),"tasks","offered","cleared"}
   {"op":"setPlayer","username":"u","server":"s1","stamina":n,"vigour":n,"silver":n,"gold":n,
    "goldSouls":n,"packLimit":n,"level":n,"failPlacements":n,"loseFights":n,
-   "addItems":{"10202":1},"corps":"虎豹骑"}  -> "player";
+   "addItems":{"10202":1},"corps":"虎豹骑","chop":n,"swornTimes":n,"loseTeamBattles":n}
+        -> "player";
         members left out stay; "failPlacements": the next n lineup placements are
         refused; "loseFights": the next n dungeon fights are lost (a losing streak);
         "addItems": items put into the bag, by config id (a full bag takes no new
-        kind of item); "corps": the corps joined ("" leaves it)
+        kind of item); "corps": the corps joined ("" leaves it); "chop", "swornTimes":
+        the general-slaying and sworn rewards left today; "loseTeamBattles": the next n
+        battles of the rooms this player leads are lost
+  {"op":"teams"}  -> "teams":{"rooms":[{"id","type","target","battles","members"}],
+        "invitations":[{"from","to","room"}],"joined":[{"name","room"}],
+        "battles":[{"room","type","won","rewarded"}],"left":[{"name","room","reason"}]}
   {"op":"offerTask","username":"u","server":"s1","taskId":"F0001"}  -> "player";
         the task is on offer for the client to accept
   {"op":"completeTask","username":"u","server":"s1","taskId":"F0001"} -> "player";
@@ -472,6 +485,11 @@ Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
     if (op == "pace") return SetPace(server, command);
     if (op == "siege") return SiegeCommand(server, command);
     if (op == "invasion") return InvasionCommand(server, command);
+    if (op == "teams") {
+        Json::Value answer = Done();
+        answer["teams"] = server.world().teamRooms().Record();
+        return answer;
+    }
     if (op == "player") return Player(server, command);
     if (op == "setPlayer") {
         return Player(server, command, [&](SimPlayer& p) {

@@ -325,7 +325,7 @@ Json::Value PlayerContent(const SimPlayer& p) {
         offered["taskId"] = id;
         c["currentInfoVo"]["valids"].append(offered);
     }
-    c["sworn2"]["times"] = 0;
+    c["sworn2"]["times"] = p.swornTimes;
     c["userGuard"]["maxWaves"] = 0;
     c["validGift"]["globals"] = GiftList(p);
     c["exchange"]["copperCount"] = p.today.copperShakes;

@@ -154,7 +154,8 @@ struct SimPlayer {
     int32_t stamina = 100;  // "actionPoint"."single"
     // Server time from which stamina comes back (world/Stamina.h); 0: not yet.
     int64_t staminaSinceMs = 0;
-    int32_t chop = 10;
+    int32_t chop = 10;        // "actionPoint"."chop": general-slaying rewards left today
+    int32_t swornTimes = 10;  // "sworn2"."times": sworn-battle rewards left today
     int32_t vigour = 50;      // "actionPoint"."chakura"
     int32_t mapId = 1001;     // the home map
     std::string standingMap;  // another map the player moved to; empty: at home
@@ -190,6 +191,9 @@ struct SimPlayer {
     // Dungeon fights still to lose, whatever stands at the point: a losing
     // streak asked for by the control port.
     int32_t loseFights = 0;
+    // Battles of the rooms this player leads still to lose (a losing streak
+    // asked for by the control port).
+    int32_t loseTeamBattles = 0;
     int32_t spiritVisits = 0;
     // The pass-the-gates board: the square the player stands on, the rolls
     // of the day (`gatesDay`, days since 1970 on the server clock) and the

@@ -10,6 +10,7 @@
 #include "world/Invasion.h"
 #include "world/ModuleTable.h"
 #include "world/Siege.h"
+#include "world/TeamRooms.h"
 #include "world/SimClock.h"
 #include "world/WalletLedger.h"
 
@@ -46,6 +47,8 @@ class SimWorld {
     WalletLedger& ledger() { return ledger_; }
     // The demon invasion of each game server.
     Invasions& invasions() { return invasions_; }
+    // The team rooms of every server and what was fought in them.
+    TeamRooms& teamRooms() { return teamRooms_; }
     // The data set is made on a thread of its own, so that a large one does
     // not hold up the start; the first use waits for it.
     const GameRules& rules() const { return *rules_.get(); }
@@ -68,6 +71,7 @@ class SimWorld {
     AccountBook accounts_;
     Sieges sieges_;
     Invasions invasions_;
+    TeamRooms teamRooms_;
 };
 
 }  // namespace wz3::sim

@@ -17,6 +17,7 @@
 #include "world/Control.h"
 #include "world/GameServer.h"
 #include "world/LoginFiles.h"
+#include "world/TeamRooms.h"
 
 using namespace wz3;
 using namespace wz3::sim;
@@ -205,9 +206,11 @@ TEST_F(LoginWorldTest, TheLoginBurstIsAnsweredOnceLoggedIn) {
         EXPECT_TRUE(body.isMember(c.member)) << c.module << "_" << c.action << " " << reply->body;
     }
 
-    // The friend list is the rest of the server, the ladder too.
+    // The friend list is the rest of the server and the world's other
+    // players; the ladder is the rest of the server.
     auto friends = Ask(client, 19, 1, "");
-    EXPECT_EQ(ParseJson(friends->body)["content"]["friends"].size(), 2u);
+    EXPECT_EQ(ParseJson(friends->body)["content"]["friends"].size(),
+              2u + std::size(sim::kOtherPlayers));
     auto ladder = Ask(client, 49, 1, "");
     EXPECT_EQ(ParseJson(ladder->body)["content"]["challengeList"].size(), 2u);
 }

@@ -1,7 +1,9 @@
 // The world's channels and corps as one player meets them: a world message
 // costs a horn and comes back to everyone, the channel's chatter and
 // announcements catch up with the clock, and the corps takes donations,
-// sells once a day and holds the beast cage with its veterans and its end.
+// sells once a day and holds the beast cage with its veterans and its end;
+// the team rooms fill with the world's other players and pay while the
+// player's rewards last.
 
 #include <gtest/gtest.h>
 
@@ -98,4 +100,54 @@ TEST_F(SocialWorldTest, TheBeastCageOpensForThirtyMinutesWithAttacksEvery35Secon
 }
 
 }  // namespace
+TEST_F(SocialWorldTest, RoomsFillWithOtherPlayersAndPayWhileTheRewardsLast) {
+    ASSERT_TRUE(Control(R"({"op":"setPlayer","username":"play","server":"s1","chop":1})")["ok"]
+                    .asBool());
+    const std::string chop = R"({"password":"","target":null,"type":{"name":"CHOP","ordinal":4}})";
+    const Json::Value created = Ask(30, 5, chop);
+    ASSERT_EQ(created["code"], 0) << lastBody;
+    EXPECT_EQ(created["content"]["members"][0]["status"]["ordinal"], 3) << "the leader is ready";
+    EXPECT_EQ(Ask(30, 5, chop)["code"], -2) << "already in a room";
+    EXPECT_EQ(Ask(51, 1, "")["code"], -2) << "alone";
+    EXPECT_EQ(Ask(30, 4, R"({"memberId":880002})")["code"], -1) << "offline";
+    EXPECT_EQ(Ask(30, 4, R"({"memberId":880001})"), 0);
+    EXPECT_EQ(Push(30, -3)["name"], "路过的甄姬");
+    EXPECT_EQ(Push(30, -11)["status"]["ordinal"], 1);
+
+    ASSERT_EQ(Ask(51, 1, "")["code"], 0) << lastBody;
+    EXPECT_EQ(Push(51, -1)["status"]["chopId"], "1");
+    ASSERT_EQ(Ask(51, 4, "")["code"], 0);
+    Json::Value result = Push(51, -6);
+    EXPECT_EQ(result["status"]["name"], "FINISHED");
+    ASSERT_EQ(result["rewards"].size(), 1u) << "the other player's are the game's own";
+    EXPECT_EQ(result["rewards"][result["rewards"].getMemberNames()[0]].size(), 1u);
+    EXPECT_EQ(Model()["chop"], 0);
+    EXPECT_EQ(Ask(51, 1, "")["code"], -3) << "cooling down";
+    Advance(3000);
+    ASSERT_EQ(Ask(51, 1, "")["code"], 0);
+    ASSERT_EQ(Ask(51, 4, "")["code"], 0);
+    result = Push(51, -6);
+    EXPECT_EQ(result["rewards"][result["rewards"].getMemberNames()[0]].size(), 0u) << "used up";
+
+    // Leaving closes a room that holds no other player of the world.
+    EXPECT_EQ(Ask(30, 8, "")["code"], 0);
+    const Json::Value teams = Control(R"({"op":"teams"})")["teams"];
+    EXPECT_TRUE(teams["rooms"].empty()) << JsonCompact(teams);
+    ASSERT_EQ(teams["battles"].size(), 2u);
+    EXPECT_EQ(teams["battles"][0]["rewarded"], ParseJson(R"(["试剑"])"));
+    EXPECT_EQ(teams["battles"][1]["rewarded"], ParseJson("[]"));
+
+    // A sworn battle needs three: an invitation and the announcement fill the room.
+    ASSERT_EQ(Ask(30, 5, R"({"password":"p","target":null,"type":{"name":"SWORN2","ordinal":5}})")
+                  ["code"],
+              0);
+    EXPECT_EQ(Ask(30, 4, R"({"memberId":880001})"), 0);
+    EXPECT_EQ(Ask(55, 1, "")["code"], -2);
+    EXPECT_EQ(Ask(30, 19, R"({"teamId":1})")["code"], 0);
+    EXPECT_EQ(Push(15, -1)[0]["content"].asString().rfind("【结义之战】房间", 0), 0u);
+    EXPECT_EQ(Ask(55, 1, "")["code"], 0) << lastBody;
+    EXPECT_EQ(Push(55, -3)["win"], true);
+    EXPECT_EQ(Model()["swornTimes"], 9);
+}
+
 }  // namespace wz3::test

@@ -1,5 +1,6 @@
 // Module 19: friends. "19_1" answers with the other characters of the
-// player's server as the friend list:
+// player's server and the world's other players (world/TeamRooms.h) as the
+// friend list:
 //   {"code":0,"content":{"friends":[{"friendId","name","online","level","corpsName"}]}}
 // "19_9" {"friendId","message"} sends a friend message: {"code":0}, and the
 // friend, when online, gets the push "19_-9" {"friendId","name","message","time"};
@@ -9,6 +10,7 @@
 
 #include "protocol/Json.h"
 #include "world/SimWorld.h"
+#include "world/TeamRooms.h"
 #include "world/modules/Modules.h"
 #include "world/modules/PlayerReply.h"
 
@@ -65,6 +67,15 @@ void RegisterFriendModule(SimWorld& world) {
                 f["online"] = world.accounts().IsOnline(other.AccountText());
                 f["level"] = other.player.level;
                 f["corpsName"] = other.player.corpsName;
+                friends.append(f);
+            }
+            for (const SimOtherPlayer& other : kOtherPlayers) {
+                Json::Value f(Json::objectValue);
+                f["friendId"] = Json::Int64(other.id);
+                f["name"] = other.name;
+                f["online"] = other.online;
+                f["level"] = other.level;
+                f["corpsName"] = other.corpsName;
                 friends.append(f);
             }
             Json::Value content(Json::objectValue);

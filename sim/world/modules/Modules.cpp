@@ -9,6 +9,7 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterDungeonModule(world);
     RegisterRankingModule(world);
     RegisterTeamModule(world);
+    RegisterTeamBattleModule(world);
     RegisterCorpsModule(world);
     RegisterEventModule(world);
     RegisterLadderModule(world);

@@ -14,6 +14,7 @@ void RegisterFriendModule(SimWorld& world);
 void RegisterDungeonModule(SimWorld& world);
 void RegisterRankingModule(SimWorld& world);
 void RegisterTeamModule(SimWorld& world);
+void RegisterTeamBattleModule(SimWorld& world);
 void RegisterCorpsModule(SimWorld& world);
 void RegisterEventModule(SimWorld& world);
 void RegisterLadderModule(SimWorld& world);
