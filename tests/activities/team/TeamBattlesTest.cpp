@@ -60,7 +60,7 @@ class TeamBattlesTest : public ActivityTest {
         Rules()["check_all2"] = true;
         Deliver("30_-2", R"({"name":"甲","teamId":5,"password":"","teamTarget":{"type":"CHOP","id":"MG300"}})");
         ASSERT_TRUE(Answer("30_3", R"({"code":0,"content":{"targetType":{"name":"CHOP"},"members":[)" +
-                                       Member(1, "甲", 3) + "," + Member(kSelf, "我", 0) + "]}}"));
+                                       Member(11, "甲", 3) + "," + Member(kSelf, "我", 0) + "]}}"));
         session->Requests().Clear();
         NewLog();
     }
@@ -101,7 +101,7 @@ TEST_F(TeamBattlesTest, RoomsAreCreatedAtTheirHoursAndNeverDuringTheWorldBossBre
               Strings{R"({"password":"a\"b","target":null,"type":{"name":"SWORN2","ordinal":5}})"});
 
     // A leader in its room at 20:55 leaves it and creates nothing.
-    SetServerTime(*session, 20, 0, 0);
+    SetServerTime(*session, 20, 20, 0);
     Rules()["gonggao"] = true;
     session->Requests().Clear();
     Team().CreateRoomWhenDue();
@@ -184,21 +184,21 @@ TEST_F(TeamBattlesTest, TheLeaderInvitesOnlineFriendsAndStartsOnceEveryoneIsRead
     Rules()["check_list"] = ParseJson(R"(["乙","丙"])");
     Set()["YFDG"];
     session->Document()["data"]["playerList"] = ParseJson(
-        R"([{"friendId":2,"name":"乙","online":true},{"friendId":3,"name":"丙","online":false},)"
-        R"({"friendId":4,"name":"丁","online":true}])");
+        R"([{"friendId":22,"name":"乙","online":true},{"friendId":33,"name":"丙","online":false},)"
+        R"({"friendId":44,"name":"丁","online":true}])");
     LeadChopRoom("");
     Team().InviteFriends();
-    EXPECT_EQ(Bodies("30_4"), Strings{R"({"memberId":2})"});
+    EXPECT_EQ(Bodies("30_4"), Strings{R"({"memberId":22})"});
     EXPECT_EQ(PendingOf("19_1").at(0).dueTick - clock.TickMs(), 120000);
     ASSERT_TRUE(Answer("30_4", "0"));
     EXPECT_EQ(NewLog(), Strings{"【邀请:乙 参加组队斩将】"});
 
     Set()["chat"]["autoSend"] = true;
     Set()["chat"]["content"] = "一起\"斩将\"";
-    Deliver("30_-3", Member(2, "乙", 0));
+    Deliver("30_-3", Member(22, "乙", 0));
     EXPECT_EQ(NewLog(), Strings{"【乙 加入组队斩将 2/3】"});
     EXPECT_EQ(Bodies("15_1"), Strings{R"({"channel":8,"content":"一起\"斩将\"","target":null})"});
-    Deliver("30_-11", R"({"id":2,"status":{"name":"READY","ordinal":1}})");
+    Deliver("30_-11", R"({"id":22,"status":{"name":"READY","ordinal":1}})");
     EXPECT_TRUE(Team().Started());
     ASSERT_EQ(PendingOf("51_1").size(), 1u);
     EXPECT_EQ(PendingOf("51_1")[0].dueTick - clock.TickMs(), 4000);
@@ -207,20 +207,20 @@ TEST_F(TeamBattlesTest, TheLeaderInvitesOnlineFriendsAndStartsOnceEveryoneIsRead
     // With "num2" two ready members are not enough.
     session->Requests().Clear();
     Rules()["num2"] = true;
-    Deliver("30_-11", R"({"id":2,"status":"READY"})");
+    Deliver("30_-11", R"({"id":22,"status":"READY"})");
     EXPECT_TRUE(PendingOf("51_1").empty());
 }
 
 TEST_F(TeamBattlesTest, AMemberWhoNeverGetsReadyIsKickedAndAWaitingMemberLeaves) {
-    LeadChopRoom("," + Member(2, "乙", 0) + "," + Member(3, "丙", 1));
+    LeadChopRoom("," + Member(22, "乙", 0) + "," + Member(33, "丙", 1));
     Sent();
     Run(*session, 600000 - 10);
     EXPECT_TRUE(NewLog().empty()) << "ten minutes are not up";
     Run(*session, 10);
     EXPECT_EQ(NewLog(), Strings{"【组员:乙 超过10分没准备，自动踢了！】"});
-    EXPECT_EQ(Sent(), Strings{R"(30_9 {"memberId":2})"});
+    EXPECT_EQ(Sent(), Strings{R"(30_9 {"memberId":22})"});
     Deliver("30_9", R"({"code":0})");
-    Deliver("30_-4", R"({"memberId":2,"reason":{"name":"KICK"}})");
+    Deliver("30_-4", R"({"memberId":22,"reason":{"name":"KICK"}})");
     EXPECT_EQ(NewLog(), Strings{"【队员:乙 被踢出组队】"});
     EXPECT_EQ(Team().Members().size(), 2u);
 
@@ -230,7 +230,7 @@ TEST_F(TeamBattlesTest, AMemberWhoNeverGetsReadyIsKickedAndAWaitingMemberLeaves)
     EXPECT_EQ(NewLog(), Strings{"【退出组队房间】"});
     ASSERT_FALSE(Team().InRoom());
     JoinChopRoom();
-    Deliver("30_-3", Member(3, "丙", 0));
+    Deliver("30_-3", Member(33, "丙", 0));
     EXPECT_TRUE(NewLog().empty()) << "only the leader tells who joined";
     EXPECT_EQ(TimerDelay(timer::kTeamRoomWatchdog), 600000);
     session->Requests().Clear();
@@ -289,7 +289,7 @@ TEST_F(TeamBattlesTest, TheCountsRefreshAtTheirHoursOnce) {
 
 TEST_F(TeamBattlesTest, RewardsUsedUpSendTheLeaderOutWithTheOthersKicked) {
     Rules()["auto_t"] = true;
-    LeadChopRoom("," + Member(2, "乙", 1));
+    LeadChopRoom("," + Member(22, "乙", 1));
     Deliver("51_-6", ChopResult(true, R"([{"type":"CURRENCY","code":0,"amount":500}])"));
     Strings log = NewLog();
     ASSERT_EQ(log.size(), 1u);
@@ -304,14 +304,14 @@ TEST_F(TeamBattlesTest, RewardsUsedUpSendTheLeaderOutWithTheOthersKicked) {
     EXPECT_EQ(Team().ChopLeft(), 0);
     EXPECT_EQ(PendingCodes(), (Strings{"51_8", "30_9", "30_8"}));
     EXPECT_EQ(Bodies("51_8"), Strings{"2"});
-    EXPECT_EQ(Bodies("30_9"), Strings{R"({"memberId":2})"});
+    EXPECT_EQ(Bodies("30_9"), Strings{R"({"memberId":22})"});
 }
 
 TEST_F(TeamBattlesTest, ASwornMemberGetsReadyAfterEachBattleAndLeavesWithoutRewards) {
     Rules()["invitation"] = true;
     Deliver("30_-2", R"({"name":"甲","teamId":8,"password":"","teamTarget":{"type":"SWORN2"}})");
     ASSERT_TRUE(Answer("30_3", R"({"code":0,"content":{"targetType":{"name":"SWORN2"},"members":[)" +
-                                   Member(1, "甲", 3) + "," + Member(kSelf, "我", 0) + "]}}"));
+                                   Member(11, "甲", 3) + "," + Member(kSelf, "我", 0) + "]}}"));
     EXPECT_EQ(Team().RoomKind(), TeamBattles::kSworn);
     EXPECT_EQ(TimerDelay(timer::kSwornTimeEnd), 5000);
     session->Requests().Clear();
