@@ -21,6 +21,7 @@
 #include "activities/chat/ChatLog.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/ranking/Rankings.h"
+#include "activities/team/TeamBattles.h"
 #include "session/CMainWz3.h"
 #include "session/PlayerState.h"
 #include "session/SessionView.h"
@@ -585,6 +586,60 @@ TEST_F(GroupScenario, TwoAccountsOfACorpsDonateFightTheBeastAndChat) {
             EXPECT_EQ(item["amount"], 4);
         }
     }
+}
+
+// One account leads a general-slaying room and invites; the other accepts and
+// gets ready after every battle. They fight until the world hands out no more
+// rewards, then both leave. What the logs say is what the world recorded.
+TEST_F(GroupScenario, TwoAccountsFightInARoomUntilTheRewardsAreUsedUp) {
+    SetTime("2026-03-03 13:00:00");
+    // Invitations go out after the corps' member list, so both are in a corps.
+    AddCharacter("team1", 40,
+                 ParseJson(R"({"jzhzhy":{"create2":true,"gonggao":true,"check_all":false,)"
+                           R"("check_list":["team2"]}})"));
+    SetPlayer(R"("corps":"白马义从","chop":2)");
+    AddCharacter("team2", 40, ParseJson(R"({"jzhzhy":{"invitation2":true}})"));
+    SetPlayer(R"("corps":"白马义从","chop":2)");
+    InProcessClient client(folder.path());
+    ASSERT_TRUE(client.RunUntil([&] {
+        return client.app->AccountCount() == 2 &&
+               client.app->LogInAll() == LoginAllOutcome::Started;
+    })) << client.Transcript();
+    ASSERT_TRUE(client.RunUntil([&] {
+        return client.Count("【组队斩将无奖励次数，退出房间】") == 2;
+    }, 90000)) << client.Transcript();
+
+    EXPECT_EQ(client.Count("【组队斩将创建房间成功!】"), 1) << client.Transcript();
+    EXPECT_EQ(client.Count("【邀请:team2 参加组队斩将】"), 1) << client.Transcript();
+    EXPECT_EQ(client.Count("【接受‘team1’邀请参加组队斩将】"), 1) << client.Transcript();
+    EXPECT_EQ(client.Count("【team2 加入组队斩将 2/3】"), 1) << client.Transcript();
+    // Three battles each seen by both: two with rewards, the last without.
+    EXPECT_EQ(client.Count("【组队斩将战斗胜利,得到奖励:2000银两 冷却:"), 4) << client.Transcript();
+    EXPECT_EQ(client.Count("【组队斩将战斗胜利,得到奖励: 冷却:"), 2) << client.Transcript();
+
+    const Json::Value teams = Control(R"({"op":"teams"})")["teams"];
+    ASSERT_EQ(teams["battles"].size(), 3u) << JsonCompact(teams);
+    EXPECT_EQ(teams["battles"][0]["rewarded"], ParseJson(R"(["team1","team2"])"));
+    EXPECT_EQ(teams["battles"][1]["rewarded"], ParseJson(R"(["team1","team2"])"));
+    EXPECT_EQ(teams["battles"][2]["rewarded"], ParseJson("[]"));
+    ASSERT_EQ(teams["invitations"].size(), 1u) << JsonCompact(teams);
+    EXPECT_EQ(teams["invitations"][0]["to"], "team2");
+    EXPECT_TRUE(teams["rooms"].empty()) << "both left: " << JsonCompact(teams);
+    for (const char* name : {"team1", "team2"}) {
+        account = name;
+        EXPECT_EQ(Player()["chop"], 0) << name;
+    }
+
+    // The room was announced on the world channel: the member's chat log has it.
+    const std::shared_ptr<CMainWz3> member = client.app->Account(1);
+    bool announced = false;
+    member->WithAccountDocument([&](Json::Value& d) {
+        for (const Json::Value& e : ChatEntries(d))
+            announced |= e["name"] == "team1" && e["type"] == 2 &&
+                         e["content"].asString().find("【组队斩将】房间") == 0;
+        EXPECT_FALSE(member->FindActivity<TeamBattles>()->InRoom());
+    });
+    EXPECT_TRUE(announced);
 }
 
 }  // namespace

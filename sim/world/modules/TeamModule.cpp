@@ -89,7 +89,11 @@ class Rooms {
   public:
     Rooms(SimWorld& world, const SimRequest& request, SimReplier& replier, TeamRooms::State& state,
           const SimAccount& self)
-        : world_(world), request_(request), replier_(replier), state_(state), self_(self),
+        : world_(world),
+          request_(request),
+          replier_(replier),
+          state_(state),
+          self_(self),
           body_(ParseJson(request.body)) {}
 
     void Handle() {
@@ -158,7 +162,8 @@ class Rooms {
         push["type"]["name"] = room->type;
         push["target"] = room->target;
         SimRoom others = *room;
-        std::erase_if(others.members, [&](const SimRoomMember& m) { return m.id == self_.player.id; });
+        std::erase_if(others.members,
+                      [&](const SimRoomMember& m) { return m.id == self_.player.id; });
         Push(others, kTargetPush, push);
     }
 
@@ -236,7 +241,8 @@ class Rooms {
         push["password"] = room->password;
         push["teamTarget"]["type"] = room->type;
         push["teamTarget"]["id"] = room->type == "CHOP" ? Json::Value(room->target) : Json::Value();
-        replier_.SendTo(connection, WireMessage{0, 0.0, kInvitationPush, kModule, JsonCompact(push)});
+        replier_.SendTo(connection,
+                        WireMessage{0, 0.0, kInvitationPush, kModule, JsonCompact(push)});
         RecordInvitation(*room, invitee->player.name);
     }
 
@@ -251,7 +257,8 @@ class Rooms {
     void Join() {
         const auto found = state_.rooms.find(int32_t(AsInt64(Member(body_, "teamId"))));
         if (Mine()) return Fail(kInARoom);
-        if (found == state_.rooms.end() || found->second.server != self_.server) return Fail(kNoRoom);
+        if (found == state_.rooms.end() || found->second.server != self_.server)
+            return Fail(kNoRoom);
         SimRoom& room = found->second;
         const Json::Value& password = Member(body_, "password");
         if (!password.isString() || password.asString() != room.password)

@@ -25,7 +25,8 @@ Json::Value MemberRecord(const SimRoomMember& member) {
     Json::Value m(Json::objectValue);
     m["id"] = Json::Int64(member.id);
     m["name"] = member.name;
-    m["status"]["name"] = member.status >= 0 && member.status < 4 ? kStatusNames[member.status] : "WAIT";
+    m["status"]["name"] =
+        member.status >= 0 && member.status < 4 ? kStatusNames[member.status] : "WAIT";
     m["status"]["ordinal"] = member.status;
     return m;
 }

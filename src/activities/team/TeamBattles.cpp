@@ -145,9 +145,9 @@ void TeamBattles::InviteFriends() {
             for (const Json::Value& n : chosen) listed |= TextOf(n) == name;
         if (!everyone && !listed) continue;
         const Json::Value& id = f.isMember("friendId") ? f["friendId"] : MemberOf(f, "id");
-        host.SendRequest("30_4", Format(R"({"memberId":%s})", HeroIdText(id)),
-                         {.tag = Format("【邀请:%s 参加%s】", name, ActivityName()),
-                          .allowDuplicate = true});
+        host.SendRequest(
+            "30_4", Format(R"({"memberId":%s})", HeroIdText(id)),
+            {.tag = Format("【邀请:%s 参加%s】", name, ActivityName()), .allowDuplicate = true});
     }
 }
 
@@ -256,7 +256,8 @@ std::string TeamBattles::NameOfMember(const Json::Value& id) const {
 }
 
 bool TeamBattles::StageIsMine(const Json::Value& stage) const {
-    return !stage.isNull() && IdOf(stage) == SettingText(context_.host.Document(), kGroup, "teamKa");
+    return !stage.isNull() &&
+           IdOf(stage) == SettingText(context_.host.Document(), kGroup, "teamKa");
 }
 
 bool TeamBattles::InAcceptList(std::string_view name) const {

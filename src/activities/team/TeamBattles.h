@@ -119,6 +119,8 @@ class TeamBattles final : public Activity {
     void OnChopBout(const Json::Value& push);
     void OnChopWait(const Json::Value& push, const char* answer);
     void OnChopResult(const Json::Value& result);
+    // Whether the account stays for the next battle or leaves the room.
+    void AfterChopResult();
     void OnCardTurned(const Json::Value& push);
 
     bool IsSelf(const Json::Value& id) const;
@@ -142,10 +144,10 @@ class TeamBattles final : public Activity {
     ActivityContext context_;
     Chat& chat_;
     Formations& formations_;
-    bool leader_ = false;    // `teamLeader`
-    bool member_ = false;    // `teamMember`
-    bool started_ = false;   // `teamStarted`
-    int32_t kind_ = kNone;   // `teamKind`
+    bool leader_ = false;                    // `teamLeader`
+    bool member_ = false;                    // `teamMember`
+    bool started_ = false;                   // `teamStarted`
+    int32_t kind_ = kNone;                   // `teamKind`
     Json::Value members_{Json::arrayValue};  // `teamMembers`
     int32_t swornFailures_ = 0;
     int32_t chopFailures_ = 0;

@@ -136,7 +136,8 @@ void TeamBattles::OnChopResult(const Json::Value& result) {
     const std::string gains = GainsOf(MemberOf(result, "rewards"));
     if (TextOf(MemberOf(MemberOf(result, "status"), "name")) == "FINISHED") {
         chopFailures_ = 0;
-        host.AddLog(Format("【组队斩将战斗胜利,得到奖励:%s 冷却:%d秒】", gains, int32_t(wait / 1000)));
+        host.AddLog(
+            Format("【组队斩将战斗胜利,得到奖励:%s 冷却:%d秒】", gains, int32_t(wait / 1000)));
         if (gains.size() < 2) SetChopLeft(0);
         const auto card = std::find(chopCards_.begin(), chopCards_.end(), false);
         if (card != chopCards_.end()) {
@@ -147,6 +148,11 @@ void TeamBattles::OnChopResult(const Json::Value& result) {
         ++chopFailures_;
         host.AddLog(Format("【组队斩将战斗失败,冷却:%d秒】", int32_t(wait / 1000)));
     }
+    AfterChopResult();
+}
+
+void TeamBattles::AfterChopResult() {
+    ActivityHost& host = context_.host;
     const Json::Value& document = host.Document();
     const int32_t count = ChopLeft();
     const bool noReward = SettingOn(document, kGroup, "noReward");

@@ -98,9 +98,8 @@ void TeamBattles::HandleRooms(const RECVSTRCT& message) {
 void TeamBattles::OnCreateStep(int32_t code) {
     if (code < 0) return;
     context_.host.SendRequest(
-        "30_5",
-        Format(R"({"password":%s,"target":null,"type":{"name":"CHOP","ordinal":4}})",
-               JsonString(SettingText(context_.host.Document(), kGroup, "pass"))));
+        "30_5", Format(R"({"password":%s,"target":null,"type":{"name":"CHOP","ordinal":4}})",
+                       JsonString(SettingText(context_.host.Document(), kGroup, "pass"))));
 }
 
 void TeamBattles::OnCreated(const RECVSTRCT& message, int32_t code, const Json::Value& content) {
@@ -111,8 +110,8 @@ void TeamBattles::OnCreated(const RECVSTRCT& message, int32_t code, const Json::
         return;
     }
     const bool sworn = message.requestBody.find("\"SWORN2\"") != std::string::npos;
-    members_ = MemberOf(content, "members").isArray() ? content["members"]
-                                                      : Json::Value(Json::arrayValue);
+    members_ =
+        MemberOf(content, "members").isArray() ? content["members"] : Json::Value(Json::arrayValue);
     leader_ = true;
     if (sworn) {
         swornFailures_ = 0;
@@ -201,8 +200,8 @@ void TeamBattles::OnJoined(int32_t code, const Json::Value& content) {
     kind_ = TextOf(type) == "SWORN2" ? kSworn : kChop;
     if (!leader_) member_ = true;
     host.SendRequest("30_17", "true");
-    members_ = MemberOf(content, "members").isArray() ? content["members"]
-                                                      : Json::Value(Json::arrayValue);
+    members_ =
+        MemberOf(content, "members").isArray() ? content["members"] : Json::Value(Json::arrayValue);
     if (kind_ == kSworn) host.ArmTimer(timer::kSwornTimeEnd, kSwornHoursPollMs);
     Watch(kWatchdogMs);
 }
@@ -221,8 +220,9 @@ void TeamBattles::OnMemberJoined(const Json::Value& member) {
     SendChatToRoom();
     Watch(kWatchdogMs);
     if (leader_)
-        host.AddLog(Format(kind_ == kSworn ? "【%s 加入结义之战 %d/3】" : "【%s 加入组队斩将 %d/3】",
-                           TextOf(MemberOf(member, "name")), int32_t(members_.size())));
+        host.AddLog(
+            Format(kind_ == kSworn ? "【%s 加入结义之战 %d/3】" : "【%s 加入组队斩将 %d/3】",
+                   TextOf(MemberOf(member, "name")), int32_t(members_.size())));
 }
 
 void TeamBattles::OnMemberGone(const Json::Value& push) {

@@ -7,6 +7,7 @@
 #include "gui/pages/CDlgHelp.h"
 #include "gui/pages/CDlgHorse.h"
 #include "gui/pages/CDlgItems.h"
+#include "gui/pages/CDlgJzhzhy.h"
 #include "gui/pages/CDlgMoshen.h"
 #include "gui/pages/CDlgNmrq.h"
 #include "gui/pages/CDlgRankingList.h"
@@ -47,6 +48,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgXsll>(13, "军团", "CDlgXsll", 169),
         Row<CDlgOther>(14, "其它", "CDlgOther", 142),
         Row<CDlgNmrq>(15, "南蛮入侵", "CDlgNmrq", 140),
+        Row<CDlgJzhzhy>(19, "结义/斩将", "CDlgJzhzhy", 146),
         Row<CDlgMoshen>(21, "魔神入侵", "CDlgMoshen", 168),
         Row<CDlgRankingList>(24, "排行榜", "CDlgRankingList", 175),
         Row<CDlgTotal>(25, "挂机统计", "CDlgTotal", 176),

@@ -109,6 +109,17 @@ void RunCorpsDuties(CMainWz3& session) {
     });
 }
 
+// The account leads a general-slaying room, announced on the world channel,
+// and invites every friend online, so that the team page shows a room live.
+void LeadTeamRoom(CMainWz3& session) {
+    session.WithAccountDocument([&](Json::Value& document) {
+        Json::Value& team = document["set"]["jzhzhy"];
+        team["create2"] = 1;
+        team["gonggao"] = 1;
+        team["check_all"] = 1;
+    });
+}
+
 // Once running, the account says hello on the world channel and summons
 // its corps' beast as "立即召唤" does (the summon job waits for the dungeon).
 void SayHelloAndSummon(CMainWz3& session) {
@@ -202,6 +213,7 @@ int main(int argc, char** argv) {
             for (const auto& session : controller.Accounts()) {
                 RunFirstDungeon(*session, controller.Config());
                 RunCorpsDuties(*session);
+                LeadTeamRoom(*session);
             }
             dungeonChosen = true;
         }

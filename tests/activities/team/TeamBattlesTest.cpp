@@ -58,9 +58,12 @@ class TeamBattlesTest : public ActivityTest {
     void JoinChopRoom() {
         Rules()["invitation2"] = true;
         Rules()["check_all2"] = true;
-        Deliver("30_-2", R"({"name":"甲","teamId":5,"password":"","teamTarget":{"type":"CHOP","id":"MG300"}})");
-        ASSERT_TRUE(Answer("30_3", R"({"code":0,"content":{"targetType":{"name":"CHOP"},"members":[)" +
-                                       Member(11, "甲", 3) + "," + Member(kSelf, "我", 0) + "]}}"));
+        Deliver(
+            "30_-2",
+            R"({"name":"甲","teamId":5,"password":"","teamTarget":{"type":"CHOP","id":"MG300"}})");
+        ASSERT_TRUE(
+            Answer("30_3", R"({"code":0,"content":{"targetType":{"name":"CHOP"},"members":[)" +
+                               Member(11, "甲", 3) + "," + Member(kSelf, "我", 0) + "]}}"));
         session->Requests().Clear();
         NewLog();
     }
@@ -81,11 +84,8 @@ TEST_F(TeamBattlesTest, RoomsAreCreatedAtTheirHoursAndNeverDuringTheWorldBossBre
         Strings codes;
     } cases[] = {
         {12, 10, {}},  // the sworn room waits for minute 15; no general-slaying room meanwhile
-        {12, 15, {"30_5"}},
-        {13, 0, {"30_21"}},  // no sworn battle outside 12 and 20
-        {20, 55, {}},
-        {21, 29, {}},
-        {21, 30, {"30_21"}},
+        {12, 15, {"30_5"}}, {13, 0, {"30_21"}},  // no sworn battle outside 12 and 20
+        {20, 55, {}},       {21, 29, {}},       {21, 30, {"30_21"}},
     };
     for (const Case& c : cases) {
         session->Requests().Clear();
@@ -105,8 +105,8 @@ TEST_F(TeamBattlesTest, RoomsAreCreatedAtTheirHoursAndNeverDuringTheWorldBossBre
     Rules()["gonggao"] = true;
     session->Requests().Clear();
     Team().CreateRoomWhenDue();
-    ASSERT_TRUE(Answer("30_5", R"({"code":0,"content":{"id":12,"members":[)" +
-                                   Member(kSelf, "我", 3) + "]}}"));
+    ASSERT_TRUE(Answer(
+        "30_5", R"({"code":0,"content":{"id":12,"members":[)" + Member(kSelf, "我", 3) + "]}}"));
     EXPECT_EQ(NewLog(), Strings{"【结义之战创建房间成功!】"});
     EXPECT_EQ(PendingCodes(), (Strings{"30_15", "30_19", "19_1"}));
     EXPECT_EQ(Bodies("30_19"), Strings{R"({"teamId":12})"});
@@ -134,7 +134,8 @@ TEST_F(TeamBattlesTest, InvitationsAreWeighedByTheRules) {
         bool invitation2, anyone, listed, noReward, refuseWithout;
         std::string line;  // the one log line
     } cases[] = {
-        {"accepted", 13, 0, 3, "MG300", true, true, false, false, false, "【接受‘甲’邀请参加组队斩将】"},
+        {"accepted", 13, 0, 3, "MG300", true, true, false, false, false,
+         "【接受‘甲’邀请参加组队斩将】"},
         {"no stage named", 13, 0, 3, nullptr, true, false, true, false, false,
          "【接受‘甲’邀请参加组队斩将】"},
         {"switched off", 13, 0, 3, "MG300", false, true, false, false, false, refused},
@@ -157,14 +158,13 @@ TEST_F(TeamBattlesTest, InvitationsAreWeighedByTheRules) {
         Rules()["check_list2"] = ParseJson(c.listed ? R"(["甲"])" : "[]");
         Rules()["noReward"] = c.noReward;
         Rules()["invitationCheck2"] = c.refuseWithout;
-        Json::Value invitation = ParseJson(
-            R"({"name":"甲","teamId":41,"password":"p","teamTarget":{"type":"CHOP"}})");
+        Json::Value invitation =
+            ParseJson(R"({"name":"甲","teamId":41,"password":"p","teamTarget":{"type":"CHOP"}})");
         invitation["teamTarget"]["id"] = c.stage ? Json::Value(c.stage) : Json::Value();
         Deliver("30_-2", JsonCompact(invitation));
         EXPECT_EQ(NewLog(), Strings{c.line}) << c.name;
         const bool accepted = c.line.rfind("【接受", 0) == 0;
-        EXPECT_EQ(Bodies("30_3"),
-                  accepted ? Strings{R"({"password":"p","teamId":41})"} : Strings{})
+        EXPECT_EQ(Bodies("30_3"), accepted ? Strings{R"({"password":"p","teamId":41})"} : Strings{})
             << c.name;
     }
 
@@ -273,7 +273,8 @@ TEST_F(TeamBattlesTest, TheCountsRefreshAtTheirHoursOnce) {
     struct Case {
         int hour, minute, chopBefore, chopAfter, swornAfter;
     } cases[] = {
-        {18, 30, 7, 10, 3}, {18, 30, 2, 7, 3}, {12, 30, 0, 5, 3}, {12, 0, 4, 4, 10}, {13, 0, 4, 4, 3},
+        {18, 30, 7, 10, 3}, {18, 30, 2, 7, 3}, {12, 30, 0, 5, 3},
+        {12, 0, 4, 4, 10},  {13, 0, 4, 4, 3},
     };
     int day = 6;
     for (const Case& c : cases) {
@@ -310,14 +311,16 @@ TEST_F(TeamBattlesTest, RewardsUsedUpSendTheLeaderOutWithTheOthersKicked) {
 TEST_F(TeamBattlesTest, ASwornMemberGetsReadyAfterEachBattleAndLeavesWithoutRewards) {
     Rules()["invitation"] = true;
     Deliver("30_-2", R"({"name":"甲","teamId":8,"password":"","teamTarget":{"type":"SWORN2"}})");
-    ASSERT_TRUE(Answer("30_3", R"({"code":0,"content":{"targetType":{"name":"SWORN2"},"members":[)" +
-                                   Member(11, "甲", 3) + "," + Member(kSelf, "我", 0) + "]}}"));
+    ASSERT_TRUE(
+        Answer("30_3", R"({"code":0,"content":{"targetType":{"name":"SWORN2"},"members":[)" +
+                           Member(11, "甲", 3) + "," + Member(kSelf, "我", 0) + "]}}"));
     EXPECT_EQ(Team().RoomKind(), TeamBattles::kSworn);
     EXPECT_EQ(TimerDelay(timer::kSwornTimeEnd), 5000);
     session->Requests().Clear();
     NewLog();
-    const std::string win = Format(R"({"win":true,"rewards":{"%lld":[{"type":"CURRENCY","code":0,"amount":80}]}})",
-                                   static_cast<long long>(kSelf));
+    const std::string win =
+        Format(R"({"win":true,"rewards":{"%lld":[{"type":"CURRENCY","code":0,"amount":80}]}})",
+               static_cast<long long>(kSelf));
     Deliver("55_-3", win);
     EXPECT_EQ(NewLog().at(0).rfind("【结义之战 胜利 得到:", 0), 0u);
     EXPECT_EQ(Team().SwornLeft(), 4);
