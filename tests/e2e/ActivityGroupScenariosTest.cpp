@@ -617,18 +617,32 @@ TEST_F(GroupScenario, TwoAccountsFightInARoomUntilTheRewardsAreUsedUp) {
     EXPECT_EQ(client.Count("【组队斩将战斗胜利,得到奖励:2000银两 冷却:"), 4) << client.Transcript();
     EXPECT_EQ(client.Count("【组队斩将战斗胜利,得到奖励: 冷却:"), 2) << client.Transcript();
 
-    const Json::Value teams = Control(R"({"op":"teams"})")["teams"];
+    // Each leaves 100 ms after its line.
+    Json::Value teams;
+    EXPECT_TRUE(client.RunUntil([&] {
+        teams = Control(R"({"op":"teams"})")["teams"];
+        return teams["rooms"].empty();
+    }, 5000)) << "both left: " << JsonCompact(teams);
     ASSERT_EQ(teams["battles"].size(), 3u) << JsonCompact(teams);
     EXPECT_EQ(teams["battles"][0]["rewarded"], ParseJson(R"(["team1","team2"])"));
     EXPECT_EQ(teams["battles"][1]["rewarded"], ParseJson(R"(["team1","team2"])"));
     EXPECT_EQ(teams["battles"][2]["rewarded"], ParseJson("[]"));
     ASSERT_EQ(teams["invitations"].size(), 1u) << JsonCompact(teams);
     EXPECT_EQ(teams["invitations"][0]["to"], "team2");
-    EXPECT_TRUE(teams["rooms"].empty()) << "both left: " << JsonCompact(teams);
     for (const char* name : {"team1", "team2"}) {
         account = name;
         EXPECT_EQ(Player()["chop"], 0) << name;
     }
+
+    // Neither account thinks itself in a room once the world's answers are in.
+    auto inRoom = [&](size_t index) {
+        const std::shared_ptr<CMainWz3> session = client.app->Account(index);
+        bool in = false;
+        session->WithAccountDocument(
+            [&](Json::Value&) { in = session->FindActivity<TeamBattles>()->InRoom(); });
+        return in;
+    };
+    EXPECT_TRUE(client.RunUntil([&] { return !inRoom(0) && !inRoom(1); }, 5000));
 
     // The room was announced on the world channel: the member's chat log has it.
     const std::shared_ptr<CMainWz3> member = client.app->Account(1);
@@ -637,7 +651,6 @@ TEST_F(GroupScenario, TwoAccountsFightInARoomUntilTheRewardsAreUsedUp) {
         for (const Json::Value& e : ChatEntries(d))
             announced |= e["name"] == "team1" && e["type"] == 2 &&
                          e["content"].asString().find("【组队斩将】房间") == 0;
-        EXPECT_FALSE(member->FindActivity<TeamBattles>()->InRoom());
     });
     EXPECT_TRUE(announced);
 }

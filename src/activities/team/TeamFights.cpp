@@ -38,14 +38,16 @@ constexpr int32_t kCardsPerBout = 4;
 
 void TeamBattles::HandleSworn(const RECVSTRCT& message) {
     const Reply reply = ReadReply(message);
+    // Pushes carry their fields at the top or under "content".
+    const Json::Value& push = reply.Content().isNull() ? reply.json : reply.Content();
     switch (message.action) {
         case kStart:
             return OnSwornStarted(message, reply.code, reply.Content());
         case kSwornWaitPush:
             context_.host.DisarmTimer(timer::kTeamRoomWatchdog);
-            return LogSwornWait(MemberOf(reply.Content(), "cancelTime"));
+            return LogSwornWait(MemberOf(push, "cancelTime"));
         case kSwornResultPush:
-            return OnSwornResult(reply.Content().isNull() ? reply.json : reply.Content());
+            return OnSwornResult(push);
         default:
             return;
     }

@@ -342,5 +342,35 @@ TEST_F(TeamBattlesTest, ASwornMemberGetsReadyAfterEachBattleAndLeavesWithoutRewa
     EXPECT_EQ(PendingOf("30_8").size(), 1u);
 }
 
+TEST_F(TeamBattlesTest, AFullSwornRoomStartsAndAFailedStartIsRetriedFromScratch) {
+    Rules()["create"] = true;
+    Rules()["last_t"] = 0;
+    Rules()["auto_t"] = true;
+    SetServerTime(*session, 12, 5, 0);
+    Team().CreateRoomWhenDue();
+    ASSERT_TRUE(Answer("30_5", R"({"code":0,"content":{"id":5,"members":[)" +
+                                   Member(kSelf, "我", 3) + "," + Member(22, "乙", 0) + "," +
+                                   Member(33, "丙", 1) + "]}}"));
+    session->Requests().Clear();
+    NewLog();
+    Deliver("30_-11", R"({"id":22,"status":{"name":"READY","ordinal":1}})");
+    ASSERT_EQ(PendingOf("55_1").size(), 1u);
+    EXPECT_EQ(PendingOf("55_1")[0].dueTick - clock.TickMs(), 2000);
+    EXPECT_FALSE(TimerDelay(timer::kTeamRoomWatchdog));
+
+    const double now = session->ServerTime().ServerNowMs();
+    Deliver("55_1", Format(R"({"code":0,"content":{"cancelTime":{"time":%.0f}}})", now + 30000));
+    Deliver("55_-1", Format(R"({"cancelTime":{"time":%.0f}})", now + 10000));
+    EXPECT_EQ(NewLog(), (Strings{"【结义之战，等待:30秒】", "【结义之战，等待:10秒】"}));
+
+    // A start the game refuses: the others are kicked, the room left and
+    // created again 10 s later.
+    session->Requests().Clear();
+    Deliver("55_1", R"({"code":-3})");
+    EXPECT_EQ(NewLog(), Strings{"【结义之战开始出错(code:-3)】"});
+    EXPECT_EQ(PendingCodes(), (Strings{"30_9", "30_9", "30_8"}));
+    EXPECT_EQ(TimerDelay(timer::kSwornRoom), 10000);
+}
+
 }  // namespace
 }  // namespace wz3::test
