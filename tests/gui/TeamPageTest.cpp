@@ -91,7 +91,7 @@ TEST_F(TeamPageTest, ShowsTheFriendsTheRulesAndSavesThem) {
     const Json::Value saved = Document()["set"]["jzhzhy"];
     EXPECT_EQ(saved["check_list"], ParseJson(R"(["好友甲"])"));
     EXPECT_EQ(saved["check_list2"], ParseJson(R"(["好友乙"])"));
-    EXPECT_EQ(saved["last_t"], 50);
+    EXPECT_EQ(AsInt(saved["last_t"]), 50);
     EXPECT_EQ(saved["pass"], "密\"码");
     EXPECT_EQ(saved["teamKa"], "MG300");
     EXPECT_TRUE(saved["noReward"].asBool());
