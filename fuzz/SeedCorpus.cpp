@@ -214,6 +214,13 @@ Bytes RequestStream() {
         {30, 19, R"({"teamId":102})"},
         {55, 1, ""},
         {30, 8, ""},
+        {35, 1, ""},
+        {35, 2, R"({"guardId":"1","isPass":true})"},
+        {35, 3, R"("G001")"},
+        {35, 12, R"("300001")"},
+        {35, 6, ""},
+        {35, 5, ""},
+        {35, 10, R"({"idx":-1})"},
     };
     Bytes stream;
     for (const auto& r : requests) {

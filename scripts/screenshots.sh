@@ -85,4 +85,17 @@ mkdir -p "$work/demons/data"
 cp "$work/data/local.o" "$work/data/localData.kqx" "$work/demons/data/"
 shoot "$out/demons" "$work/demons/data" --page 21 --settle-seconds 40
 stop_world
+
+# The day's contests, each in a world of its own: the single-lane defence
+# (page 22) at 23:00, after the demon invasion's hours, while it runs.
+contest() {
+  local name=$1 start=$2 page=$3 settle=$4
+  shift 4
+  start_world 1 "2026-03-02 $start" "$work/$name"
+  mkdir -p "$work/$name/data"
+  cp "$work/data/local.o" "$work/data/localData.kqx" "$work/$name/data/"
+  shoot "$out/$name" "$work/$name/data" --page "$page" --settle-seconds "$settle" "$@"
+  stop_world
+}
+contest single-lane 23:00:00 22 12 --set YFDG.auto=1 --set YFDG.attime=23 --set 'YFDG.buff_list=[0,3]'
 echo "screenshots in $out"

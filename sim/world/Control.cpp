@@ -166,6 +166,12 @@ Json::Value PlayerJson(const SimPlayer& p) {
     v["riding"]["level"] = p.riding.level;
     v["riding"]["star"] = p.riding.star;
     v["riding"]["exp"] = Json::Int64(p.riding.exp);
+    v["guard"]["stage"] = p.guard.guardId;
+    v["guard"]["wave"] = p.guard.wave;
+    v["guard"]["revivals"] = p.guard.revivals;
+    v["guard"]["dead"] = p.guard.dead;
+    v["guard"]["finished"] = p.guard.finished;
+    v["guard"]["cardTurned"] = p.guard.cardTurned;
     v["mapId"] = p.mapId;
     v["goldSouls"] = Json::Int64(p.souls.gold);
     v["packLimit"] = p.packLimit;
@@ -231,6 +237,10 @@ void SetPlayer(SimPlayer& p, const GameRules& rules, const Json::Value& command)
     if (command.isMember("swornTimes")) p.swornTimes = std::max(0, AsInt(command["swornTimes"]));
     if (command.isMember("loseTeamBattles"))
         p.loseTeamBattles = std::max(0, AsInt(command["loseTeamBattles"]));
+    if (command["guardBest"].isObject()) {
+        for (const std::string& guard : command["guardBest"].getMemberNames())
+            p.guardBest[guard] = std::max(0, AsInt(command["guardBest"][guard]));
+    }
     if (command.isMember("goldSouls"))
         p.souls.gold = std::max<int64_t>(0, AsInt64(command["goldSouls"]));
     if (command.isMember("packLimit")) p.packLimit = std::clamp(AsInt(command["packLimit"]), 1, 999);
@@ -339,15 +349,18 @@ every answer has "ok" and, when it is false, "error":
   {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina","vigour",
         "silver","gold","jade","coupons","honour","goldSouls","packLimit","sealLevel",
         "chop","swornTimes",
-        "corps","donate","riding":{"level","star","exp"},"items" (equipment with its "enhance"),
+        "corps","donate","riding":{"level","star","exp"},
+        "guard":{"stage","wave","revivals","dead","finished","cardTurned"},
+        "items" (equipment with its "enhance"),
         "equipment" (worn: "id","baseId","heroId","enhance"),"treasures",
         "heroes" (with the "weapons" they wear),"tasks","offered","cleared"}
   {"op":"setPlayer","username":"u","server":"s1","stamina":n,"vigour":n,"silver":n,"gold":n,
    "goldSouls":n,"packLimit":n,"level":n,"failPlacements":n,"loseFights":n,
-   "addItems":{"10202":1},"corps":"虎豹骑","chop":n,"swornTimes":n,"loseTeamBattles":n}
-        -> "player";
+   "addItems":{"10202":1},"corps":"虎豹骑","chop":n,"swornTimes":n,"loseTeamBattles":n,
+   "guardBest":{"1":12}}  -> "player";
         members left out stay; "failPlacements": the next n lineup placements are
         refused; "loseFights": the next n dungeon fights are lost (a losing streak);
+        "guardBest": the best wave reached on single-lane stages, by stage id;
         "addItems": items put into the bag, by config id (a full bag takes no new
         kind of item); "corps": the corps joined ("" leaves it); "chop", "swornTimes":
         the general-slaying and sworn rewards left today; "loseTeamBattles": the next n

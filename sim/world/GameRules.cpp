@@ -109,6 +109,11 @@ GameRules GameRules::FromJson(const std::string& json) {
                         int32_t(std::max<int64_t>(1, Number(row, "level"))),
                         std::max<int64_t>(1, Number(row, "hp"))};
         rules.enemiesByName_.emplace(enemy.name, enemy);
+        rules.enemies_.push_back(enemy);
+    }
+    for (const Json::Value& row : Table(data, "guard.GuardConf")) {
+        rules.guards_.push_back(GuardRule{Text(row, "id"), Text(row, "guardName"),
+                                          int32_t(std::max<int64_t>(1, Number(row, "waves")))});
     }
     for (const Json::Value& row : Table(data, "fight.BuffEffect"))
         rules.buffIds_.push_back(Text(row, "id"));
@@ -183,6 +188,13 @@ int32_t GameRules::MaxEnhance(const std::string& baseId) const {
 std::string GameRules::CorpsBeastName(const std::string& modelId) const {
     auto found = corpsBeasts_.find(modelId);
     return found == corpsBeasts_.end() ? std::string() : found->second;
+}
+
+const GuardRule* GameRules::Guard(const std::string& id) const {
+    for (const GuardRule& guard : guards_) {
+        if (guard.id == id) return &guard;
+    }
+    return nullptr;
 }
 
 const EnemyRule* GameRules::EnemyNamed(const std::string& name) const {

@@ -48,6 +48,13 @@ struct EnemyRule {
     int64_t hp = 1;
 };
 
+// A row of "guard.GuardConf": a single-lane stage and how many waves it has.
+struct GuardRule {
+    std::string id;
+    std::string name;
+    int32_t waves = 1;
+};
+
 // A row of "pack.ItemConfig": what the bag needs to know of an item.
 struct ItemRule {
     std::string type = "ITEM";
@@ -86,6 +93,11 @@ class GameRules {
     // The first enemy row of that name; null when none has it.
     const EnemyRule* EnemyNamed(const std::string& name) const;
     const std::vector<std::string>& BuffIds() const { return buffIds_; }
+    // The single-lane stages in table order; null for an id none has.
+    const std::vector<GuardRule>& Guards() const { return guards_; }
+    const GuardRule* Guard(const std::string& id) const;
+    // Every "fight.Enemy" row, in table order.
+    const std::vector<EnemyRule>& Enemies() const { return enemies_; }
     const std::string& FirstBattle() const { return firstBattle_; }
     // The corps cage's beasts ("corps.BossLimit"): name by model id, empty
     // for a model the game does not have.
@@ -108,6 +120,8 @@ class GameRules {
     std::vector<int64_t> mountExp_;  // index level - 1
     std::vector<std::string> buffIds_;
     std::map<std::string, EnemyRule> enemiesByName_;
+    std::vector<EnemyRule> enemies_;
+    std::vector<GuardRule> guards_;
     std::string firstBattle_;
     int32_t actionTimeMs_ = 800;
 };

@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -121,6 +122,26 @@ struct SimLuckyHouse {
     bool begun = false;
 };
 
+// The player's single-lane defence of one game day: the stage played, the
+// wave fought and its monsters still standing, the hit points carried from
+// fight to fight, the revives used and the buffs bought.
+struct SimGuardRun {
+    int64_t day = -1;  // the local day of the run (world/RewardDay.h)
+    std::string guardId;
+    int32_t wave = 1;
+    int32_t waves = 1;
+    std::vector<std::string> remaining;  // enemy ids of the wave
+    std::string chosen;                  // the monster the next fight is against
+    int64_t hp = 0;
+    int64_t hpMax = 0;
+    int32_t revivals = 0;
+    bool dead = false;
+    bool finished = false;  // every wave beaten
+    bool cardTurned = false;
+    int64_t coolUntilMs = 0;
+    std::set<std::string> buffs;
+};
+
 struct SimWallet {
     int64_t gold = 0;
     int64_t gift = 0;
@@ -210,6 +231,9 @@ struct SimPlayer {
     bool fishing = false;
     int64_t fishingEndMs = 0;
     int32_t dragonBallLevel = 0;  // the highest level whose dragon ball is lit
+    SimGuardRun guard;
+    // The best wave reached on each single-lane stage: what a later run may skip.
+    std::map<std::string, int32_t> guardBest;
 
     const SimHero* MainGeneral() const;
     // The instance and config ids of the sword the main general wears.

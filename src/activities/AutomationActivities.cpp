@@ -11,6 +11,7 @@
 #include "activities/items/ItemsGroup.h"
 #include "activities/ranking/Rankings.h"
 #include "activities/rewards/DailyRewards.h"
+#include "activities/singlelane/SingleLane.h"
 #include "activities/task/Tasks.h"
 #include "activities/team/TeamBattles.h"
 #include "activities/worldboss/WorldBoss.h"
@@ -72,6 +73,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     MakeCorps,
     MakeDemonInvasion,
     MakeTeamBattles,
+    Make<SingleLane>,
 };
 
 }  // namespace

@@ -114,6 +114,8 @@ class GameConfig final : public LevelTable {
     Json::Value TreasureTable() const;
     // Every beast of the corps cage ("corps.BossLimit", an array).
     Json::Value CorpsBossTable() const;
+    // Every single-lane stage row ("guard.GuardConf", an array in table order).
+    Json::Value GuardTable() const;
     std::string KillHeroStageName(const ConfigId& id) const;
     // Appends every point row of the stage to `out`, in table order.
     void KillHeroPointsOfStage(const ConfigId& stage, Json::Value& out) const;
@@ -139,6 +141,8 @@ class GameConfig final : public LevelTable {
 
   private:
     std::shared_ptr<const ConfigData> Snapshot() const;
+    // Every row of a table, in table order (an empty array without it).
+    Json::Value TableRows(std::string_view name) const;
 
     std::filesystem::path dataFolder_;
     mutable std::mutex lock_;

@@ -115,23 +115,24 @@ std::optional<Json::Value> GameConfig::TreasureRow(const ConfigId& id) const {
     return table->Row(row);
 }
 
-namespace {
-
-Json::Value AllRows(const ConfigData* data, std::string_view name) {
+Json::Value GameConfig::TableRows(std::string_view name) const {
+    const auto data = Snapshot();
     Json::Value rows(Json::arrayValue);
     if (const ConfigTable* table = data ? data->Table(name) : nullptr)
         for (uint32_t row = 0; row < table->RowCount(); ++row) rows.append(table->Row(row));
     return rows;
 }
 
-}  // namespace
-
 Json::Value GameConfig::TreasureTable() const {
-    return AllRows(Snapshot().get(), "treasure.BaseTreasure");
+    return TableRows("treasure.BaseTreasure");
+}
+
+Json::Value GameConfig::GuardTable() const {
+    return TableRows("guard.GuardConf");
 }
 
 Json::Value GameConfig::CorpsBossTable() const {
-    return AllRows(Snapshot().get(), "corps.BossLimit");
+    return TableRows("corps.BossLimit");
 }
 
 std::string GameConfig::KillHeroStageName(const ConfigId& id) const {

@@ -382,6 +382,50 @@ TEST_F(GroupScenario, TheDailyRewardsAreCollectedOnceADay) {
               Player()["silver"].asInt64());
 }
 
+// The day's single-lane defence at its hour: the waves an earlier run
+// cleared are skipped for their silver, the rest are fought with the hit
+// points carried over, the three revives are used, and the fourth death ends
+// the run; the client leaves the lane and its silver ends as the world's.
+TEST_F(GroupScenario, TheSingleLaneIsPlayedUntilTheFourthDeath) {
+    // Late in the evening, when no other event takes the chain over.
+    SetTime("2026-03-02 23:00:00");
+    AddCharacter("lane1", 30,
+                 ParseJson(R"({"YFDG":{"auto":true,"attime":23,"check3":true,"ka_pos":0}})"));
+    SetPlayer(R"("guardBest":{"1":3})");
+    StartClient();
+    ASSERT_TRUE(Sees("【一夫当关】【挂机完成跳过的波数，得到:300银两】"));
+    ASSERT_TRUE(Sees("【一夫当关】【复活成功 3/3】", 60000))
+        << JsonCompact(Control(R"({"op":"requests","code":"35_6"})")) << "\n"
+        << JsonCompact(Control(R"({"op":"requests","code":"35_12"})")) << "\n"
+        << JsonCompact(Control(R"({"op":"requests","code":"35_2"})")) << "\n"
+        << JsonCompact(Player()["guard"]);
+    ASSERT_TRUE(ReadUntil([&] { return !RequestsNaming("35_8", "").empty(); }, 20000))
+        << client.Transcript();
+    ReadOn(1500);
+
+    const Json::Value player = Player();
+    const Json::Value& guard = player["guard"];
+    EXPECT_EQ(guard["stage"], "1");
+    EXPECT_EQ(guard["revivals"], 3);
+    EXPECT_TRUE(guard["dead"].asBool()) << JsonCompact(guard);
+    EXPECT_EQ(client.Count("【一夫当关】【复活成功"), 3) << client.Transcript();
+    EXPECT_EQ(client.Count(" 失败 冷却:"), 4) << client.Transcript();
+    EXPECT_GT(client.Count(" 胜利 冷却:"), 0) << client.Transcript();
+    // The last fight was lost at the wave the world left the run on.
+    EXPECT_GT(client.Count("【一夫当关】【挑战" + std::to_string(guard["wave"].asInt()) + "波+"), 0)
+        << client.Transcript();
+    EXPECT_EQ(RequestsNaming("35_8", "").size(), 1u);
+
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(),
+              player["silver"].asInt64());
+    EXPECT_GT(stored[0]["total"]["2026-03-02"]["银两"]["Rewards"].asInt64(), 300)
+        << JsonCompact(stored[0]["total"]);
+}
+
 // The client's core in this process, for what only a page starts (the
 // tavern's drinks): the application over the same data folder, its codec
 // peer the real wz3-codec, its loop run by whoever waits for it.

@@ -648,6 +648,19 @@ class Generator {
                 .Int("value", rng_.Range(1, 100))
                 .EndObject();
         }
+        // Fixed rows after the generated ones, for the ids no generated row has.
+        for (const known::Buff& buff : known::kGuardBuffs) {
+            const bool numbered = buff.id.starts_with("G");
+            if (numbered && std::stoi(std::string(buff.id.substr(1))) <= counts_.buffs) continue;
+            w_.BeginObject()
+                .Text("id", buff.id)
+                .Text("name", buff.name)
+                .Text("desc", buff.desc)
+                .Text("icon", "assets/buff/" + std::string(buff.id) + ".png")
+                .Text("smallIcon", "assets/buff/" + std::string(buff.id) + ".png")
+                .Int("value", 30)
+                .EndObject();
+        }
     }
 
     void Levels() {

@@ -66,6 +66,22 @@ inline constexpr std::string_view kBattleBreak = "BATTLE_SINGLE";
 inline constexpr std::string_view kActionTimeValue = "BATTLE:ACTION_TIME";
 inline constexpr std::string_view kEnhanceCostsValue = "EQUIP:ENHANCE_COSTS";
 inline constexpr std::string_view kReviveBuff = "G001";
+
+struct Buff {
+    std::string_view id;
+    std::string_view name;
+    std::string_view desc;
+};
+// The buffs the single-lane defence sells beside the numbered ones: every
+// data set holds these rows, after the generated ones.
+inline constexpr Buff kGuardBuffs[] = {
+    {"COUNTER0.25", "反击", "受到攻击时反击25%伤害"},
+    {"SUCK0.15", "吸血", "造成伤害的15%转为兵力"},
+    {"SUCK-0.35", "破血", "敌方吸血效果降低35%"},
+    {"G009", "铁壁", "防御提高30%"},
+    {"G016", "猛攻", "攻击提高30%"},
+    {"G017", "神速", "先手值提高50%"},
+};
 inline constexpr int kMaxLevel = 150;
 // The treasures are numbered from here, and every data set holds at least
 // this many.

@@ -28,6 +28,7 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterMountModule(world);
     RegisterChatModule(world);
     RegisterDemonModule(world);
+    RegisterSingleLaneModule(world);
 }
 
 }  // namespace wz3::sim

@@ -33,5 +33,6 @@ void RegisterRewardsModule(SimWorld& world);
 void RegisterMountModule(SimWorld& world);
 void RegisterChatModule(SimWorld& world);
 void RegisterDemonModule(SimWorld& world);
+void RegisterSingleLaneModule(SimWorld& world);
 
 }  // namespace wz3::sim

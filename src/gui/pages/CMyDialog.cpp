@@ -82,6 +82,7 @@ void CMyDialog::SaveSettings() {
     // A click that a disabled button would not have delivered (a queued
     // signal) must not save twice within the half second either.
     if (QWidget* button = Control(kSaveButtonId); button && !button->isEnabled()) return;
+    if (!AcceptSettings()) return;
     SettingsForm form;
     ReadSettings(form);
     if (SavePageSettings(form, account_.session)) AfterSave();

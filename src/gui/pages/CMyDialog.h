@@ -67,6 +67,9 @@ class CMyDialog : public QWidget {
     virtual void FillPage() {}
     // Updates what follows the session's live state (every 100 ms while active).
     virtual void RefreshLive() {}
+    // Whether the page's controls may be saved as they stand; a page that
+    // refuses says why in a message box, and nothing is written.
+    virtual bool AcceptSettings() { return true; }
     // Reads the page's settings into the form (the save button).
     virtual void ReadSettings(SettingsForm&) {}
     // After the settings were written into the shown account's document.

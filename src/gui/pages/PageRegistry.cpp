@@ -17,6 +17,7 @@
 #include "gui/pages/CDlgTest.h"
 #include "gui/pages/CDlgTotal.h"
 #include "gui/pages/CDlgXsll.h"
+#include "gui/pages/CDlgYfdg.h"
 
 namespace wz3 {
 
@@ -50,6 +51,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgNmrq>(15, "南蛮入侵", "CDlgNmrq", 140),
         Row<CDlgJzhzhy>(19, "结义/斩将", "CDlgJzhzhy", 146),
         Row<CDlgMoshen>(21, "魔神入侵", "CDlgMoshen", 168),
+        Row<CDlgYfdg>(22, "一夫当关", "CDlgYfdg", 170),
         Row<CDlgRankingList>(24, "排行榜", "CDlgRankingList", 175),
         Row<CDlgTotal>(25, "挂机统计", "CDlgTotal", 176),
     };

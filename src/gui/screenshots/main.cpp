@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,9 @@ struct ShotOptions {
     int settleSeconds = 45;
     // Pages to render by their number; empty: the window and every page.
     std::vector<int> pages;
+    // Settings given to every account before its automation starts, each
+    // "group.key=value" with the value as JSON.
+    std::vector<std::string> settings;
     std::vector<std::string> rest;  // for wz3
 };
 
@@ -74,6 +78,10 @@ std::optional<int> ParseShotOptions(int argc, char** argv, ShotOptions& shot) {
     app.add_option("--page", shot.pages,
                    "render only this page, by its number (0 to 25); may be given again")
         ->type_name("N");
+    app.add_option("--set", shot.settings,
+                   "a setting for every account, \"group.key=value\" with the value as JSON\n"
+                   "(e.g. YFDG.auto=1); may be given again")
+        ->type_name("SETTING");
     app.allow_extras();
     app.footer("Any other option is one of wz3's:\n\n" + AppUsage());
     if (const std::optional<int> code = ParseCommandLine(app, argc, argv)) return code;
@@ -139,6 +147,25 @@ void AskFightRanking(CMainWz3& session) {
     });
 }
 
+// Writes the --set settings into the account's document; a setting that is
+// not "group.key=JSON" is reported and left out.
+void ApplySettings(CMainWz3& session, const std::vector<std::string>& settings) {
+    session.WithAccountDocument([&](Json::Value& document) {
+        for (const std::string& setting : settings) {
+            const size_t dot = setting.find('.');
+            const size_t equals = setting.find('=');
+            const Json::Value value =
+                equals == std::string::npos ? Json::Value() : ParseJson(setting.substr(equals + 1));
+            if (dot == std::string::npos || equals < dot || value.isNull()) {
+                std::fprintf(stderr, "wz3-screenshots: ignored setting \"%s\"\n", setting.c_str());
+                continue;
+            }
+            document["set"][setting.substr(0, dot)][setting.substr(dot + 1, equals - dot - 1)] =
+                value;
+        }
+    });
+}
+
 bool Save(QWidget& window, const QString& file) {
     QCoreApplication::processEvents();
     const bool saved = window.grab().save(file);
@@ -178,6 +205,7 @@ int main(int argc, char** argv) {
     Cwz3Dlg& window = app.Window();
     // The game data loads on a worker thread; the dungeon is chosen once it is there.
     bool dungeonChosen = false;
+    std::set<const CMainWz3*> configured;
     window.resize(1440, 900);
     window.show();
 
@@ -216,6 +244,9 @@ int main(int argc, char** argv) {
                 LeadTeamRoom(*session);
             }
             dungeonChosen = true;
+        }
+        for (const auto& session : controller.Accounts()) {
+            if (configured.insert(session.get()).second) ApplySettings(*session, shot.settings);
         }
         bool running = false;
         for (const auto& session : controller.Accounts())
