@@ -221,6 +221,12 @@ Bytes RequestStream() {
         {35, 6, ""},
         {35, 5, ""},
         {35, 10, R"({"idx":-1})"},
+        {65, 1, ""},
+        {65, 9, R"("s1")"},
+        {65, 8, R"({"source":0,"target":1})"},
+        {65, 2, R"("s1")"},
+        {65, 4, R"({"type":{"name":"SLIVER","ordinal":0}})"},
+        {65, 5, ""},
     };
     Bytes stream;
     for (const auto& r : requests) {

@@ -172,6 +172,12 @@ Json::Value PlayerJson(const SimPlayer& p) {
     v["guard"]["dead"] = p.guard.dead;
     v["guard"]["finished"] = p.guard.finished;
     v["guard"]["cardTurned"] = p.guard.cardTurned;
+    v["unrivalled"]["left"] = Json::UInt(p.unrivalled.rivals.size());
+    v["unrivalled"]["hp"] = Json::Int64(p.unrivalled.hp);
+    v["unrivalled"]["killHero"] = p.unrivalled.killHero;
+    v["unrivalled"]["killSoldier"] = p.unrivalled.killSoldier;
+    v["unrivalled"]["inspireLevel"] = p.unrivalled.inspireLevel;
+    v["unrivalled"]["revivalCount"] = p.unrivalled.revivalCount;
     v["mapId"] = p.mapId;
     v["goldSouls"] = Json::Int64(p.souls.gold);
     v["packLimit"] = p.packLimit;
@@ -351,6 +357,7 @@ every answer has "ok" and, when it is false, "error":
         "chop","swornTimes",
         "corps","donate","riding":{"level","star","exp"},
         "guard":{"stage","wave","revivals","dead","finished","cardTurned"},
+        "unrivalled":{"left","hp","killHero","killSoldier","inspireLevel","revivalCount"},
         "items" (equipment with its "enhance"),
         "equipment" (worn: "id","baseId","heroId","enhance"),"treasures",
         "heroes" (with the "weapons" they wear),"tasks","offered","cleared"}

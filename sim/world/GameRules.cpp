@@ -111,6 +111,10 @@ GameRules GameRules::FromJson(const std::string& json) {
         rules.enemiesByName_.emplace(enemy.name, enemy);
         rules.enemies_.push_back(enemy);
     }
+    for (const Json::Value& row : Table(data, "hero.BaseHero")) {
+        rules.heroes_.push_back(HeroRule{Text(row, "id"), Text(row, "name"), Text(row, "model"),
+                                         Text(row, "profession")});
+    }
     for (const Json::Value& row : Table(data, "guard.GuardConf")) {
         rules.guards_.push_back(GuardRule{Text(row, "id"), Text(row, "guardName"),
                                           int32_t(std::max<int64_t>(1, Number(row, "waves")))});
@@ -188,6 +192,13 @@ int32_t GameRules::MaxEnhance(const std::string& baseId) const {
 std::string GameRules::CorpsBeastName(const std::string& modelId) const {
     auto found = corpsBeasts_.find(modelId);
     return found == corpsBeasts_.end() ? std::string() : found->second;
+}
+
+const HeroRule* GameRules::Hero(const std::string& id) const {
+    for (const HeroRule& hero : heroes_) {
+        if (hero.id == id) return &hero;
+    }
+    return nullptr;
 }
 
 const GuardRule* GameRules::Guard(const std::string& id) const {

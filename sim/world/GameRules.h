@@ -55,6 +55,15 @@ struct GuardRule {
     int32_t waves = 1;
 };
 
+// A row of "hero.BaseHero": the model the lineups show and the profession
+// that decides what a hero beats.
+struct HeroRule {
+    std::string id;
+    std::string name;
+    std::string model;
+    std::string profession;
+};
+
 // A row of "pack.ItemConfig": what the bag needs to know of an item.
 struct ItemRule {
     std::string type = "ITEM";
@@ -96,6 +105,9 @@ class GameRules {
     // The single-lane stages in table order; null for an id none has.
     const std::vector<GuardRule>& Guards() const { return guards_; }
     const GuardRule* Guard(const std::string& id) const;
+    // Every "hero.BaseHero" row, in table order; null for an id none has.
+    const std::vector<HeroRule>& Heroes() const { return heroes_; }
+    const HeroRule* Hero(const std::string& id) const;
     // Every "fight.Enemy" row, in table order.
     const std::vector<EnemyRule>& Enemies() const { return enemies_; }
     const std::string& FirstBattle() const { return firstBattle_; }
@@ -122,6 +134,7 @@ class GameRules {
     std::map<std::string, EnemyRule> enemiesByName_;
     std::vector<EnemyRule> enemies_;
     std::vector<GuardRule> guards_;
+    std::vector<HeroRule> heroes_;
     std::string firstBattle_;
     int32_t actionTimeMs_ = 800;
 };

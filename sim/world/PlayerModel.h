@@ -142,6 +142,34 @@ struct SimGuardRun {
     std::set<std::string> buffs;
 };
 
+// One opponent of the unrivalled campaign: a soldier of "fight.Enemy" or a
+// general of "hero.BaseHero".
+struct SimRival {
+    std::string id;
+    std::string name;
+    bool soldier = true;
+    std::string arms;   // "SOLDIER", or the general's arm
+    std::string model;  // a general's model; empty for soldiers
+};
+
+// The player's unrivalled campaign of one game day: the opponents left, the
+// hit points carried over, the kills, the skill gauge, the inspiration and
+// the one revive; `order` is the lineup's rows as the exchanges left them.
+struct SimUnrivalled {
+    int64_t day = -1;
+    std::vector<SimRival> rivals;
+    std::string selected;
+    int64_t hp = 0;
+    int64_t hpMax = 0;
+    int32_t killHero = 0;
+    int32_t killSoldier = 0;
+    int32_t skillValue = 0;
+    int32_t inspireLevel = 0;
+    int32_t inspireTries = 0;
+    int32_t revivalCount = 0;
+    std::vector<int> order = {0, 1, 2};
+};
+
 struct SimWallet {
     int64_t gold = 0;
     int64_t gift = 0;
@@ -232,6 +260,7 @@ struct SimPlayer {
     int64_t fishingEndMs = 0;
     int32_t dragonBallLevel = 0;  // the highest level whose dragon ball is lit
     SimGuardRun guard;
+    SimUnrivalled unrivalled;
     // The best wave reached on each single-lane stage: what a later run may skip.
     std::map<std::string, int32_t> guardBest;
 

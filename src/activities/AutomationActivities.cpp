@@ -14,6 +14,7 @@
 #include "activities/singlelane/SingleLane.h"
 #include "activities/task/Tasks.h"
 #include "activities/team/TeamBattles.h"
+#include "activities/unrivalled/UnrivalledCampaign.h"
 #include "activities/worldboss/WorldBoss.h"
 #include "session/CMainWz3.h"
 #include "session/daily/DailyRoutine.h"
@@ -59,6 +60,12 @@ std::unique_ptr<Activity> MakeTeamBattles(CMainWz3& session, const ActivityConte
                                          session.FindActivity<FormationGroup>()->Lineup());
 }
 
+std::unique_ptr<Activity> MakeUnrivalledCampaign(CMainWz3& session,
+                                                 const ActivityContext& context) {
+    return std::make_unique<UnrivalledCampaign>(context,
+                                                session.FindActivity<FormationGroup>()->Lineup());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -74,6 +81,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     MakeDemonInvasion,
     MakeTeamBattles,
     Make<SingleLane>,
+    MakeUnrivalledCampaign,
 };
 
 }  // namespace

@@ -426,6 +426,44 @@ TEST_F(GroupScenario, TheSingleLaneIsPlayedUntilTheFourthDeath) {
         << JsonCompact(stored[0]["total"]);
 }
 
+// The day's unrivalled campaign at its hour: silver raises the inspiration
+// one level and is then too little for the next, soldiers are fought first,
+// the full gauge is unleashed, the one revive is used and the second death
+// ends the campaign; the client's kills and silver end as the world's.
+TEST_F(GroupScenario, TheUnrivalledCampaignIsFoughtUntilTheSecondDeath) {
+    SetTime("2026-03-02 20:00:00");
+    AddCharacter("rival1", 30,
+                 ParseJson(R"({"sgws":{"auto":true,"attime":20,"check2":true,"check3":true,)"
+                           R"("check4":false,"lv":2}})"));
+    SetPlayer(R"("silver":5000)");
+    StartClient();
+    ASSERT_TRUE(Sees("【三国无双】【银两鼓舞到1级，花费:2000银两】"));
+    ASSERT_TRUE(Sees("【三国无双】【鼓舞出错(code:-105)】"));
+    ASSERT_TRUE(Sees("【三国无双】【复活成功！】", 60000));
+    ASSERT_TRUE(Sees("【三国无双】【发动完成，得到:500银两】", 60000));
+    ASSERT_TRUE(Sees("【三国无双结束!】", 60000));
+    ReadOn(1500);
+
+    const Json::Value campaign = Player()["unrivalled"];
+    EXPECT_EQ(campaign["revivalCount"], 1);
+    EXPECT_EQ(campaign["hp"], 0);
+    EXPECT_EQ(campaign["inspireLevel"], 1);
+    int wins = 0;
+    for (const std::string& line : client.Lines())
+        wins += line.find("【三国无双挑战:兵 胜利】") != std::string::npos;
+    // Three soldiers fell to the unleashed skill.
+    EXPECT_EQ(wins + 3, campaign["killSoldier"].asInt() + campaign["killHero"].asInt())
+        << client.Transcript();
+    EXPECT_EQ(client.Count("【三国无双挑战失败!】"), 2) << client.Transcript();
+
+    const int64_t silver = Player()["silver"].asInt64();
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(), silver);
+}
+
 // The client's core in this process, for what only a page starts (the
 // tavern's drinks): the application over the same data folder, its codec
 // peer the real wz3-codec, its loop run by whoever waits for it.

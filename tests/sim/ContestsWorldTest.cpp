@@ -1,6 +1,6 @@
 // The day's contests of the simulated world: the single-lane defence
-// (module 35), played on the world's clock with the rows of the generated
-// game data.
+// (module 35) and the unrivalled campaign (module 65), played on the
+// world's clock with the rows of the generated game data.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +73,46 @@ TEST_F(ContestsWorldTest, TheSingleLaneSkipsClearedWavesAndAllowsThreeRevives) {
     }
     EXPECT_EQ(deaths, 4);
     EXPECT_EQ(Model()["guard"]["revivals"], 3);
+}
+
+TEST_F(ContestsWorldTest, TheUnrivalledCampaignFieldsLeadersAndSellsInspirationForSilver) {
+    Enter(30, 50, 2500);
+    const Json::Value status = Ask(65, 1, "");
+    ASSERT_EQ(status["code"], 0) << lastBody;
+    const Json::Value& rivals = status["content"]["monsters"];
+    ASSERT_EQ(rivals.size(), 30u);
+    const std::set<std::string> leaders = Ids("hero.BaseHero", "name");
+    int generals = 0;
+    for (const Json::Value& rival : rivals) {
+        if (rival["armsType"]["name"] == "SOLDIER") continue;
+        ++generals;
+        EXPECT_TRUE(leaders.count(rival["name"].asString())) << JsonCompact(rival);
+    }
+    EXPECT_EQ(generals, 7);
+
+    const std::string inspire = R"({"type":{"name":"SLIVER","ordinal":0}})";
+    const Json::Value raised = Ask(65, 4, inspire);
+    ASSERT_EQ(raised["code"], 0) << lastBody;
+    EXPECT_EQ(raised["content"]["inspireLevel"], 1);
+    EXPECT_EQ(Ask(65, 4, inspire)["code"], -105) << "the second level costs 4000";
+    EXPECT_EQ(Model()["silver"].asInt64(), 500);
+    EXPECT_EQ(Ask(65, 5, "")["code"], -2) << "the gauge is empty";
+
+    const Json::Value selected = Ask(65, 9, R"("g4")");
+    ASSERT_EQ(selected["code"], 0) << lastBody;
+    EXPECT_EQ(selected["content"]["attackerList"].size(), 3u);
+    EXPECT_EQ(selected["content"]["defenserList"].size(), 3u);
+    int deaths = 0;
+    for (int fight = 0; fight < 10 && deaths < 2; ++fight) {
+        const std::string target = JsonCompact(Ask(65, 1, "")["content"]["monsters"][0]["id"]);
+        const Json::Value result = Ask(65, 2, target);
+        ASSERT_EQ(result["code"], 0) << lastBody;
+        if (result["content"]["hpVo"]["hp"] != 0) continue;
+        ++deaths;
+        EXPECT_EQ(Ask(65, 3, "")["code"], deaths == 1 ? 0 : -3) << "one revive a day";
+    }
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(Model()["unrivalled"]["revivalCount"], 1);
 }
 
 }  // namespace

@@ -603,6 +603,12 @@ class Generator {
                     : std::string(rng_.Pick(kHeroRoles)) + "_" + std::string(weapon);
             HeroRow(HeroId(i), PersonName(), profession, weapon, 1 + i % 700, RandomSkills());
         }
+        // Fixed rows after the generated ones, so that the random stream and
+        // every other row stay as they were.
+        int model = known::kFirstLeaderModel;
+        for (const known::Hero& leader : known::kLeaders)
+            HeroRow(Num(leader.id), leader.name, leader.profession, leader.weapon, model++,
+                    RandomSkills());
     }
 
     void Skills() {

@@ -124,6 +124,16 @@ inline constexpr Hero kStarterHeroes[] = {
     {37, "王平", "DEFENSE_BOW", "BOW"},
 };
 
+// Leaders the game fields against the player (in the unrivalled campaign),
+// of both leader professions, whatever the scale; models "hero9001" on.
+inline constexpr Hero kLeaders[] = {
+    {901, "吕布", "MAJOR_ATTACK", "SWORD"},
+    {902, "典韦", "MAJOR_DEFENSE", "SWORD"},
+    {903, "张辽", "MAJOR_ATTACK", "BOW"},
+    {904, "曹仁", "MAJOR_DEFENSE", "SWORD"},
+};
+inline constexpr int32_t kFirstLeaderModel = 9001;
+
 struct RecruitTask {
     std::string_view taskId;
     int32_t heroId;

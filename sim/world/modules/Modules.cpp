@@ -29,6 +29,7 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterChatModule(world);
     RegisterDemonModule(world);
     RegisterSingleLaneModule(world);
+    RegisterUnrivalledModule(world);
 }
 
 }  // namespace wz3::sim

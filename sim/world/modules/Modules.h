@@ -34,5 +34,6 @@ void RegisterMountModule(SimWorld& world);
 void RegisterChatModule(SimWorld& world);
 void RegisterDemonModule(SimWorld& world);
 void RegisterSingleLaneModule(SimWorld& world);
+void RegisterUnrivalledModule(SimWorld& world);
 
 }  // namespace wz3::sim

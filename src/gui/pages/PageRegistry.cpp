@@ -13,6 +13,7 @@
 #include "gui/pages/CDlgRankingList.h"
 #include "gui/pages/CDlgOther.h"
 #include "gui/pages/CDlgQiangHua.h"
+#include "gui/pages/CDlgSgws.h"
 #include "gui/pages/CDlgTask.h"
 #include "gui/pages/CDlgTest.h"
 #include "gui/pages/CDlgTotal.h"
@@ -50,6 +51,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgOther>(14, "其它", "CDlgOther", 142),
         Row<CDlgNmrq>(15, "南蛮入侵", "CDlgNmrq", 140),
         Row<CDlgJzhzhy>(19, "结义/斩将", "CDlgJzhzhy", 146),
+        Row<CDlgSgws>(20, "三国无双", "CDlgSgws", 165),
         Row<CDlgMoshen>(21, "魔神入侵", "CDlgMoshen", 168),
         Row<CDlgYfdg>(22, "一夫当关", "CDlgYfdg", 170),
         Row<CDlgRankingList>(24, "排行榜", "CDlgRankingList", 175),
