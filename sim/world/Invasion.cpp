@@ -342,25 +342,4 @@ InvasionAnswer Invasion::Ranking(const InvasionPlayer& player, int page, int64_t
     return answer;
 }
 
-Invasion& Invasions::Of(const std::string& server) {
-    std::lock_guard lock(mutex_);
-    std::unique_ptr<Invasion>& invasion = invasions_[server];
-    if (!invasion) {
-        invasion = std::make_unique<Invasion>(zone_);
-        invasion->SetForce(force_);
-    }
-    return *invasion;
-}
-
-void Invasions::SetForce(InvasionForce force) {
-    std::lock_guard lock(mutex_);
-    force_ = force;
-    for (auto& [server, invasion] : invasions_) invasion->SetForce(force);
-}
-
-InvasionForce Invasions::Force() const {
-    std::lock_guard lock(mutex_);
-    return force_;
-}
-
 }  // namespace wz3::sim

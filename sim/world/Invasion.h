@@ -13,6 +13,7 @@
 
 #include "protocol/Clock.h"
 #include "protocol/WireMessage.h"
+#include "world/ServerEvents.h"
 
 namespace wz3::sim {
 
@@ -141,18 +142,6 @@ class Invasion {
 };
 
 // The invasions of the world, one per game server.
-class Invasions {
-  public:
-    explicit Invasions(const Clock& zone) : zone_(zone) {}
-    Invasion& Of(const std::string& server);
-    void SetForce(InvasionForce force);
-    InvasionForce Force() const;
-
-  private:
-    const Clock& zone_;
-    mutable std::mutex mutex_;
-    InvasionForce force_;
-    std::map<std::string, std::unique_ptr<Invasion>> invasions_;
-};
+using Invasions = ServerEvents<Invasion, InvasionForce>;
 
 }  // namespace wz3::sim

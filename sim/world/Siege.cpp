@@ -305,25 +305,4 @@ Json::Value Siege::Record() const {
     return record;
 }
 
-Siege& Sieges::Of(const std::string& server) {
-    std::lock_guard lock(mutex_);
-    std::unique_ptr<Siege>& siege = sieges_[server];
-    if (!siege) {
-        siege = std::make_unique<Siege>(zone_);
-        siege->SetForce(force_);
-    }
-    return *siege;
-}
-
-void Sieges::SetForce(SiegeForce force) {
-    std::lock_guard lock(mutex_);
-    force_ = force;
-    for (auto& [server, siege] : sieges_) siege->SetForce(force);
-}
-
-SiegeForce Sieges::Force() const {
-    std::lock_guard lock(mutex_);
-    return force_;
-}
-
 }  // namespace wz3::sim

@@ -14,6 +14,7 @@
 #include "protocol/Clock.h"
 #include "protocol/WireMessage.h"
 #include "world/GameRules.h"
+#include "world/ServerEvents.h"
 
 namespace wz3::sim {
 
@@ -142,19 +143,6 @@ class Siege {
 };
 
 // The sieges of the world, one per game server, made when first asked for.
-class Sieges {
-  public:
-    explicit Sieges(const Clock& zone) : zone_(zone) {}
-    Siege& Of(const std::string& server);
-    // For every siege, those to come too.
-    void SetForce(SiegeForce force);
-    SiegeForce Force() const;
-
-  private:
-    const Clock& zone_;
-    mutable std::mutex mutex_;
-    SiegeForce force_;
-    std::map<std::string, std::unique_ptr<Siege>> sieges_;
-};
+using Sieges = ServerEvents<Siege, SiegeForce>;
 
 }  // namespace wz3::sim

@@ -161,10 +161,6 @@ CDlgJzhzhy::CDlgJzhzhy(const PageServices& services, QWidget* parent)
     page->addLayout(save);
 }
 
-QCheckBox* CDlgJzhzhy::CheckBox(int controlId) const {
-    return static_cast<QCheckBox*>(Control(controlId));
-}
-
 void CDlgJzhzhy::CheckMinute() {
     if (minute_->value() <= kLatestMinute) return;
     minute_->setValue(kMinuteAfterMistake);
@@ -177,14 +173,7 @@ void CDlgJzhzhy::FillPage() {
             CheckBox(s.id)->setChecked(SettingOn(document, kGroup, s.key));
         minute_->setValue(std::clamp(SettingInt(document, kGroup, "last_t"), 0, kLatestMinute));
         password_->setText(ToQt(SettingText(document, kGroup, "pass")));
-        formation_->clear();
-        const Json::Value& saved = Setting(document, "buzhen", "list");
-        if (saved.isArray()) {
-            for (const Json::Value& formation : saved)
-                formation_->addItem(ToQt(TextOf(MemberOf(formation, "name"))));
-        }
-        formation_->setCurrentIndex(
-            formation_->findText(ToQt(SettingText(document, kGroup, "selectBuZhen"))));
+        FillFormationChoice(*formation_, document, kGroup);
         FillStages(document);
         FillFriends(document);
     });

@@ -53,7 +53,6 @@ class CDlgJzhzhy final : public CMyDialog {
 
     explicit CDlgJzhzhy(const PageServices& services, QWidget* parent = nullptr);
 
-    QCheckBox* CheckBox(int controlId) const;
     QSpinBox* Minute() const { return minute_; }
     QLineEdit* Password() const { return password_; }
     QComboBox* Stage() const { return stage_; }

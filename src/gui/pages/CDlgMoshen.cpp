@@ -85,9 +85,9 @@ CDlgMoshen::CDlgMoshen(const PageServices& services, QWidget* parent)
     auto* rows = new QVBoxLayout(settings);
     rows->addLayout(
         ControlRow({CheckBox(kAutoId), atTime_, Caption(QStringLiteral("点后，召唤凶兽"), this),
-                    Number(kCountId), Caption(QStringLiteral("次"), this)}));
+                    SpinBox(kCountId), Caption(QStringLiteral("次"), this)}));
     rows->addLayout(ControlRow({CheckBox(kFullPowerId)}));
-    rows->addLayout(ControlRow({CheckBox(kPauseId), Number(kPauseMinutesId),
+    rows->addLayout(ControlRow({CheckBox(kPauseId), SpinBox(kPauseMinutesId),
                                 Caption(QStringLiteral("分钟攻击一次"), this)}));
     rows->addLayout(ControlRow({CheckBox(kCheckBuZhenId), selectBuZhen_}));
     rows->addLayout(ControlRow({tokens_, summoned_}));
@@ -115,14 +115,6 @@ CDlgMoshen::CDlgMoshen(const PageServices& services, QWidget* parent)
     page->addLayout(save);
 }
 
-QCheckBox* CDlgMoshen::CheckBox(int controlId) const {
-    return static_cast<QCheckBox*>(Control(controlId));
-}
-
-QSpinBox* CDlgMoshen::Number(int controlId) const {
-    return static_cast<QSpinBox*>(Control(controlId));
-}
-
 void CDlgMoshen::FillPage() {
     selectBuZhen_->clear();
     players_->clear();
@@ -130,16 +122,10 @@ void CDlgMoshen::FillPage() {
         for (const Switch& s : kSwitches)
             CheckBox(s.id)->setChecked(SettingOn(document, kGroup, s.key));
         for (const NumberKey& n : kNumbers)
-            Number(n.id)->setValue(SettingInt(document, kGroup, n.key));
+            SpinBox(n.id)->setValue(SettingInt(document, kGroup, n.key));
         const int hour = SettingInt(document, kGroup, "attime");
         atTime_->setCurrentIndex(hour >= kFirstHour && hour <= kLastHour ? hour - kFirstHour : 0);
-        const Json::Value& saved = Setting(document, "buzhen", "list");
-        if (saved.isArray()) {
-            for (const Json::Value& formation : saved)
-                selectBuZhen_->addItem(ToQt(TextOf(MemberOf(formation, "name"))));
-        }
-        const std::string chosen = SettingText(document, kGroup, "selectBuZhen");
-        selectBuZhen_->setCurrentIndex(selectBuZhen_->findText(ToQt(chosen)));
+        FillFormationChoice(*selectBuZhen_, document, kGroup);
         FillPlayers(document);
     });
     FitListColumns(players_);
@@ -227,7 +213,7 @@ void CDlgMoshen::LeaveNow() {
 
 void CDlgMoshen::ReadSettings(SettingsForm& form) {
     for (const Switch& s : kSwitches) form.CheckBox(kGroup, s.key, CheckBox(s.id)->isChecked());
-    for (const NumberKey& n : kNumbers) form.Number(kGroup, n.key, uint32_t(Number(n.id)->value()));
+    for (const NumberKey& n : kNumbers) form.Number(kGroup, n.key, uint32_t(SpinBox(n.id)->value()));
     form.Number(kGroup, "attime", uint32_t(kFirstHour + std::max(0, atTime_->currentIndex())));
     form.Text(kGroup, "selectBuZhen", FromQt(selectBuZhen_->currentText()));
     form.List(kGroup, "check_list", TickedIds(players_, "name"));

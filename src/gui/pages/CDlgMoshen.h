@@ -40,8 +40,6 @@ class CDlgMoshen final : public CMyDialog {
 
     explicit CDlgMoshen(const PageServices& services, QWidget* parent = nullptr);
 
-    QCheckBox* CheckBox(int controlId) const;
-    QSpinBox* Number(int controlId) const;
     QComboBox* AtTime() const { return atTime_; }
     QComboBox* Formation() const { return selectBuZhen_; }
     QTreeWidget* PlayerList() const { return players_; }

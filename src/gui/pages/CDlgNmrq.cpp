@@ -84,13 +84,13 @@ CDlgNmrq::CDlgNmrq(const PageServices& services, QWidget* parent)
     auto* rows = new QVBoxLayout(settings);
     rows->addLayout(ControlRow({CheckBox(kAutoId), CheckBox(kOnlyUpdateHpId)}));
     rows->addLayout(
-        ControlRow({checkHp_, Number(kHpId), Caption(QStringLiteral("万,"), this),
-                    Number(kBossHpId), Caption(QStringLiteral("万,BOSS补刀"), this),
-                    Number(kWolfRiderHpId), Caption(QStringLiteral("万,南蛮狼骑补刀"), this)}));
+        ControlRow({checkHp_, SpinBox(kHpId), Caption(QStringLiteral("万,"), this),
+                    SpinBox(kBossHpId), Caption(QStringLiteral("万,BOSS补刀"), this),
+                    SpinBox(kWolfRiderHpId), Caption(QStringLiteral("万,南蛮狼骑补刀"), this)}));
     rows->addLayout(ControlRow(
-        {CheckBox(kCheckHp2Id), Number(kHp2Id), Caption(QStringLiteral("万时不补刀"), this)}));
+        {CheckBox(kCheckHp2Id), SpinBox(kHp2Id), Caption(QStringLiteral("万时不补刀"), this)}));
     rows->addLayout(ControlRow(
-        {checkHp3_, Number(kHp3Id), Caption(QStringLiteral("万,才攻击(防止补刀)"), this)}));
+        {checkHp3_, SpinBox(kHp3Id), Caption(QStringLiteral("万,才攻击(防止补刀)"), this)}));
     rows->addLayout(ControlRow({CheckBox(kAutoAiId)}));
     rows->addLayout(ControlRow({CheckBox(kCheckBuZhenId), selectBuZhen_}));
     rows->addLayout(ControlRow({Caption(QStringLiteral("注:默认打血值最少的怪"), this)}));
@@ -111,28 +111,14 @@ CDlgNmrq::CDlgNmrq(const PageServices& services, QWidget* parent)
     page->addLayout(save);
 }
 
-QCheckBox* CDlgNmrq::CheckBox(int controlId) const {
-    return static_cast<QCheckBox*>(Control(controlId));
-}
-
-QSpinBox* CDlgNmrq::Number(int controlId) const {
-    return static_cast<QSpinBox*>(Control(controlId));
-}
-
 void CDlgNmrq::FillPage() {
     selectBuZhen_->clear();
     WithDocument([&](Json::Value& document) {
         for (const Switch& s : kSwitches)
             CheckBox(s.id)->setChecked(SettingOn(document, kGroup, s.key));
         for (const Threshold& t : kThresholds)
-            Number(t.id)->setValue(SettingInt(document, kGroup, t.key));
-        const Json::Value& saved = Setting(document, "buzhen", "list");
-        if (saved.isArray()) {
-            for (const Json::Value& formation : saved)
-                selectBuZhen_->addItem(ToQt(TextOf(MemberOf(formation, "name"))));
-        }
-        const std::string chosen = SettingText(document, kGroup, "selectBuZhen");
-        selectBuZhen_->setCurrentIndex(selectBuZhen_->findText(ToQt(chosen)));
+            SpinBox(t.id)->setValue(SettingInt(document, kGroup, t.key));
+        FillFormationChoice(*selectBuZhen_, document, kGroup);
     });
     FillLists();
 }
@@ -168,7 +154,7 @@ void CDlgNmrq::FillLists() {
 void CDlgNmrq::ReadSettings(SettingsForm& form) {
     for (const Switch& s : kSwitches) form.CheckBox(kGroup, s.key, CheckBox(s.id)->isChecked());
     for (const Threshold& t : kThresholds)
-        form.Number(kGroup, t.key, uint32_t(Number(t.id)->value()));
+        form.Number(kGroup, t.key, uint32_t(SpinBox(t.id)->value()));
     form.Text(kGroup, "selectBuZhen", FromQt(selectBuZhen_->currentText()));
 }
 

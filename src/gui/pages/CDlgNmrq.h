@@ -39,8 +39,6 @@ class CDlgNmrq final : public CMyDialog {
 
     explicit CDlgNmrq(const PageServices& services, QWidget* parent = nullptr);
 
-    QCheckBox* CheckBox(int controlId) const;
-    QSpinBox* Number(int controlId) const;
     QComboBox* Formation() const { return selectBuZhen_; }
     QTreeWidget* MonsterList() const { return monsters_; }
     QTreeWidget* DamageList() const { return damages_; }

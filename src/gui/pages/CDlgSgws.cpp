@@ -69,17 +69,17 @@ CDlgSgws::CDlgSgws(const PageServices& services, QWidget* parent)
     selectBuZhen_->setMinimumContentsLength(12);
     SetListColumns(opponents_, "序号,60;对手,200");
     // The count of soldiers left is kept but not offered.
-    Number(kSoldiersLeftId)->hide();
+    SpinBox(kSoldiersLeftId)->hide();
 
     auto* settings = new QGroupBox(QStringLiteral("三国无双设置"), this);
     auto* rows = new QVBoxLayout(settings);
-    rows->addLayout(ControlRow({CheckBox(kAutoId), Number(kHourId),
+    rows->addLayout(ControlRow({CheckBox(kAutoId), SpinBox(kHourId),
                                 Caption(QStringLiteral("点后挑战三国无双"), this)}));
     rows->addLayout(ControlRow({CheckBox(kSoldiersFirstId)}));
     rows->addLayout(ControlRow({CheckBox(kUnleashId), CheckBox(kUnleashRulesId),
-                                Number(kSoldiersLeftId)}));
+                                SpinBox(kSoldiersLeftId)}));
     rows->addLayout(ControlRow(
-        {CheckBox(kInspireId), Number(kLevelId), Caption(QStringLiteral("级"), this)}));
+        {CheckBox(kInspireId), SpinBox(kLevelId), Caption(QStringLiteral("级"), this)}));
     rows->addLayout(ControlRow({CheckBox(kCheckBuZhenId), selectBuZhen_}));
 
     auto* save = new QHBoxLayout;
@@ -92,28 +92,14 @@ CDlgSgws::CDlgSgws(const PageServices& services, QWidget* parent)
     page->addLayout(save);
 }
 
-QCheckBox* CDlgSgws::CheckBox(int controlId) const {
-    return static_cast<QCheckBox*>(Control(controlId));
-}
-
-QSpinBox* CDlgSgws::Number(int controlId) const {
-    return static_cast<QSpinBox*>(Control(controlId));
-}
-
 void CDlgSgws::FillPage() {
     selectBuZhen_->clear();
     WithDocument([&](Json::Value& document) {
         for (const Switch& s : kSwitches)
             CheckBox(s.id)->setChecked(SettingOn(document, kGroup, s.key));
         for (const Bounded& n : kNumbers)
-            Number(n.id)->setValue(SettingInt(document, kGroup, n.key));
-        const Json::Value& saved = Setting(document, "buzhen", "list");
-        if (saved.isArray()) {
-            for (const Json::Value& formation : saved)
-                selectBuZhen_->addItem(ToQt(TextOf(MemberOf(formation, "name"))));
-        }
-        const std::string chosen = SettingText(document, kGroup, "selectBuZhen");
-        selectBuZhen_->setCurrentIndex(selectBuZhen_->findText(ToQt(chosen)));
+            SpinBox(n.id)->setValue(SettingInt(document, kGroup, n.key));
+        FillFormationChoice(*selectBuZhen_, document, kGroup);
     });
     FillList();
 }
@@ -141,7 +127,7 @@ void CDlgSgws::FillList() {
 
 bool CDlgSgws::AcceptSettings() {
     for (const Bounded& n : kNumbers) {
-        QSpinBox* field = Number(n.id);
+        QSpinBox* field = SpinBox(n.id);
         if (field->value() <= n.maximum) continue;
         services_.messages->Show(n.refusal, kErrorTitle);
         field->setFocus();
@@ -152,7 +138,7 @@ bool CDlgSgws::AcceptSettings() {
 
 void CDlgSgws::ReadSettings(SettingsForm& form) {
     for (const Switch& s : kSwitches) form.CheckBox(kGroup, s.key, CheckBox(s.id)->isChecked());
-    for (const Bounded& n : kNumbers) form.Number(kGroup, n.key, uint32_t(Number(n.id)->value()));
+    for (const Bounded& n : kNumbers) form.Number(kGroup, n.key, uint32_t(SpinBox(n.id)->value()));
     form.Text(kGroup, "selectBuZhen", FromQt(selectBuZhen_->currentText()));
 }
 

@@ -35,8 +35,6 @@ class CDlgSgws final : public CMyDialog {
 
     explicit CDlgSgws(const PageServices& services, QWidget* parent = nullptr);
 
-    QCheckBox* CheckBox(int controlId) const;
-    QSpinBox* Number(int controlId) const;
     QComboBox* Formation() const { return selectBuZhen_; }
     QTreeWidget* OpponentList() const { return opponents_; }
 

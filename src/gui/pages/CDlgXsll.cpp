@@ -71,7 +71,7 @@ CDlgXsll::CDlgXsll(const PageServices& services, QWidget* parent)
         Choice(kBuyPosId)->addItem(ToQt(article));
     Choice(kSelectBuZhenId)->setMinimumContentsLength(10);
     Choice(kSelectId)->setMinimumContentsLength(8);
-    Number(kQuantityId)->setValue(1);
+    SpinBox(kQuantityId)->setValue(1);
     SetListColumns(warehouse_, "物品名,120;库存,60");
     SetListColumns(members_, "团员,110;等级,40;在线,40;今日捐献,70");
 
@@ -89,7 +89,7 @@ CDlgXsll::CDlgXsll(const PageServices& services, QWidget* parent)
     auto* cageRows = new QVBoxLayout(cage);
     cageRows->addWidget(cageStatus_);
     cageRows->addLayout(ControlRow(
-        {CheckBox(kAutoId), Number(kAtTimeId), Caption(QStringLiteral("点召唤凶兽:"), this),
+        {CheckBox(kAutoId), SpinBox(kAtTimeId), Caption(QStringLiteral("点召唤凶兽:"), this),
          Choice(kSelectId), Caption(QStringLiteral("选择星数:"), this), Choice(kPosStarId),
          button(kSummonId, "立即召唤", &CDlgXsll::Summon)}));
     cageRows->addLayout(ControlRow({CheckBox(kCheck2Id), CheckBox(kCheckBuZhenId),
@@ -99,7 +99,7 @@ CDlgXsll::CDlgXsll(const PageServices& services, QWidget* parent)
 
     auto* daily = new QGroupBox(QStringLiteral("捐献与商店"), this);
     auto* dailyRows = new QVBoxLayout(daily);
-    dailyRows->addLayout(ControlRow({CheckBox(kDonateId), Number(kDonateCountId),
+    dailyRows->addLayout(ControlRow({CheckBox(kDonateId), SpinBox(kDonateCountId),
                                      Caption(QStringLiteral("银两"), this), donated_}));
     dailyRows->addLayout(ControlRow({CheckBox(kBuyId), Choice(kBuyPosId)}));
 
@@ -110,7 +110,7 @@ CDlgXsll::CDlgXsll(const PageServices& services, QWidget* parent)
     shareLists->addWidget(members_, 1);
     shareRows->addLayout(shareLists, 1);
     shareRows->addLayout(ControlRow({Caption(QStringLiteral("每人数量:"), this),
-                                     Number(kQuantityId),
+                                     SpinBox(kQuantityId),
                                      button(kDistributeId, "立即分配", &CDlgXsll::Distribute)}));
     shareRows->addWidget(Caption(
         QStringLiteral("注:军团分配每天有次数限制，日志显示分配成功不代表对方一定收到。"), this));
@@ -124,14 +124,6 @@ CDlgXsll::CDlgXsll(const PageServices& services, QWidget* parent)
     page->addWidget(daily);
     page->addWidget(share, 1);
     page->addLayout(save);
-}
-
-QCheckBox* CDlgXsll::CheckBox(int controlId) const {
-    return static_cast<QCheckBox*>(Control(controlId));
-}
-
-QSpinBox* CDlgXsll::Number(int controlId) const {
-    return static_cast<QSpinBox*>(Control(controlId));
 }
 
 QComboBox* CDlgXsll::Choice(int controlId) const {
@@ -150,20 +142,14 @@ void CDlgXsll::FillPage() {
     WithDocument([&](Json::Value& document) {
         for (const Switch& s : kSwitches)
             CheckBox(s.id)->setChecked(SettingOn(document, s.group, s.key));
-        Number(kAtTimeId)->setValue(SettingInt(document, kGroup, "attime"));
-        Number(kDonateCountId)->setValue(SettingInt(document, "other", "JxCount"));
+        SpinBox(kAtTimeId)->setValue(SettingInt(document, kGroup, "attime"));
+        SpinBox(kDonateCountId)->setValue(SettingInt(document, "other", "JxCount"));
         Choice(kPosStarId)->setCurrentIndex(SettingInt(document, kGroup, "posStar"));
         Choice(kBuyPosId)->setCurrentIndex(SettingInt(document, "other", "buyCorp_pos") - 1);
         const std::string chosen = SettingText(document, kGroup, "select");
         if (beasts->findText(ToQt(chosen)) < 0) beasts->addItem(ToQt(chosen));
         beasts->setCurrentIndex(beasts->findText(ToQt(chosen)));
-        const Json::Value& saved = Setting(document, "buzhen", "list");
-        if (saved.isArray()) {
-            for (const Json::Value& formation : saved)
-                formations->addItem(ToQt(TextOf(MemberOf(formation, "name"))));
-        }
-        formations->setCurrentIndex(
-            formations->findText(ToQt(SettingText(document, kGroup, "selectBuZhen"))));
+        FillFormationChoice(*formations, document, kGroup);
         FillLists(document);
     });
     RefreshLive();
@@ -226,7 +212,7 @@ Json::Value CDlgXsll::TickedArticles() const {
         QTreeWidgetItem* item = warehouse_->topLevelItem(i);
         if (!RowTicked(item)) continue;
         Json::Value entry = RowJson(item);
-        entry["quantity"] = Number(kQuantityId)->value();
+        entry["quantity"] = SpinBox(kQuantityId)->value();
         list.append(entry);
     }
     return list;
@@ -243,11 +229,11 @@ Json::Value CDlgXsll::TickedMembers() const {
 
 void CDlgXsll::ReadSettings(SettingsForm& form) {
     for (const Switch& s : kSwitches) form.CheckBox(s.group, s.key, CheckBox(s.id)->isChecked());
-    form.Number(kGroup, "attime", uint32_t(Number(kAtTimeId)->value()));
+    form.Number(kGroup, "attime", uint32_t(SpinBox(kAtTimeId)->value()));
     form.Text(kGroup, "select", FromQt(Choice(kSelectId)->currentText()));
     form.ChoiceIndex(kGroup, "posStar", std::max(0, Choice(kPosStarId)->currentIndex()));
     form.Text(kGroup, "selectBuZhen", FromQt(Choice(kSelectBuZhenId)->currentText()));
-    form.Number("other", "JxCount", uint32_t(Number(kDonateCountId)->value()));
+    form.Number("other", "JxCount", uint32_t(SpinBox(kDonateCountId)->value()));
     form.Number("other", "buyCorp_pos", uint32_t(std::max(0, Choice(kBuyPosId)->currentIndex()) + 1));
     form.List(kGroup, "ilist", TickedArticles());
     form.List(kGroup, "clist", TickedMembers());

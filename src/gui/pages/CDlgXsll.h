@@ -42,8 +42,6 @@ class CDlgXsll final : public CMyDialog {
 
     explicit CDlgXsll(const PageServices& services, QWidget* parent = nullptr);
 
-    QCheckBox* CheckBox(int controlId) const;
-    QSpinBox* Number(int controlId) const;
     QComboBox* Choice(int controlId) const;
     QTreeWidget* WarehouseList() const { return warehouse_; }
     QTreeWidget* MemberList() const { return members_; }

@@ -60,9 +60,9 @@ CDlgYfdg::CDlgYfdg(const PageServices& services, QWidget* parent)
     auto* settings = new QGroupBox(QStringLiteral("一夫当关设置"), this);
     auto* rows = new QVBoxLayout(settings);
     rows->addLayout(ControlRow(
-        {CheckBox(kAutoId), Number(kHourId),
+        {CheckBox(kAutoId), SpinBox(kHourId),
          Caption(QStringLiteral("点以后自动挑战一夫当关,选择关卡："), this), stages_}));
-    rows->addLayout(ControlRow({CheckBox(kHealId), Number(kHealBelowId),
+    rows->addLayout(ControlRow({CheckBox(kHealId), SpinBox(kHealBelowId),
                                 Caption(QStringLiteral("%时使用复活回血BUFF"), this)}));
     rows->addLayout(ControlRow({CheckBox(kSkipId)}));
 
@@ -78,14 +78,6 @@ CDlgYfdg::CDlgYfdg(const PageServices& services, QWidget* parent)
     page->addWidget(settings);
     page->addWidget(buffBox, 1);
     page->addLayout(save);
-}
-
-QCheckBox* CDlgYfdg::CheckBox(int controlId) const {
-    return static_cast<QCheckBox*>(Control(controlId));
-}
-
-QSpinBox* CDlgYfdg::Number(int controlId) const {
-    return static_cast<QSpinBox*>(Control(controlId));
 }
 
 void CDlgYfdg::FillPage() {
@@ -105,8 +97,8 @@ void CDlgYfdg::FillPage() {
     WithDocument([&](Json::Value& document) {
         for (const Switch& s : kSwitches)
             CheckBox(s.id)->setChecked(SettingOn(document, kGroup, s.key));
-        Number(kHourId)->setValue(SettingInt(document, kGroup, "attime"));
-        Number(kHealBelowId)->setValue(SettingInt(document, kGroup, "check2_hp"));
+        SpinBox(kHourId)->setValue(SettingInt(document, kGroup, "attime"));
+        SpinBox(kHealBelowId)->setValue(SettingInt(document, kGroup, "check2_hp"));
         stages_->setCurrentIndex(SettingInt(document, kGroup, "ka_pos"));
         TickRowsWithIds(buffs_, Setting(document, kGroup, "buff_list"));
     });
@@ -128,7 +120,7 @@ void CDlgYfdg::RefreshLive() {
 }
 
 bool CDlgYfdg::AcceptSettings() {
-    const int percent = Number(kHealBelowId)->value();
+    const int percent = SpinBox(kHealBelowId)->value();
     if (percent >= 1 && percent <= 99) return true;
     services_.messages->Notice(kBadPercent);
     return false;
@@ -136,8 +128,8 @@ bool CDlgYfdg::AcceptSettings() {
 
 void CDlgYfdg::ReadSettings(SettingsForm& form) {
     for (const Switch& s : kSwitches) form.CheckBox(kGroup, s.key, CheckBox(s.id)->isChecked());
-    form.Number(kGroup, "attime", uint32_t(std::min(Number(kHourId)->value(), kLastHour)));
-    form.Number(kGroup, "check2_hp", uint32_t(Number(kHealBelowId)->value()));
+    form.Number(kGroup, "attime", uint32_t(std::min(SpinBox(kHourId)->value(), kLastHour)));
+    form.Number(kGroup, "check2_hp", uint32_t(SpinBox(kHealBelowId)->value()));
     form.Number(kGroup, "ka_pos", uint32_t(std::max(0, stages_->currentIndex())));
     form.List(kGroup, "buff_list", TickedIds(buffs_));
 }

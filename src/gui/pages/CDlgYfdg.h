@@ -31,8 +31,6 @@ class CDlgYfdg final : public CMyDialog {
 
     explicit CDlgYfdg(const PageServices& services, QWidget* parent = nullptr);
 
-    QCheckBox* CheckBox(int controlId) const;
-    QSpinBox* Number(int controlId) const;
     QComboBox* Stages() const { return stages_; }
     QTreeWidget* Buffs() const { return buffs_; }
     QLabel* Status() const { return status_; }

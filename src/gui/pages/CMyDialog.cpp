@@ -1,7 +1,9 @@
 #include "gui/pages/CMyDialog.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "gamedata/GameConfig.h"
 #include "session/CMainWz3.h"
@@ -48,6 +50,14 @@ void CMyDialog::OnWindowTimer(int timerId) {
 QWidget* CMyDialog::Control(int controlId) const {
     auto found = controls_.find(controlId);
     return found == controls_.end() ? nullptr : found->second;
+}
+
+QCheckBox* CMyDialog::CheckBox(int controlId) const {
+    return static_cast<QCheckBox*>(Control(controlId));
+}
+
+QSpinBox* CMyDialog::SpinBox(int controlId) const {
+    return static_cast<QSpinBox*>(Control(controlId));
 }
 
 GameDataState CMyDialog::GameData() const {

@@ -11,7 +11,9 @@
 #include "gui/common/WindowTimers.h"
 #include "gui/pages/ShownAccount.h"
 
+class QCheckBox;
 class QPushButton;
+class QSpinBox;
 
 namespace wz3 {
 
@@ -61,6 +63,9 @@ class CMyDialog : public QWidget {
 
     // A control by its id (buttons that disable themselves are found so).
     QWidget* Control(int controlId) const;
+    // The check box or number field registered under `controlId`.
+    QCheckBox* CheckBox(int controlId) const;
+    QSpinBox* SpinBox(int controlId) const;
 
   protected:
     // Fills the page from `Account()`; it may be empty (no account shown).
