@@ -55,8 +55,8 @@ TEST_F(MoshenPageTest, ShowsAndSavesEverySettingAndTheTickedPlayers) {
     EXPECT_TRUE(page.CheckBox(CDlgMoshen::kFullPowerId)->isChecked()) << "the default";
     EXPECT_TRUE(page.CheckBox(CDlgMoshen::kPauseId)->isChecked());
     EXPECT_EQ(page.AtTime()->currentText(), QStringLiteral("19"));
-    EXPECT_EQ(page.Number(CDlgMoshen::kCountId)->value(), 4);
-    EXPECT_EQ(page.Number(CDlgMoshen::kPauseMinutesId)->value(), 2);
+    EXPECT_EQ(page.SpinBox(CDlgMoshen::kCountId)->value(), 4);
+    EXPECT_EQ(page.SpinBox(CDlgMoshen::kPauseMinutesId)->value(), 2);
     // Friends, then the ranking's players, then names ticked earlier.
     ASSERT_EQ(page.PlayerList()->topLevelItemCount(), 3);
     EXPECT_EQ(Row(page.PlayerList(), 0), (std::vector<std::string>{"董卓", "50", "西凉"}));

@@ -50,11 +50,11 @@ TEST_F(NmrqPageTest, ShowsAndSavesEverySettingUnderItsKey) {
     EXPECT_TRUE(page.CheckBox(CDlgNmrq::kOnlyUpdateHpId)->isChecked());
     EXPECT_TRUE(page.CheckBox(CDlgNmrq::kCheckHp2Id)->isChecked());
     EXPECT_FALSE(page.CheckBox(CDlgNmrq::kCheckHpId)->isChecked());
-    EXPECT_EQ(page.Number(CDlgNmrq::kHpId)->value(), 50);
-    EXPECT_EQ(page.Number(CDlgNmrq::kBossHpId)->value(), 10000);
-    EXPECT_EQ(page.Number(CDlgNmrq::kWolfRiderHpId)->value(), 120);
-    EXPECT_EQ(page.Number(CDlgNmrq::kHp2Id)->value(), 800);
-    EXPECT_EQ(page.Number(CDlgNmrq::kHp3Id)->value(), 1000);
+    EXPECT_EQ(page.SpinBox(CDlgNmrq::kHpId)->value(), 50);
+    EXPECT_EQ(page.SpinBox(CDlgNmrq::kBossHpId)->value(), 10000);
+    EXPECT_EQ(page.SpinBox(CDlgNmrq::kWolfRiderHpId)->value(), 120);
+    EXPECT_EQ(page.SpinBox(CDlgNmrq::kHp2Id)->value(), 800);
+    EXPECT_EQ(page.SpinBox(CDlgNmrq::kHp3Id)->value(), 1000);
     ASSERT_EQ(page.Formation()->count(), 2);
     EXPECT_EQ(page.Formation()->currentText(), QStringLiteral("攻城"));
     EXPECT_EQ(page.CheckBox(CDlgNmrq::kOnlyUpdateHpId)->text(),
@@ -65,7 +65,7 @@ TEST_F(NmrqPageTest, ShowsAndSavesEverySettingUnderItsKey) {
     page.CheckBox(CDlgNmrq::kAutoId)->setChecked(false);
     page.CheckBox(CDlgNmrq::kAutoAiId)->setChecked(true);
     page.CheckBox(CDlgNmrq::kCheckBuZhenId)->setChecked(true);
-    page.Number(CDlgNmrq::kHp3Id)->setValue(2000);
+    page.SpinBox(CDlgNmrq::kHp3Id)->setValue(2000);
     page.Formation()->setCurrentIndex(0);
     Save();
     const Json::Value n = Nmrq();

@@ -50,10 +50,10 @@ TEST_F(SgwsPageTest, ShowsAndSavesEverySettingAndListsTheOpponentsOfTheLastStatu
     EXPECT_TRUE(page.CheckBox(CDlgSgws::kUnleashId)->isChecked());
     EXPECT_TRUE(page.CheckBox(CDlgSgws::kInspireId)->isChecked());
     EXPECT_FALSE(page.CheckBox(CDlgSgws::kUnleashRulesId)->isChecked());
-    EXPECT_EQ(page.Number(CDlgSgws::kHourId)->value(), 19);
-    EXPECT_EQ(page.Number(CDlgSgws::kLevelId)->value(), 3);
-    EXPECT_EQ(page.Number(CDlgSgws::kSoldiersLeftId)->value(), 13);
-    EXPECT_TRUE(page.Number(CDlgSgws::kSoldiersLeftId)->isHidden());
+    EXPECT_EQ(page.SpinBox(CDlgSgws::kHourId)->value(), 19);
+    EXPECT_EQ(page.SpinBox(CDlgSgws::kLevelId)->value(), 3);
+    EXPECT_EQ(page.SpinBox(CDlgSgws::kSoldiersLeftId)->value(), 13);
+    EXPECT_TRUE(page.SpinBox(CDlgSgws::kSoldiersLeftId)->isHidden());
     EXPECT_EQ(page.Formation()->currentText(), QStringLiteral("攻城"));
     ASSERT_EQ(page.OpponentList()->topLevelItemCount(), 2);
     EXPECT_EQ(RowCells(page.OpponentList()->topLevelItem(1)),
@@ -61,7 +61,7 @@ TEST_F(SgwsPageTest, ShowsAndSavesEverySettingAndListsTheOpponentsOfTheLastStatu
 
     page.CheckBox(CDlgSgws::kUnleashRulesId)->setChecked(true);
     page.CheckBox(CDlgSgws::kSoldiersFirstId)->setChecked(false);
-    page.Number(CDlgSgws::kLevelId)->setValue(10);
+    page.SpinBox(CDlgSgws::kLevelId)->setValue(10);
     page.Formation()->setCurrentIndex(0);
     Save();
     const Json::Value s = Sgws();
@@ -84,9 +84,9 @@ TEST_F(SgwsPageTest, ANumberOutOfItsRangeIsRefusedInTheOrderOfTheFields) {
         {23, 10, 31, "剩下兵级玩家只能输入0~30之间的数值"},
     };
     for (const Case& c : cases) {
-        page.Number(CDlgSgws::kHourId)->setValue(c.hour);
-        page.Number(CDlgSgws::kLevelId)->setValue(c.level);
-        page.Number(CDlgSgws::kSoldiersLeftId)->setValue(c.left);
+        page.SpinBox(CDlgSgws::kHourId)->setValue(c.hour);
+        page.SpinBox(CDlgSgws::kLevelId)->setValue(c.level);
+        page.SpinBox(CDlgSgws::kSoldiersLeftId)->setValue(c.left);
         Save();
         ASSERT_EQ(boxes.shown.size(), 1u) << c.refusal;
         EXPECT_EQ(boxes.shown[0].text, c.refusal);

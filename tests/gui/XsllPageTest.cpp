@@ -66,11 +66,11 @@ TEST_F(XsllPageTest, ShowsAndSavesTheCorpsSettings) {
     });
     page.ShowSession(account);
     EXPECT_TRUE(page.CheckBox(CDlgXsll::kAutoId)->isChecked());
-    EXPECT_EQ(page.Number(CDlgXsll::kAtTimeId)->value(), 15);
+    EXPECT_EQ(page.SpinBox(CDlgXsll::kAtTimeId)->value(), 15);
     EXPECT_EQ(page.Choice(CDlgXsll::kSelectId)->currentText(), QStringLiteral("梼杌"));
     EXPECT_EQ(page.Choice(CDlgXsll::kPosStarId)->currentIndex(), 2);
     EXPECT_EQ(page.Choice(CDlgXsll::kBuyPosId)->currentText(), QStringLiteral("一级宝石盒子"));
-    EXPECT_EQ(page.Number(CDlgXsll::kDonateCountId)->value(), 20000);
+    EXPECT_EQ(page.SpinBox(CDlgXsll::kDonateCountId)->value(), 20000);
     ASSERT_EQ(page.WarehouseList()->topLevelItemCount(), 2);
     EXPECT_EQ(RowCells(page.WarehouseList()->topLevelItem(0)),
               (std::vector<std::string>{"小号角", "20"}));
@@ -118,7 +118,7 @@ TEST_F(XsllPageTest, TheButtonsSummonAndDistribute) {
 
     SetRowTicked(page.WarehouseList()->topLevelItem(0), true);
     SetRowTicked(page.MemberList()->topLevelItem(0), true);
-    page.Number(CDlgXsll::kQuantityId)->setValue(3);
+    page.SpinBox(CDlgXsll::kQuantityId)->setValue(3);
     Click(CDlgXsll::kDistributeId);
     ASSERT_EQ(Pending("34_17").size(), 1u);
     EXPECT_EQ(Pending("34_17")[0].tag, "【分配:<小号角(3),>给<团员甲,>】");

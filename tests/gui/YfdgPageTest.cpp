@@ -48,16 +48,16 @@ TEST_F(YfdgPageTest, ShowsTheStagesAndBuffsAndSavesEverySettingUnderItsKey) {
     EXPECT_TRUE(page.CheckBox(CDlgYfdg::kAutoId)->isChecked());
     EXPECT_TRUE(page.CheckBox(CDlgYfdg::kSkipId)->isChecked());
     EXPECT_FALSE(page.CheckBox(CDlgYfdg::kHealId)->isChecked());
-    EXPECT_EQ(page.Number(CDlgYfdg::kHourId)->value(), 20);
-    EXPECT_EQ(page.Number(CDlgYfdg::kHealBelowId)->value(), 30);
+    EXPECT_EQ(page.SpinBox(CDlgYfdg::kHourId)->value(), 20);
+    EXPECT_EQ(page.SpinBox(CDlgYfdg::kHealBelowId)->value(), 30);
     ASSERT_EQ(page.Buffs()->topLevelItemCount(), 9);
     EXPECT_EQ(RowCells(page.Buffs()->topLevelItem(0)).front(), "复活并恢复全部兵力");
     EXPECT_EQ(RowCells(page.Buffs()->topLevelItem(3)).front(), "受到攻击时反击25%伤害");
     EXPECT_EQ(JsonCompact(TickedIds(page.Buffs())), "[3,7]");
 
     page.CheckBox(CDlgYfdg::kHealId)->setChecked(true);
-    page.Number(CDlgYfdg::kHourId)->setValue(30);
-    page.Number(CDlgYfdg::kHealBelowId)->setValue(45);
+    page.SpinBox(CDlgYfdg::kHourId)->setValue(30);
+    page.SpinBox(CDlgYfdg::kHealBelowId)->setValue(45);
     page.Stages()->setCurrentIndex(0);
     SetRowTicked(page.Buffs()->topLevelItem(7), false);
     SetRowTicked(page.Buffs()->topLevelItem(0), true);
@@ -73,7 +73,7 @@ TEST_F(YfdgPageTest, ShowsTheStagesAndBuffsAndSavesEverySettingUnderItsKey) {
 TEST_F(YfdgPageTest, APercentageOutsideOneTo99IsRefusedAndNothingIsSaved) {
     page.ShowSession(account);
     for (int percent : {0, 100}) {
-        page.Number(CDlgYfdg::kHealBelowId)->setValue(percent);
+        page.SpinBox(CDlgYfdg::kHealBelowId)->setValue(percent);
         page.CheckBox(CDlgYfdg::kAutoId)->setChecked(true);
         Save();
         EXPECT_EQ(boxes.TakeShown(), (std::vector<std::string>{CDlgYfdg::kBadPercent}));
