@@ -304,7 +304,10 @@ void RegisterCorpsModule(SimWorld& world) {
                     return Refuse(out, kNotInCorps);
             }
         });
-        for (const auto& [playerId, items] : mail) {
+        for (const auto& letter : mail) {
+            // Named, not bound: a lambda below takes the items.
+            const auto& playerId = letter.first;
+            const auto& items = letter.second;
             for (const SimAccount& a : world.accounts().All()) {
                 if (a.player.id != playerId || !a.hasRole) continue;
                 world.accounts().Change(a.AccountText(), [&](SimAccount& target) {
