@@ -324,6 +324,8 @@ every answer has "ok" and, when it is false, "error":
         send a message to one connection (0: to every connection)
   {"op":"pushTime","connection":0}          push the server time
   {"op":"drop","connection":0}              close a connection (0: every one)
+  {"op":"hold","held":true}                 game requests go unanswered (false:
+                                            answered again)
   {"op":"connections"}                      -> "connections":[ids]
   {"op":"requests","code":"0_2"}            -> "requests":[{...}] received so far
   {"op":"waitRequests","code":"0_2","count":1,"timeoutMs":5000}
@@ -413,6 +415,13 @@ Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
     if (op == "pushTime") {
         Json::Value answer = Done();
         answer["sent"] = server.PushTime(ConnectionOf(command));
+        return answer;
+    }
+    if (op == "hold") {
+        const bool held = !command["held"].isBool() || command["held"].asBool();
+        server.Hold(held);
+        Json::Value answer = Done();
+        answer["held"] = held;
         return answer;
     }
     if (op == "drop") {

@@ -211,6 +211,7 @@ void GameServer::Dispatch(const std::shared_ptr<Connection>& from, SimRequest re
         if (journal_.size() > kJournalLimit) journal_.pop_front();
     }
     requestArrived_.notify_all();
+    if (held_) return;
     asio::post(impl_->world, [this, from, request = std::move(request)] {
         auto send = [this, &from](const WireMessage& m) {
             from->Send(codec::EncodeMessageFrame(m, double(world_.clock().NowMs())));

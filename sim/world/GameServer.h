@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -59,6 +60,10 @@ class GameServer {
     int Push(uint32_t connection, const WireMessage& message);
     int PushTime(uint32_t connection);
     int Drop(uint32_t connection);
+    // While held, game requests arrive (and are journaled) but nothing acts
+    // on them: what the world has answered so far is all there is, for a
+    // test that compares its record with a client's.
+    void Hold(bool held) { held_ = held; }
     std::vector<uint32_t> Connections() const;
 
     std::vector<ReceivedRequest> Requests() const;
@@ -87,6 +92,7 @@ class GameServer {
     std::map<uint32_t, std::shared_ptr<Connection>> connections_;
     uint32_t nextConnection_ = 1;
     std::deque<ReceivedRequest> journal_;
+    std::atomic<bool> held_ = false;
 };
 
 }  // namespace wz3::sim

@@ -339,6 +339,10 @@ int Soak::RunIn() {
     // Whatever a fault late in the run still holds up settles first.
     const int online = WaitOnline(120000) ? o_.accounts : link_.Online();
     const int64_t serverStop = link_.ServerMs();
+    // The world stops answering, and the answers on their way reach the
+    // client before it saves: its statistics then hold all the ledger holds.
+    link_.Command(R"({"op":"hold","held":true})");
+    Sleep(2000);
     client_.Signal(SIGTERM);
     const std::optional<int> exit = client_.Wait(120000);
     if (!exit) client_.Stop(1000);
