@@ -49,7 +49,7 @@ std::string RecordTime(Entry e, const char* member) {
 
 // One list of the page: its button, the reply it is drawn from, where that
 // reply holds the entries, its columns after "排名" and the cells of one entry.
-struct ListSpec {
+struct ListLayout {
     RankingList list;
     int buttonId;
     const char* caption;
@@ -60,7 +60,7 @@ struct ListSpec {
     std::string (*cells)(Entry e, const GameConfig* config);
 };
 
-const ListSpec kLists[] = {
+const ListLayout kLists[] = {
     {RankingList::Level,
      1228,
      "等级榜",
@@ -152,28 +152,29 @@ const ListSpec kLists[] = {
      }},
 };
 
-const ListSpec& SpecOf(RankingList list) {
-    for (const ListSpec& spec : kLists)
-        if (spec.list == list) return spec;
+const ListLayout& LayoutOf(RankingList list) {
+    for (const ListLayout& layout : kLists)
+        if (layout.list == list) return layout;
     return kLists[0];
 }
 
-const Json::Value& EntriesOf(const Json::Value& reply, const ListSpec& spec) {
+const Json::Value& EntriesOf(const Json::Value& reply, const ListLayout& layout) {
     const Json::Value* node = &reply;
-    for (std::string_view member : spec.entries) node = &FindPath(*node, {member});
+    for (std::string_view member : layout.entries) node = &FindPath(*node, {member});
     return *node;
 }
 
 // The account's place: the ranking's own member where the game sends one,
 // else the position of the entry that bears the player's name.
-int32_t OwnPlace(const Json::Value& document, const ListSpec& spec, const Json::Value& reply) {
-    if (std::string_view(spec.stored) == "28_1") {
+int32_t OwnPlace(const Json::Value& document, const ListLayout& layout, const Json::Value& reply) {
+    if (std::string_view(layout.stored) == "28_1") {
         const Json::Value& own = FindPath(document, {"data", "28_2", "content"});
         const Json::Value& rank = MemberOf(own, "rank");
         return AsInt(rank.isNull() ? MemberOf(own, "fight") : rank);
     }
-    if (std::string_view(spec.stored) == "68_4") return AsInt(FindPath(reply, {"content", "rank"}));
-    const Json::Value& entries = EntriesOf(reply, spec);
+    if (std::string_view(layout.stored) == "68_4")
+        return AsInt(FindPath(reply, {"content", "rank"}));
+    const Json::Value& entries = EntriesOf(reply, layout);
     const Json::Value& name = PlayerFieldValue(document, field::kName);
     if (!entries.isArray() || !name.isString()) return 0;
     for (Json::ArrayIndex i = 0; i < entries.size(); ++i)
@@ -184,7 +185,7 @@ int32_t OwnPlace(const Json::Value& document, const ListSpec& spec, const Json::
 }  // namespace
 
 int CDlgRankingList::ButtonId(RankingList list) {
-    return SpecOf(list).buttonId;
+    return LayoutOf(list).buttonId;
 }
 
 CDlgRankingList::CDlgRankingList(const PageServices& services, QWidget* parent)
@@ -197,10 +198,10 @@ CDlgRankingList::CDlgRankingList(const PageServices& services, QWidget* parent)
     auto* buttons = new QGridLayout;
     constexpr int kPerRow = 4;
     int placed = 0;
-    for (const ListSpec& spec : kLists) {
-        auto* button = new QPushButton(QString::fromUtf8(spec.caption), this);
-        RegisterControl(spec.buttonId, button);
-        connect(button, &QPushButton::clicked, this, [this, list = spec.list] { Ask(list, 0); });
+    for (const ListLayout& layout : kLists) {
+        auto* button = new QPushButton(QString::fromUtf8(layout.caption), this);
+        RegisterControl(layout.buttonId, button);
+        connect(button, &QPushButton::clicked, this, [this, list = layout.list] { Ask(list, 0); });
         buttons->addWidget(button, placed / kPerRow, placed % kPerRow);
         ++placed;
     }
@@ -255,7 +256,7 @@ void CDlgRankingList::Ask(RankingList list, int32_t page) {
 }
 
 void CDlgRankingList::GoTo(int32_t page) {
-    if (!SpecOf(shown_).paged || page < 0) return;
+    if (!LayoutOf(shown_).paged || page < 0) return;
     Ask(shown_, page);
 }
 
@@ -268,33 +269,33 @@ void CDlgRankingList::RefreshLive() {
 }
 
 void CDlgRankingList::Redraw(bool always) {
-    const ListSpec& spec = SpecOf(shown_);
+    const ListLayout& layout = LayoutOf(shown_);
     Json::Value reply;
     int32_t own = 0;
     WithDocument([&](Json::Value& document) {
-        reply = FindPath(document, {"data", spec.stored});
-        own = OwnPlace(document, spec, reply);
+        reply = FindPath(document, {"data", layout.stored});
+        own = OwnPlace(document, layout, reply);
     });
     if (!always && reply == drawn_) return;
     drawn_ = reply;
     list_->clear();
-    SetListColumns(list_, std::string("排名,40;") + spec.columns);
-    const Json::Value& entries = EntriesOf(reply, spec);
+    SetListColumns(list_, std::string("排名,40;") + layout.columns);
+    const Json::Value& entries = EntriesOf(reply, layout);
     if (entries.isArray()) {
         for (Json::ArrayIndex i = 0; i < entries.size(); ++i) {
             const Json::Value& e = entries[i];
             // The VIP ranking is ranked by position; the others carry their rank.
             const std::string rank =
-                spec.list == RankingList::Vip ? std::to_string(i + 1) : Number(e, "rank");
-            AddListRow(list_, rank + "-|" + spec.cells(e, services_.config), e);
+                layout.list == RankingList::Vip ? std::to_string(i + 1) : Number(e, "rank");
+            AddListRow(list_, rank + "-|" + layout.cells(e, services_.config), e);
         }
     }
     FitListColumns(list_);
-    const int64_t count = spec.paged ? AsInt64(FindPath(reply, {"content", "count"}))
+    const int64_t count = layout.paged ? AsInt64(FindPath(reply, {"content", "count"}))
                                      : int64_t(entries.isArray() ? entries.size() : 0);
-    pageCount_ = spec.paged ? int32_t((count + Rankings::kPageSize - 1) / Rankings::kPageSize)
+    pageCount_ = layout.paged ? int32_t((count + Rankings::kPageSize - 1) / Rankings::kPageSize)
                             : (count > 0 ? 1 : 0);
-    pages_->setText(ToQt(Format("%d/%d", spec.paged ? page_ + 1 : 1, pageCount_)));
+    pages_->setText(ToQt(Format("%d/%d", layout.paged ? page_ + 1 : 1, pageCount_)));
     pageNumber_->setValue(page_ + 1);
     ownPlace_->setText(own > 0 ? ToQt(Format("我的排名:%d", own)) : QStringLiteral("未上榜"));
 }
