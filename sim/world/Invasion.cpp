@@ -160,15 +160,20 @@ Json::Value Invasion::DemonListLocked(int64_t nowMs) const {
     return list;
 }
 
-InvasionAnswer Invasion::List(uint32_t connection, const InvasionPlayer& player, int64_t nowMs) {
-    std::lock_guard lock(mutex_);
-    InvasionAnswer answer;
+bool Invasion::EnterLocked(uint32_t connection, int64_t nowMs, InvasionAnswer& answer) {
     AdvanceLocked(nowMs, answer.pushes);
     if (!OpenLocked(nowMs)) {
         answer.code = kClosed;
-        return answer;
+        return false;
     }
     watching_.insert(connection);
+    return true;
+}
+
+InvasionAnswer Invasion::List(uint32_t connection, const InvasionPlayer& player, int64_t nowMs) {
+    std::lock_guard lock(mutex_);
+    InvasionAnswer answer;
+    if (!EnterLocked(connection, nowMs, answer)) return answer;
     MeritLocked(player);
     answer.content = DemonListLocked(nowMs);
     return answer;
@@ -178,12 +183,7 @@ InvasionAnswer Invasion::Attack(uint32_t connection, const InvasionPlayer& playe
                                 bool full, int32_t energy, int64_t nowMs) {
     std::lock_guard lock(mutex_);
     InvasionAnswer answer;
-    AdvanceLocked(nowMs, answer.pushes);
-    if (!OpenLocked(nowMs)) {
-        answer.code = kClosed;
-        return answer;
-    }
-    watching_.insert(connection);
+    if (!EnterLocked(connection, nowMs, answer)) return answer;
     const auto demon = std::find_if(demons_.begin(), demons_.end(),
                                     [&](const Demon& d) { return d.id == demonId; });
     const int32_t cost = full ? kFullPowerEnergy : 1;
@@ -227,12 +227,7 @@ InvasionAnswer Invasion::Summon(uint32_t connection, const InvasionPlayer& playe
                                 int64_t nowMs) {
     std::lock_guard lock(mutex_);
     InvasionAnswer answer;
-    AdvanceLocked(nowMs, answer.pushes);
-    if (!OpenLocked(nowMs)) {
-        answer.code = kClosed;
-        return answer;
-    }
-    watching_.insert(connection);
+    if (!EnterLocked(connection, nowMs, answer)) return answer;
     const bool standing = std::any_of(demons_.begin(), demons_.end(), [&](const Demon& d) {
         return d.account == player.account && d.diedAtMs == 0;
     });

@@ -120,6 +120,9 @@ class Invasion {
 
     void AdvanceLocked(int64_t nowMs, Pushes& pushes);
     bool OpenLocked(int64_t nowMs) const;
+    // Brings the evening up to `nowMs`; while it is open the connection
+    // watches it from now on, else the answer says it is closed (false).
+    bool EnterLocked(uint32_t connection, int64_t nowMs, InvasionAnswer& answer);
     Demon& SummonLocked(const std::string& summoner, const std::string& account, int32_t level,
                         int64_t atMs);
     // Damage to a demon; true when it fell.
