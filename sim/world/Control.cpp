@@ -374,9 +374,10 @@ every answer has "ok" and, when it is false, "error":
         kind of item); "corps": the corps joined ("" leaves it); "chop", "swornTimes":
         the general-slaying and sworn rewards left today; "loseTeamBattles": the next n
         battles of the rooms this player leads are lost
-  {"op":"teams"}  -> "teams":{"rooms":[{"id","type","target","battles","members"}],
+  {"op":"teams"[,"volunteers":false]}  -> "teams":{"rooms":[{"id","type","target","battles","members"}],
         "invitations":[{"from","to","room"}],"joined":[{"name","room"}],
-        "battles":[{"room","type","won","rewarded"}],"left":[{"name","room","reason"}]}
+        "battles":[{"room","type","won","rewarded"}],"left":[{"name","room","reason"}]};
+        "volunteers": whether the world's other players join announced sworn rooms
   {"op":"offerTask","username":"u","server":"s1","taskId":"F0001"}  -> "player";
         the task is on offer for the client to accept
   {"op":"completeTask","username":"u","server":"s1","taskId":"F0001"} -> "player";
@@ -516,6 +517,10 @@ Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
     if (op == "invasion") return InvasionCommand(server, command);
     if (op == "teams") {
         Json::Value answer = Done();
+        if (command["volunteers"].isBool()) {
+            server.world().teamRooms().WithLock(
+                [&](TeamRooms::State& state) { state.volunteers = command["volunteers"].asBool(); });
+        }
         answer["teams"] = server.world().teamRooms().Record();
         return answer;
     }

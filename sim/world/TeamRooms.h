@@ -47,6 +47,9 @@ class TeamRooms {
     struct State {
         std::map<int32_t, SimRoom> rooms;
         int32_t nextId = 101;
+        // Whether the world's other players answer a sworn room's
+        // announcement; invitations to them are taken either way.
+        bool volunteers = true;
         // {"invitations":[{"from","to","room"}],"joined":[{"name","room"}],
         //  "battles":[{"room","type","won","rewarded":[names]}],
         //  "left":[{"name","room","reason"}]}

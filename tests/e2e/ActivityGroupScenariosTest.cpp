@@ -737,6 +737,67 @@ TEST_F(GroupScenario, TwoAccountsFightInARoomUntilTheRewardsAreUsedUp) {
     EXPECT_TRUE(announced);
 }
 
+// One account leads a sworn room just after noon (past the noon refill of the
+// reward count, which would give the client a full count) and invites two
+// others of the same player; none of the world's other players answers the
+// announcement, so the room is the three of them. They fight the one battle
+// their rewards allow and all three leave; the members' chat logs hold the
+// leader's announcement.
+TEST_F(GroupScenario, ThreeAccountsFightASwornBattleByInvitation) {
+    SetTime("2026-03-04 12:01:00");
+    ControlOk(R"({"op":"teams","volunteers":false})");
+    AddCharacter("sworn1", 40,
+                 ParseJson(R"({"jzhzhy":{"create":true,"gonggao":true,"check_all":false,)"
+                           R"("check_list":["sworn2","sworn3"]}})"));
+    SetPlayer(R"("corps":"白马义从","swornTimes":1)");
+    for (const char* name : {"sworn2", "sworn3"}) {
+        AddCharacter(name, 40, ParseJson(R"({"jzhzhy":{"invitation":true}})"));
+        SetPlayer(R"("corps":"白马义从","swornTimes":1)");
+    }
+    InProcessClient client(folder.path());
+    ASSERT_TRUE(client.RunUntil([&] {
+        return client.app->AccountCount() == 3 &&
+               client.app->LogInAll() == LoginAllOutcome::Started;
+    })) << client.Transcript();
+    ASSERT_TRUE(client.RunUntil([&] {
+        return client.Count("【结义之战无奖励次数，退出房间】") == 3;
+    }, 90000)) << client.Transcript();
+    ControlOk(R"({"op":"teams","volunteers":true})");
+
+    EXPECT_EQ(client.Count("【结义之战创建房间成功!】"), 1) << client.Transcript();
+    for (const char* name : {"sworn2", "sworn3"}) {
+        EXPECT_EQ(client.Count(std::string("【邀请:") + name + " 参加结义之战】"), 1)
+            << client.Transcript();
+    }
+    EXPECT_EQ(client.Count("【接受‘sworn1’邀请参加结义之战】"), 2) << client.Transcript();
+    EXPECT_EQ(client.Count("【结义之战 胜利 得到:"), 3) << client.Transcript();
+
+    Json::Value teams;
+    EXPECT_TRUE(client.RunUntil([&] {
+        teams = Control(R"({"op":"teams"})")["teams"];
+        return teams["rooms"].empty();
+    }, 5000)) << "all left: " << JsonCompact(teams);
+    Json::Value sworn(Json::arrayValue);
+    for (const Json::Value& battle : teams["battles"])
+        if (battle["type"] == "SWORN2") sworn.append(battle);
+    ASSERT_EQ(sworn.size(), 1u) << JsonCompact(teams);
+    EXPECT_EQ(sworn[0]["rewarded"].size(), 3u) << JsonCompact(sworn);
+    for (const char* name : {"sworn1", "sworn2", "sworn3"}) {
+        account = name;
+        EXPECT_EQ(Player()["swornTimes"], 0) << name;
+    }
+    for (size_t member : {1u, 2u}) {
+        const std::shared_ptr<CMainWz3> session = client.app->Account(member);
+        bool announced = false;
+        session->WithAccountDocument([&](Json::Value& d) {
+            for (const Json::Value& e : ChatEntries(d))
+                announced |= e["name"] == "sworn1" && e["type"] == 2 &&
+                             e["content"].asString().find("【结义之战】房间") == 0;
+        });
+        EXPECT_TRUE(announced) << "member " << member;
+    }
+}
+
 }  // namespace
 
 // The ranking page's lists of a logged-in account come from the world's

@@ -195,6 +195,7 @@ class Rooms {
     }
 
     void AddVolunteer(SimRoom& room) {
+        if (!state_.volunteers) return;
         for (const SimOtherPlayer& other : kOtherPlayers) {
             if (other.online && !RoomOf(state_, other.id)) return JoinOther(room, other);
         }
