@@ -6,6 +6,7 @@
 
 #include "shell/app/AppOptions.h"
 #include "shell/app/HeadlessRun.h"
+#include "shell/app/LedgerExportRun.h"
 #include "shell/app/ProgramRestart.h"
 #ifdef WZ3_WITH_WINDOW
 #include "gui/window/WindowRun.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         std::fputs(wz3::AppUsage().c_str(), stdout);
         return 0;
     }
+    if (!parsed.options.exportStats.empty()) return wz3::RunLedgerExport(parsed.options);
 #ifdef WZ3_PROGRAM_VERSION
     parsed.options.programVersion = WZ3_PROGRAM_VERSION;
 #endif

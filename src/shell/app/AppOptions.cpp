@@ -1,6 +1,7 @@
 #include "shell/app/AppOptions.h"
 
 #include "cli/CommandLine.h"
+#include "shell/ledger/StatsLedger.h"
 
 #include <cstdlib>
 #include <memory>
@@ -31,6 +32,15 @@ constexpr int64_t kLongestLoginSpacingMs = 3600000;
 constexpr double kFastestTimeScale = 10000;
 // The end of the year 9999.
 constexpr int64_t kLatestTimeOriginMs = 253402300799999;
+
+// A day as the statistics name them.
+CLI::Validator DayText() {
+    return CLI::Validator(
+        [](const std::string& value) {
+            return IsDayText(value) ? "" : "needs a day as 2026-03-04, not \"" + value + "\"";
+        },
+        "", "day");
+}
 
 // The options of wz3, one statement each; `o` receives what the command line
 // says. Descriptions break their lines themselves (the formatter indents).
@@ -117,6 +127,18 @@ void DescribeOptions(CLI::App& app, AppOptions& o) {
         ->type_name("MS")
         ->check(CLI::Range(int64_t(0), kLatestTimeOriginMs));
     app.add_flag("--debug", o.debug, "show the debug page in the window");
+    app.add_option("--export-stats", o.exportStats,
+                   "write the day statistics of every account (data.o as\n"
+                   "last saved) to FILE as CSV and end; works while wz3\n"
+                   "runs")
+        ->type_name("FILE")
+        ->check(NotEmpty("a file"));
+    app.add_option("--from", o.statsFrom, "with --export-stats: the first day (2026-03-04)")
+        ->type_name("DAY")
+        ->check(DayText());
+    app.add_option("--to", o.statsTo, "with --export-stats: the last day")
+        ->type_name("DAY")
+        ->check(DayText());
     app.add_option("--game-page", o.web.gamePage,
                    "the game's page host, whose version scripts name the\n"
                    "current game data and main movie (else the first\n"
@@ -214,6 +236,8 @@ ParsedAppOptions ParseAppOptions(int argc, const char* const* argv) {
         // The window's timers and clocks stay the machine's.
         if (o.timeScale && !o.headless) parsed.error = "--time-scale needs --headless";
         if (o.timeOrigin && !o.timeScale) parsed.error = "--time-origin needs --time-scale";
+        if (o.exportStats.empty() && (!o.statsFrom.empty() || !o.statsTo.empty()))
+            parsed.error = "--from and --to go with --export-stats";
     }
     return parsed;
 }

@@ -55,6 +55,11 @@ struct AppOptions {
     // the machine's agreed; nothing: the start of this program. A world and
     // its clients given the same origin read the same time.
     std::optional<int64_t> timeOrigin;
+    // Write the day statistics of every stored account to this CSV file and
+    // end, within the days statsFrom..statsTo ("%Y-%m-%d"; empty: open).
+    std::filesystem::path exportStats;
+    std::string statsFrom;
+    std::string statsTo;
     // The window shows the debug page as its last page.
     bool debug = false;
     // The web side (over the data folder's settings file, web.json).

@@ -40,6 +40,15 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o.reconnectJitterMs, 0);
 }
 
+TEST(AppOptions, TheStatisticsExportTakesItsDays) {
+    const ParsedAppOptions parsed =
+        Parse({"--export-stats", "all.csv", "--from", "2026-03-02", "--to=2026-03-03"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.exportStats, "all.csv");
+    EXPECT_EQ(parsed.options.statsFrom, "2026-03-02");
+    EXPECT_EQ(parsed.options.statsTo, "2026-03-03");
+}
+
 TEST(AppOptions, TakesValuesAfterAnEqualsSignAsWell) {
     const ParsedAppOptions parsed = Parse(
         {"--data-dir=/srv/wz3 data", "--bridge-port=0", "--import-login=a.json", "--import-login",
@@ -219,6 +228,11 @@ TEST(AppOptions, RefusesWhatItCannotUse) {
         {"--headless", "--time-scale", "10001"},
         {"--headless", "--time-origin", "1767225600000"},
         {"--headless", "--time-scale", "60", "--time-origin", "-1"},
+        // The statistics export: days as the statistics name them.
+        {"--export-stats", ""},
+        {"--from", "2026-03-02"},
+        {"--export-stats", "a.csv", "--to", "2026-3-2"},
+        {"--export-stats", "a.csv", "--from", "yesterday"},
     };
     for (const auto& args : refused) {
         const ParsedAppOptions parsed = Parse(args);
