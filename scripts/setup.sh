@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libjsoncpp-dev libsimdjson-dev libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
   libcli11-dev libsodium-dev openssl libboost-dev
   chromium
-  qt6-base-dev libgl-dev libxcb1-dev fonts-wqy-microhei
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxcb1-dev fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
   clang-14 libclang-rt-14-dev

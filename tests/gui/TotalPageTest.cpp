@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QTreeWidget>
+
+#include <fstream>
+#include <iterator>
 
 #include "gui/GuiFixture.h"
 #include "gui/pages/CDlgTotal.h"
+#include "gui/pages/LedgerChart.h"
 #include "gui/pages/ListConventions.h"
 #include "protocol/Json.h"
+#include "support/TempFolder.h"
 
 namespace wz3::test {
 namespace {
@@ -121,6 +127,40 @@ TEST_F(TotalPageTest, RefreshShowsSumsAddedMeanwhile) {
         [](Json::Value& d) { d["total"]["2024-01-06"]["银两"]["Rewards"] = 1; });
     page.Refresh();
     EXPECT_EQ(Days().front(), "2024-01-06");
+}
+
+// Two accounts: the chart draws one item's net per day for the shown one, for
+// each, or summed; the export writes both accounts' statistics.
+TEST_F(TotalPageTest, TheChartAndTheExportTakeEveryAccount) {
+    const ShownAccount first = AccountWithTotals(kThreeDays);
+    const ShownAccount second = AddAccount("a1");
+    second.session->WithAccountDocument([](Json::Value& d) {
+        d["total"] = ParseJson(R"({"2024-01-04": {"银两": {"Rewards": 3}, "体力": {"Costs": 2}}})");
+    });
+    page.ShowSession(first);
+    LedgerChart& chart = *page.Chart();
+    EXPECT_EQ(chart.Items()->currentText().toStdString(), "银两");
+    using Bars = std::map<std::string, std::vector<int64_t>>;
+    EXPECT_EQ(chart.Days(), (std::vector<std::string>{"2024-01-03", "2024-01-04", "2024-01-05"}));
+    EXPECT_EQ(chart.Bars(), (Bars{{"a0(s1)", {10, 7, -30}}}));
+    chart.Scopes()->setCurrentIndex(LedgerChart::kEachAccount);
+    EXPECT_EQ(chart.Bars(), (Bars{{"a0(s1)", {10, 7, -30}}, {"a1(s1)", {0, 3, 0}}}));
+    chart.Scopes()->setCurrentIndex(LedgerChart::kAllAccounts);
+    EXPECT_EQ(chart.Bars(), (Bars{{"全部帐号合计", {10, 10, -30}}}));
+    chart.Items()->setCurrentText("体力");
+    EXPECT_EQ(chart.Days(), (std::vector<std::string>{"2024-01-04", "2024-01-05"}));
+    EXPECT_EQ(chart.Bars(), (Bars{{"全部帐号合计", {-2, -5}}}));
+    // The choice stays when the page shows the other account.
+    page.ShowSession(second);
+    EXPECT_EQ(chart.Items()->currentText().toStdString(), "体力");
+
+    TempFolder folder("wz3-total-export");
+    ASSERT_EQ(page.ExportAll(folder.path() / "all.csv"), "");
+    std::ifstream in(folder.path() / "all.csv", std::ios::binary);
+    const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(csv.find("a0(s1),2024-01-05,银两,Costs,150\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("a1(s1),2024-01-04,体力,Costs,2\r\n"), std::string::npos) << csv;
+    EXPECT_NE(page.ExportAll(folder.path() / "missing" / "all.csv"), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "gui/pages/CDlgTotal.h"
 
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -7,9 +8,12 @@
 
 #include "gui/common/MessageBoxes.h"
 #include "gui/common/QtText.h"
+#include "gui/pages/LedgerChart.h"
 #include "gui/pages/ListConventions.h"
+#include "protocol/AtomicFile.h"
 #include "protocol/Json.h"
 #include "session/CMainWz3.h"
+#include "session/settings/AccountDocument.h"
 
 namespace wz3 {
 
@@ -32,10 +36,30 @@ Json::Value DayTotals(CMainWz3* session) {
     return total;
 }
 
+// The statistics of every account, in the order of the account tabs.
+std::vector<LedgerRow> EveryAccountsRows(const PageServices& services) {
+    std::vector<LedgerRow> rows;
+    if (!services.accounts) return rows;
+    for (const ShownAccount& account : services.accounts()) {
+        account.session->WithAccountDocument([&](Json::Value& document) {
+            AppendLedgerRows(AccountTabCaption(document), document, {}, rows);
+        });
+    }
+    return rows;
+}
+
+std::string CaptionOf(CMainWz3* session) {
+    std::string caption;
+    if (session)
+        session->WithAccountDocument([&](Json::Value& d) { caption = AccountTabCaption(d); });
+    return caption;
+}
+
 }  // namespace
 
 CDlgTotal::CDlgTotal(const PageServices& services, QWidget* parent)
-    : CMyDialog(services, parent), days_(new QTreeWidget(this)), items_(new QTreeWidget(this)) {
+    : CMyDialog(services, parent), days_(new QTreeWidget(this)), items_(new QTreeWidget(this)),
+      chart_(new LedgerChart(this)) {
     SetListColumns(days_, "统计日期,120");
     SetListColumns(items_, "名称,100;赚取,75;花费,75;净赚,75");
     days_->setMaximumWidth(180);
@@ -48,6 +72,8 @@ CDlgTotal::CDlgTotal(const PageServices& services, QWidget* parent)
     RegisterControl(kDeleteButtonId, remove);
     connect(refresh, &QPushButton::clicked, this, [this] { Refresh(); });
     connect(remove, &QPushButton::clicked, this, [this] { DeleteTickedDays(); });
+    auto* exportAll = new QPushButton(QStringLiteral("导出全部帐号统计(CSV)"), this);
+    connect(exportAll, &QPushButton::clicked, this, [this] { AskAndExport(); });
     connect(days_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         if (current) FillItems(FromQt(current->text(0)));
     });
@@ -59,14 +85,17 @@ CDlgTotal::CDlgTotal(const PageServices& services, QWidget* parent)
     buttons->addWidget(refresh);
     buttons->addWidget(remove);
     buttons->addStretch(1);
+    buttons->addWidget(exportAll);
     auto* page = new QVBoxLayout(this);
     page->addLayout(lists, 1);
     page->addLayout(buttons);
+    page->addWidget(chart_, 1);
 }
 
 void CDlgTotal::FillPage() {
     days_->clear();
     items_->clear();
+    chart_->Show(EveryAccountsRows(services_), CaptionOf(Account().session));
     const Json::Value total = DayTotals(Account().session);
     if (!total.isObject()) return;
     // Member names come in ascending byte order; walked from the last, the
@@ -139,6 +168,19 @@ void CDlgTotal::DeleteTickedDays() {
         document["total"] = pruned;
     });
     ShowSession(Account());
+}
+
+void CDlgTotal::AskAndExport() {
+    const QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("导出挂机统计"), QStringLiteral("挂机统计.csv"),
+        QStringLiteral("CSV (*.csv)"));
+    if (file.isEmpty()) return;
+    const std::string error = ExportAll(FromQt(file));
+    services_.messages->Notice(error.empty() ? "已导出全部帐号的挂机统计" : "导出失败: " + error);
+}
+
+std::string CDlgTotal::ExportAll(const std::filesystem::path& file) {
+    return WriteFileAtomically(file, LedgerCsv(EveryAccountsRows(services_)));
 }
 
 }  // namespace wz3
