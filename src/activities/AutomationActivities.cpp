@@ -9,6 +9,7 @@
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/items/ItemsGroup.h"
+#include "activities/palace/CorpsCityWar.h"
 #include "activities/palace/PalaceContest.h"
 #include "activities/ranking/Rankings.h"
 #include "activities/rewards/DailyRewards.h"
@@ -71,6 +72,10 @@ std::unique_ptr<Activity> MakePalaceContest(CMainWz3& session, const ActivityCon
     return std::make_unique<PalaceContest>(context, session.FindActivity<FormationGroup>()->Lineup());
 }
 
+std::unique_ptr<Activity> MakeCorpsCityWar(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<CorpsCityWar>(context, session.FindActivity<FormationGroup>()->Lineup());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -88,6 +93,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<SingleLane>,
     MakeUnrivalledCampaign,
     MakePalaceContest,
+    MakeCorpsCityWar,
 };
 
 }  // namespace
