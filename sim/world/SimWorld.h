@@ -7,6 +7,7 @@
 
 #include "world/AccountBook.h"
 #include "world/GameRules.h"
+#include "world/CityWar.h"
 #include "world/Invasion.h"
 #include "world/Palace.h"
 #include "world/ModuleTable.h"
@@ -50,6 +51,8 @@ class SimWorld {
     Invasions& invasions() { return invasions_; }
     // The palace contest of each game server.
     Palaces& palaces() { return palaces_; }
+    // The corps city war of each game server.
+    CityWars& cityWars() { return cityWars_; }
     // The team rooms of every server and what was fought in them.
     TeamRooms& teamRooms() { return teamRooms_; }
     // The data set is made on a thread of its own, so that a large one does
@@ -75,6 +78,7 @@ class SimWorld {
     Sieges sieges_;
     Invasions invasions_;
     Palaces palaces_;
+    CityWars cityWars_;
     TeamRooms teamRooms_;
 };
 

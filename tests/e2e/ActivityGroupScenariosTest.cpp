@@ -498,10 +498,8 @@ TEST_F(GroupScenario, ThePalaceContestIsFoughtFromItsOpeningToItsEnd) {
     EXPECT_EQ(client.Count("【设置防守】"), int(record["defences"].size()));
     EXPECT_EQ(client.Count("攻击,"), int(record["struck"].size()));
     const int score = record["signedUp"][0]["score"].asInt();
-    if (!record["attacks"].empty())
-        EXPECT_GT(client.Count("【战功:" + std::to_string(
-                                   record["attacks"][record["attacks"].size() - 1]["score"].asInt())),
-                  0);
+    const Json::Value& last = record["attacks"][record["attacks"].size() - 1];
+    EXPECT_GT(client.Count("【战功:" + std::to_string(last["score"].asInt()) + "】"), 0);
     EXPECT_EQ(client.Count("【皇城争霸结束】"), 1);
     // The contest is left: no more moves on the floor after the end.
     EXPECT_EQ(Control(R"({"op":"requests","code":"37_11"})")["requests"].size(), floorRequests);

@@ -31,6 +31,7 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterSingleLaneModule(world);
     RegisterUnrivalledModule(world);
     RegisterPalaceModule(world);
+    RegisterCityWarModule(world);
 }
 
 }  // namespace wz3::sim

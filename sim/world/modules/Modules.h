@@ -36,5 +36,6 @@ void RegisterDemonModule(SimWorld& world);
 void RegisterSingleLaneModule(SimWorld& world);
 void RegisterUnrivalledModule(SimWorld& world);
 void RegisterPalaceModule(SimWorld& world);
+void RegisterCityWarModule(SimWorld& world);
 
 }  // namespace wz3::sim

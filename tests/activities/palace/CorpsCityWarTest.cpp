@@ -104,7 +104,9 @@ TEST_F(CorpsCityWarTest, TheListedPlayerOrTheWallIsAttackedAndADefenderMayHoldBa
         Deliver("61_3", "0");
         if (!Pending().empty()) Deliver("61_5", c.players);
         EXPECT_EQ(Queued(), c.queued);
-        if (c.target[0] != '\0') EXPECT_EQ(War().Target(), c.target);
+        if (c.target[0] != '\0') {
+            EXPECT_EQ(War().Target(), c.target);
+        }
     }
     // Not yet: asked again once the cooldown is over, a second at least.
     Clear();
