@@ -24,18 +24,6 @@ WireMessage Push(int32_t action, const Json::Value& body) {
     return WireMessage{0, 0.0, action, 61, JsonCompact(body)};
 }
 
-Json::Value TimeOf(int64_t ms) {
-    Json::Value time(Json::objectValue);
-    time["time"] = Json::Int64(ms);
-    return time;
-}
-
-CityWarAnswer Code(int32_t code) {
-    CityWarAnswer answer;
-    answer.code = code;
-    return answer;
-}
-
 }  // namespace
 
 void CityWar::SetForce(CityWarForce force) {
@@ -102,7 +90,7 @@ void CityWar::StrikeLocked(int64_t atMs) {
         Json::Value push(Json::objectValue);
         push["attacker"] = enemy.name;
         push["win"] = win;
-        push["coolTime"] = TimeOf(w.cooldownUntilMs);
+        push["coolTime"] = ServerTimeValue(w.cooldownUntilMs);
         push["content"]["reportId"] = nextReport_++;
         w.owed.push_back(Push(-8, push));
         Json::Value record(Json::objectValue);
@@ -140,22 +128,22 @@ void CityWar::RanksLocked() {
     }
 }
 
-CityWarAnswer CityWar::Ask(const std::string& account, const std::string& name,
+ContestAnswer CityWar::Ask(const std::string& account, const std::string& name,
                            const std::string& corps, int32_t action, const std::string& body,
                            int64_t nowMs) {
     std::lock_guard lock(mutex_);
     AdvanceLocked(nowMs);
-    CityWarAnswer answer;
+    ContestAnswer answer;
     auto found = inside_.find(account);
     if (action == 1) {
-        if (corps.empty()) return Code(kNoCorps);
-        if (over_ || nowMs < AtLocked(kOpensAt)) return Code(kClosed);
+        if (corps.empty()) return ContestCode(kNoCorps);
+        if (over_ || nowMs < AtLocked(kOpensAt)) return ContestCode(kClosed);
         Warrior& w = inside_[account];
         w.name = name;
         w.corps = corps;
         answer = EnterLocked(w, nowMs);
     } else if (found == inside_.end()) {
-        return Code(kNotInside);
+        return ContestCode(kNotInside);
     } else {
         Warrior& w = found->second;
         switch (action) {
@@ -175,7 +163,7 @@ CityWarAnswer CityWar::Ask(const std::string& account, const std::string& name,
             case 9:
                 break;
             default:
-                answer = Code(kNotInside);
+                answer = ContestCode(kNotInside);
         }
     }
     Warrior& w = inside_[account];
@@ -183,13 +171,13 @@ CityWarAnswer CityWar::Ask(const std::string& account, const std::string& name,
     return answer;
 }
 
-CityWarAnswer CityWar::EnterLocked(Warrior& w, int64_t nowMs) {
+ContestAnswer CityWar::EnterLocked(Warrior& w, int64_t nowMs) {
     (void)nowMs;
-    CityWarAnswer answer;
+    ContestAnswer answer;
     answer.content["identity"]["name"] = Defends(w) ? "DEFENDER" : "ATTACKER";
-    answer.content["startTime"] = TimeOf(AtLocked(kFightAt));
-    answer.content["endTime"] = TimeOf(EndLocked());
-    if (w.cooldownUntilMs > 0) answer.content["playerCool"] = TimeOf(w.cooldownUntilMs);
+    answer.content["startTime"] = ServerTimeValue(AtLocked(kFightAt));
+    answer.content["endTime"] = ServerTimeValue(EndLocked());
+    if (w.cooldownUntilMs > 0) answer.content["playerCool"] = ServerTimeValue(w.cooldownUntilMs);
     Json::Value city(Json::objectValue);
     city["hp"] = Json::Int64(wallHp_);
     city["hpMax"] = Json::Int64(force_.wallHp);
@@ -197,17 +185,17 @@ CityWarAnswer CityWar::EnterLocked(Warrior& w, int64_t nowMs) {
     return answer;
 }
 
-CityWarAnswer CityWar::MayActLocked(const Warrior& w, int64_t nowMs) const {
-    if (over_ || nowMs < AtLocked(kFightAt)) return Code(kClosed);
-    if (nowMs < w.cooldownUntilMs) return Code(kCoolingDown);
-    CityWarAnswer answer;
+ContestAnswer CityWar::MayActLocked(const Warrior& w, int64_t nowMs) const {
+    if (over_ || nowMs < AtLocked(kFightAt)) return ContestCode(kClosed);
+    if (nowMs < w.cooldownUntilMs) return ContestCode(kCoolingDown);
+    ContestAnswer answer;
     answer.text = "0";
     return answer;
 }
 
-CityWarAnswer CityWar::ListLocked(const Warrior& w, int64_t nowMs) const {
-    if (over_) return Code(kClosed);
-    CityWarAnswer answer;
+ContestAnswer CityWar::ListLocked(const Warrior& w, int64_t nowMs) const {
+    if (over_) return ContestCode(kClosed);
+    ContestAnswer answer;
     answer.content = Json::Value(Json::arrayValue);
     // The real accounts defending fight only the strikes the world makes.
     if (Defends(w)) return answer;
@@ -222,16 +210,16 @@ CityWarAnswer CityWar::ListLocked(const Warrior& w, int64_t nowMs) const {
     return answer;
 }
 
-CityWarAnswer CityWar::AttackLocked(const std::string& account, Warrior& w,
+ContestAnswer CityWar::AttackLocked(const std::string& account, Warrior& w,
                                     const std::string& target, int64_t nowMs) {
-    if (over_ || nowMs < AtLocked(kFightAt)) return Code(kClosed);
-    if (nowMs < w.cooldownUntilMs) return Code(kCoolingDown);
-    if (Defends(w)) return Code(kGone);
+    if (over_ || nowMs < AtLocked(kFightAt)) return ContestCode(kClosed);
+    if (nowMs < w.cooldownUntilMs) return ContestCode(kCoolingDown);
+    if (Defends(w)) return ContestCode(kGone);
     const bool wall = target.empty();
     Defender* defender = nullptr;
     for (Defender& d : defenders_)
         if (!wall && std::to_string(d.id) == target && nowMs >= d.downUntilMs) defender = &d;
-    if (!wall && !defender) return Code(kGone);
+    if (!wall && !defender) return ContestCode(kGone);
     const bool win = int32_t(random_() % 100) < force_.winPercent;
     w.cooldownUntilMs = nowMs + (win ? force_.cooldownMs : 2 * force_.cooldownMs);
     if (win) {
@@ -245,9 +233,9 @@ CityWarAnswer CityWar::AttackLocked(const std::string& account, Warrior& w,
     record["target"] = wall ? "城墙" : defender->name;
     record["win"] = win;
     attacks_.append(record);
-    CityWarAnswer answer;
+    ContestAnswer answer;
     answer.content["win"] = win;
-    answer.content["cooltime"] = TimeOf(w.cooldownUntilMs);
+    answer.content["cooltime"] = ServerTimeValue(w.cooldownUntilMs);
     RanksLocked();
     if (wall && win) {
         Json::Value city(Json::objectValue);
@@ -261,7 +249,7 @@ CityWarAnswer CityWar::AttackLocked(const std::string& account, Warrior& w,
         wallHp_ = force_.wallHp;
         Json::Value broken(Json::objectValue);
         broken["name"] = holder_;
-        broken["fieldCool"] = TimeOf(nowMs + force_.cooldownMs);
+        broken["fieldCool"] = ServerTimeValue(nowMs + force_.cooldownMs);
         for (auto& [other, o] : inside_) o.cooldownUntilMs = nowMs + force_.cooldownMs;
         ToAllLocked(-7, broken);
     }

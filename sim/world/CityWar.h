@@ -11,6 +11,7 @@
 
 #include "protocol/Clock.h"
 #include "protocol/WireMessage.h"
+#include "world/ContestAnswer.h"
 #include "world/ServerEvents.h"
 
 namespace wz3::sim {
@@ -25,15 +26,6 @@ struct CityWarForce {
     int32_t winPercent = 60;
     int64_t cooldownMs = 10000;  // after a won attack; twice as long after a lost one
     int64_t enemyPeriodMs = 15000;
-};
-
-// What a request to the war answers: a code with its content, or a bare text
-// ("0"), and the pushes owed to the requester since its last request.
-struct CityWarAnswer {
-    int32_t code = 0;
-    Json::Value content;
-    std::string text;
-    std::vector<WireMessage> before;
 };
 
 // The corps city war of one game server ("军团城战", module 61): the city is
@@ -59,7 +51,7 @@ class CityWar {
     explicit CityWar(const Clock& zone) : zone_(zone) {}
 
     // `account` is "username.server"; `corps` the character's corps name.
-    CityWarAnswer Ask(const std::string& account, const std::string& name,
+    ContestAnswer Ask(const std::string& account, const std::string& name,
                       const std::string& corps, int32_t action, const std::string& body,
                       int64_t nowMs);
 
@@ -87,10 +79,10 @@ class CityWar {
     void AdvanceLocked(int64_t nowMs);
     void StrikeLocked(int64_t atMs);
     void ToAllLocked(int32_t action, const Json::Value& body);
-    CityWarAnswer EnterLocked(Warrior& w, int64_t nowMs);
-    CityWarAnswer MayActLocked(const Warrior& w, int64_t nowMs) const;
-    CityWarAnswer ListLocked(const Warrior& w, int64_t nowMs) const;
-    CityWarAnswer AttackLocked(const std::string& account, Warrior& w, const std::string& target,
+    ContestAnswer EnterLocked(Warrior& w, int64_t nowMs);
+    ContestAnswer MayActLocked(const Warrior& w, int64_t nowMs) const;
+    ContestAnswer ListLocked(const Warrior& w, int64_t nowMs) const;
+    ContestAnswer AttackLocked(const std::string& account, Warrior& w, const std::string& target,
                                int64_t nowMs);
     void RanksLocked();
     bool Defends(const Warrior& w) const { return w.corps == holder_; }

@@ -19,20 +19,8 @@ WireMessage Push(int32_t action, const std::string& body) {
     return WireMessage{0, 0.0, action, 37, body};
 }
 
-Json::Value TimeOf(int64_t ms) {
-    Json::Value time(Json::objectValue);
-    time["time"] = Json::Int64(ms);
-    return time;
-}
-
-PalaceAnswer Code(int32_t code) {
-    PalaceAnswer answer;
-    answer.code = code;
-    return answer;
-}
-
-PalaceAnswer Content(Json::Value content) {
-    PalaceAnswer answer;
+ContestAnswer Content(Json::Value content) {
+    ContestAnswer answer;
     answer.content = std::move(content);
     return answer;
 }
@@ -99,7 +87,7 @@ void Palace::StrikeLocked(int64_t atMs) {
         Json::Value push(Json::objectValue);
         push["attacker"] = enemy;
         push["dead"] = dead;
-        push["self"]["cooltime"] = TimeOf(f.cooldownUntilMs);
+        push["self"]["cooltime"] = ServerTimeValue(f.cooldownUntilMs);
         f.owed.push_back(Push(-6, JsonCompact(push)));
         Json::Value record(Json::objectValue);
         record["account"] = account;
@@ -110,11 +98,11 @@ void Palace::StrikeLocked(int64_t atMs) {
     }
 }
 
-PalaceAnswer Palace::Ask(const std::string& account, const std::string& name, int32_t action,
+ContestAnswer Palace::Ask(const std::string& account, const std::string& name, int32_t action,
                          int64_t nowMs) {
     std::lock_guard lock(mutex_);
     AdvanceLocked(nowMs);
-    PalaceAnswer answer;
+    ContestAnswer answer;
     auto found = fighters_.find(account);
     Fighter* f = found == fighters_.end() ? nullptr : &found->second;
     switch (action) {
@@ -125,23 +113,19 @@ PalaceAnswer Palace::Ask(const std::string& account, const std::string& name, in
             answer = SignUpLocked(account, name, nowMs);
             break;
         case 3:
-            answer = f ? EnterLocked(*f, nowMs) : Code(kNotSignedUp);
+            answer = f ? EnterLocked(*f, nowMs) : ContestCode(kNotSignedUp);
             break;
         case 10:
-            answer = !f || !f->onFloor ? Code(-1) : Content(Json::Value(Json::objectValue));
-            if (f && f->onFloor) {
-                answer.content["owner"]["name"] = owner_.empty() ? "NONE" : owner_;
-                answer.content["cooltime"] = TimeOf(f->cooldownUntilMs);
-            }
+            answer = f ? FloorStateLocked(*f) : ContestCode(kNotSignedUp);
             break;
         case 11:
-            answer = f ? FloorLocked(*f, nowMs) : Code(kNotSignedUp);
+            answer = f ? FloorLocked(*f, nowMs) : ContestCode(kNotSignedUp);
             break;
         case 7:
-            answer = f ? AttackLocked(account, *f, nowMs) : Code(kNotSignedUp);
+            answer = f ? AttackLocked(account, *f, nowMs) : ContestCode(kNotSignedUp);
             break;
         case 13:
-            answer = f ? DefendLocked(account, *f) : Code(kNotSignedUp);
+            answer = f ? DefendLocked(account, *f) : ContestCode(kNotSignedUp);
             break;
         case 15:
             answer.content = StatusLocked();
@@ -150,48 +134,57 @@ PalaceAnswer Palace::Ask(const std::string& account, const std::string& name, in
             answer.content = RankingLocked();
             break;
         default:
-            answer = Code(kRefused);
+            answer = ContestCode(kRefused);
     }
     if (f) answer.before = std::exchange(f->owed, {});
     return answer;
 }
 
-PalaceAnswer Palace::SignUpLocked(const std::string& account, const std::string& name,
+ContestAnswer Palace::SignUpLocked(const std::string& account, const std::string& name,
                                   int64_t nowMs) {
-    if (nowMs >= AtLocked(kOpensAt) || fighters_.count(account)) return Code(kRefused);
+    if (nowMs >= AtLocked(kOpensAt) || fighters_.count(account)) return ContestCode(kRefused);
     Fighter& f = fighters_[account];
     f.side = kSides[(fighters_.size() - 1) % 2];
     f.name = name;
-    PalaceAnswer answer;
+    ContestAnswer answer;
     answer.text = "0";
     return answer;
 }
 
-PalaceAnswer Palace::EnterLocked(Fighter& f, int64_t nowMs) {
-    if (over_ || nowMs < AtLocked(kOpensAt)) return Code(kClosed);
+ContestAnswer Palace::EnterLocked(Fighter& f, int64_t nowMs) {
+    if (over_ || nowMs < AtLocked(kOpensAt)) return ContestCode(kClosed);
     f.entered = true;
     Json::Value content(Json::objectValue);
     content["self"]["side"]["name"] = f.side;
-    content["self"]["cooltime"] = TimeOf(f.cooldownUntilMs);
+    content["self"]["cooltime"] = ServerTimeValue(f.cooldownUntilMs);
     content["self"]["score"] = f.score;
     content["others"] = Json::Value(Json::arrayValue);
     return Content(content);
 }
 
-PalaceAnswer Palace::FloorLocked(Fighter& f, int64_t nowMs) {
-    if (!f.entered || over_) return Code(kClosed);
-    if (!FightingLocked(nowMs)) return Code(kNotYet);
-    if (nowMs < f.cooldownUntilMs) return Code(kCoolingDown);
+ContestAnswer Palace::FloorLocked(Fighter& f, int64_t nowMs) {
+    if (!f.entered || over_) return ContestCode(kClosed);
+    if (!FightingLocked(nowMs)) return ContestCode(kNotYet);
+    if (nowMs < f.cooldownUntilMs) return ContestCode(kCoolingDown);
     f.onFloor = true;
     Json::Value content(Json::objectValue);
-    content["self"]["cooltime"] = TimeOf(f.cooldownUntilMs);
+    content["self"]["cooltime"] = ServerTimeValue(f.cooldownUntilMs);
     return Content(content);
 }
 
-PalaceAnswer Palace::AttackLocked(const std::string& account, Fighter& f, int64_t nowMs) {
-    if (!FightingLocked(nowMs)) return Code(kClosed);
-    if (!f.onFloor || owner_ == f.side) return Code(kOffFloor);
-    if (nowMs < f.cooldownUntilMs) return Code(kCoolingDown);
+ContestAnswer Palace::FloorStateLocked(const Fighter& f) const {
+    if (over_) return ContestCode(kClosed);
+    if (!f.onFloor) return ContestCode(kNotOnFloor);
+    Json::Value content(Json::objectValue);
+    content["owner"]["name"] = owner_.empty() ? "NONE" : owner_;
+    content["cooltime"] = ServerTimeValue(f.cooldownUntilMs);
+    return Content(content);
+}
+
+ContestAnswer Palace::AttackLocked(const std::string& account, Fighter& f, int64_t nowMs) {
+    if (!FightingLocked(nowMs)) return ContestCode(kClosed);
+    if (!f.onFloor || owner_ == f.side) return ContestCode(kOffFloor);
+    if (nowMs < f.cooldownUntilMs) return ContestCode(kCoolingDown);
     const bool publicCrystal = owner_.empty();
     const bool won = int32_t(random_() % 100) < force_.winPercent;
     Json::Value content(Json::objectValue);
@@ -215,7 +208,7 @@ PalaceAnswer Palace::AttackLocked(const std::string& account, Fighter& f, int64_
         f.cooldownUntilMs = nowMs + 2 * force_.cooldownMs;
     }
     content["result"]["name"] = won ? "ATTACKER" : "DEFENDER";
-    content["self"]["cooltime"] = TimeOf(f.cooldownUntilMs);
+    content["self"]["cooltime"] = ServerTimeValue(f.cooldownUntilMs);
     content["self"]["score"] = f.score;
     Json::Value record(Json::objectValue);
     record["account"] = account;
@@ -226,11 +219,11 @@ PalaceAnswer Palace::AttackLocked(const std::string& account, Fighter& f, int64_
     return Content(content);
 }
 
-PalaceAnswer Palace::DefendLocked(const std::string& account, Fighter& f) {
-    if (over_ || !f.onFloor || owner_ != f.side) return Code(kRefused);
+ContestAnswer Palace::DefendLocked(const std::string& account, Fighter& f) {
+    if (over_ || !f.onFloor || owner_ != f.side) return ContestCode(kRefused);
     f.defending = true;
     defences_.append(account);
-    PalaceAnswer answer;
+    ContestAnswer answer;
     answer.text = "0";
     return answer;
 }
@@ -240,7 +233,7 @@ Json::Value Palace::StatusLocked() const {
     content["owner"]["name"] = owner_.empty() ? "NONE" : owner_;
     content["crystalHp"] = crystalHp_;
     content["crystalHpMax"] = force_.crystalHp;
-    content["endTime"] = TimeOf(FightEndLocked());
+    content["endTime"] = ServerTimeValue(FightEndLocked());
     content["over"] = over_;
     return content;
 }

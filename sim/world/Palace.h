@@ -11,6 +11,7 @@
 
 #include "protocol/Clock.h"
 #include "protocol/WireMessage.h"
+#include "world/ContestAnswer.h"
 #include "world/ServerEvents.h"
 
 namespace wz3::sim {
@@ -25,15 +26,6 @@ struct PalaceForce {
     int64_t cooldownMs = 10000;       // after a won attack; twice as long after a lost one
     int64_t enemyPeriodMs = 15000;    // the other side strikes a defender this often
     int32_t crystalHp = 3;            // won attacks that break a crystal
-};
-
-// What a request to the palace answers: a code with its content, or a bare
-// text ("0"), and the pushes owed to the requester since its last request.
-struct PalaceAnswer {
-    int32_t code = 0;
-    Json::Value content;
-    std::string text;  // non-empty: the reply is this text alone
-    std::vector<WireMessage> before;
 };
 
 // The palace contest of one game server ("皇城争霸", module 37): characters
@@ -51,6 +43,7 @@ class Palace {
     static constexpr int kOpensAt = 19 * 3600 + 29 * 60;
     static constexpr int kFightAt = 19 * 3600 + 30 * 60;
 
+    static constexpr int32_t kNotOnFloor = -1;
     static constexpr int32_t kClosed = -2;
     static constexpr int32_t kRefused = -3;
     static constexpr int32_t kNotSignedUp = -4;
@@ -61,7 +54,7 @@ class Palace {
     explicit Palace(const Clock& zone) : zone_(zone) {}
 
     // `account` is "username.server", `name` the character's name.
-    PalaceAnswer Ask(const std::string& account, const std::string& name, int32_t action,
+    ContestAnswer Ask(const std::string& account, const std::string& name, int32_t action,
                      int64_t nowMs);
 
     void SetForce(PalaceForce force);
@@ -84,11 +77,12 @@ class Palace {
 
     void AdvanceLocked(int64_t nowMs);
     void StrikeLocked(int64_t atMs);
-    PalaceAnswer SignUpLocked(const std::string& account, const std::string& name, int64_t nowMs);
-    PalaceAnswer EnterLocked(Fighter& f, int64_t nowMs);
-    PalaceAnswer FloorLocked(Fighter& f, int64_t nowMs);
-    PalaceAnswer AttackLocked(const std::string& account, Fighter& f, int64_t nowMs);
-    PalaceAnswer DefendLocked(const std::string& account, Fighter& f);
+    ContestAnswer SignUpLocked(const std::string& account, const std::string& name, int64_t nowMs);
+    ContestAnswer EnterLocked(Fighter& f, int64_t nowMs);
+    ContestAnswer FloorLocked(Fighter& f, int64_t nowMs);
+    ContestAnswer FloorStateLocked(const Fighter& f) const;
+    ContestAnswer AttackLocked(const std::string& account, Fighter& f, int64_t nowMs);
+    ContestAnswer DefendLocked(const std::string& account, Fighter& f);
     Json::Value StatusLocked() const;
     Json::Value RankingLocked() const;
     int64_t AtLocked(int secondsOfDay) const { return dayStartMs_ + int64_t(secondsOfDay) * 1000; }

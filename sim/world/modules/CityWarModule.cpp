@@ -34,15 +34,10 @@ void RegisterCityWarModule(SimWorld& world) {
         const Json::Value body = ParseJson(request.body);
         const std::string target =
             body.isString() ? body.asString() : (body.isNumeric() ? std::to_string(AsInt64(body)) : "");
-        const CityWarAnswer answer = world.cityWars().Of(held->server).Ask(
+        const ContestAnswer answer = world.cityWars().Of(held->server).Ask(
             held->AccountText(), name, held->player.corpsName, request.action, target,
             world.clock().NowMs());
-        for (const WireMessage& push : answer.before) replier.Send(push);
-        if (!answer.text.empty()) return replier.Reply(answer.text, 0);
-        Json::Value reply(Json::objectValue);
-        reply["code"] = answer.code;
-        if (!answer.content.isNull()) reply["content"] = answer.content;
-        replier.Reply(JsonCompact(reply), answer.code);
+        SendContestAnswer(replier, answer);
     });
 }
 

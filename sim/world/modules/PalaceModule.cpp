@@ -35,14 +35,9 @@ void RegisterPalaceModule(SimWorld& world) {
                                           [&](SimAccount& account) { held = account; }))
             return;
         const std::string name = held->player.name.empty() ? held->username : held->player.name;
-        const PalaceAnswer answer = world.palaces().Of(held->server).Ask(
+        const ContestAnswer answer = world.palaces().Of(held->server).Ask(
             held->AccountText(), name, request.action, world.clock().NowMs());
-        for (const WireMessage& push : answer.before) replier.Send(push);
-        if (!answer.text.empty()) return replier.Reply(answer.text, 0);
-        Json::Value reply(Json::objectValue);
-        reply["code"] = answer.code;
-        if (!answer.content.isNull()) reply["content"] = answer.content;
-        replier.Reply(JsonCompact(reply), answer.code);
+        SendContestAnswer(replier, answer);
     });
 }
 

@@ -176,7 +176,7 @@ void PalaceContest::OnDefence(const RECVSTRCT& message) {
         return;
     }
     context_.host.AddLog("【设置防守失败】");
-    Send("37_10", kRetryMs);
+    if (Current()) Send("37_10", kRetryMs);
 }
 
 void PalaceContest::OnAttack(const Reply& reply) {

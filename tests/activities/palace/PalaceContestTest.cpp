@@ -138,7 +138,7 @@ TEST_F(PalaceContestTest, RefusalsAreRetriedOnlyWhileTheContestIsCurrent) {
     }
     // After the contest, a refusal is only logged.
     session->SetCurrentActivity(ActivityKind::Idle);
-    for (const char* code : {"37_11", "37_10", "37_7"}) {
+    for (const char* code : {"37_11", "37_10", "37_7", "37_13"}) {
         Clear();
         Deliver(code, R"({"code":-11})");
         EXPECT_TRUE(Pending().empty()) << code;
