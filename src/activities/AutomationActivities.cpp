@@ -9,8 +9,7 @@
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/items/ItemsGroup.h"
-#include "activities/palace/CorpsCityWar.h"
-#include "activities/palace/PalaceContest.h"
+#include "activities/palace/PalaceAndCityWar.h"
 #include "activities/ranking/Rankings.h"
 #include "activities/rewards/DailyRewards.h"
 #include "activities/singlelane/SingleLane.h"
@@ -68,12 +67,9 @@ std::unique_ptr<Activity> MakeUnrivalledCampaign(CMainWz3& session,
                                                 session.FindActivity<FormationGroup>()->Lineup());
 }
 
-std::unique_ptr<Activity> MakePalaceContest(CMainWz3& session, const ActivityContext& context) {
-    return std::make_unique<PalaceContest>(context, session.FindActivity<FormationGroup>()->Lineup());
-}
-
-std::unique_ptr<Activity> MakeCorpsCityWar(CMainWz3& session, const ActivityContext& context) {
-    return std::make_unique<CorpsCityWar>(context, session.FindActivity<FormationGroup>()->Lineup());
+std::unique_ptr<Activity> MakePalaceAndCityWar(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<PalaceAndCityWar>(context,
+                                              session.FindActivity<FormationGroup>()->Lineup());
 }
 
 // The calendar comes first; tasks come after the dungeons they start.
@@ -92,8 +88,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     MakeTeamBattles,
     Make<SingleLane>,
     MakeUnrivalledCampaign,
-    MakePalaceContest,
-    MakeCorpsCityWar,
+    MakePalaceAndCityWar,
 };
 
 }  // namespace

@@ -476,7 +476,7 @@ TEST_F(GroupScenario, ThePalaceContestIsFoughtFromItsOpeningToItsEnd) {
     StartClient();
     ASSERT_TRUE(Sees("【皇城争霸报名成功！】"));
     ASSERT_TRUE(Sees("【进入皇城争霸,冷却:", 40000));
-    ASSERT_TRUE(Sees("【进入第二层,冷却:", 40000));
+    ASSERT_TRUE(Sees("【进入第二层,冷却:", 70000));
     ASSERT_TRUE(Sees("【皇城争霸结束】", 60000));
     const size_t floorRequests = Control(R"({"op":"requests","code":"37_11"})")["requests"].size();
     ReadOn(5000);

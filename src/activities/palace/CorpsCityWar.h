@@ -7,13 +7,12 @@
 #include <string_view>
 
 #include "activities/common/ActivityContext.h"
-#include "session/Activity.h"
-#include "session/Owners.h"
 #include "session/SessionRecords.h"
 
 namespace wz3 {
 
 class Formations;
+class SessionTables;
 struct Reply;
 
 // The corps city war ("军团城战", game module 61): from the calendar's "61_1"
@@ -21,7 +20,7 @@ struct Reply;
 // side's players ("61_5") and attacks one of them ("61_6") or, as attacker
 // with nobody listed, the city wall ("61_7"), each step after the cooldown
 // the server names, until the end push or timer 13 at the war's end time.
-class CorpsCityWar final : public Activity {
+class CorpsCityWar {
   public:
     static constexpr int64_t kEndMarginMs = 300;
     static constexpr int64_t kMapStepMs = 1000;
@@ -30,8 +29,8 @@ class CorpsCityWar final : public Activity {
     static constexpr int64_t kAttackMarginMs = 500;
 
     CorpsCityWar(ActivityContext context, Formations& formations);
-    std::string_view Owner() const override { return owner::kPalaceAndCityWar; }
-    bool Register(const SessionTables& tables) override;
+    // Its module handler and timer job, for the group's owner.
+    bool Register(const SessionTables& tables);
 
     // Module 61.
     void Handle(const RECVSTRCT& message);

@@ -7,13 +7,12 @@
 #include <string_view>
 
 #include "activities/common/ActivityContext.h"
-#include "session/Activity.h"
-#include "session/Owners.h"
 #include "session/SessionRecords.h"
 
 namespace wz3 {
 
 class Formations;
+class SessionTables;
 struct Reply;
 
 // The palace contest ("皇城争霸", game module 37): signed up during the day,
@@ -22,7 +21,7 @@ struct Reply;
 // enemy crystal ("37_7") or setting up the defence ("37_13"), each step
 // delayed by the cooldown the server names, until it announces the end.
 // Timer 20 polls the status ("37_16") every 4 s meanwhile.
-class PalaceContest final : public Activity {
+class PalaceContest {
   public:
     // A named cooldown end is held this much longer, to be sure it is over.
     static constexpr double kCooldownMarginMs = 500;
@@ -37,8 +36,8 @@ class PalaceContest final : public Activity {
     static constexpr int32_t kEnemyGone = -11;
 
     PalaceContest(ActivityContext context, Formations& formations);
-    std::string_view Owner() const override { return owner::kPalaceAndCityWar; }
-    bool Register(const SessionTables& tables) override;
+    // Its module handler and timer job, for the group's owner.
+    bool Register(const SessionTables& tables);
 
     // Module 37.
     void Handle(const RECVSTRCT& message);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "activities/ActivityFixture.h"
-#include "activities/palace/CorpsCityWar.h"
+#include "activities/palace/PalaceAndCityWar.h"
 #include "protocol/CommandCode.h"
 #include "protocol/Format.h"
 #include "session/TimerJobTable.h"
@@ -29,7 +29,7 @@ class CorpsCityWarTest : public ActivityTest {
         session->SetCurrentActivity(ActivityKind::CorpsCityWar);
         Content()["corps"]["name"] = "虎豹骑";
     }
-    CorpsCityWar& War() { return *session->FindActivity<CorpsCityWar>(); }
+    CorpsCityWar& War() { return session->FindActivity<PalaceAndCityWar>()->CityWar(); }
     Json::Value& Corpswar() { return Set()["corpswar"]; }
     // "code delay body" of every queued request, in queue order.
     Strings Queued() {

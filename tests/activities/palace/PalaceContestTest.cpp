@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "activities/ActivityFixture.h"
-#include "activities/palace/PalaceContest.h"
+#include "activities/palace/PalaceAndCityWar.h"
 #include "protocol/CommandCode.h"
 #include "protocol/Format.h"
 #include "session/TimerJobTable.h"
@@ -23,7 +23,7 @@ class PalaceContestTest : public ActivityTest {
         session->SetOnline(false);  // requests stay queued, to be read with their delays
         session->SetCurrentActivity(ActivityKind::PalaceContest);
     }
-    PalaceContest& Palace() { return *session->FindActivity<PalaceContest>(); }
+    PalaceContest& Palace() { return session->FindActivity<PalaceAndCityWar>()->Palace(); }
     // "code delay body" of every queued request, in queue order.
     Strings Queued() {
         Strings queued;
