@@ -100,7 +100,7 @@ contest() {
   shoot "$out/$name" "$work/$name/data" --page "$page" --settle-seconds "$settle" "$@"
   stop_world
 }
-contest palace 19:28:40 16 120 --set hczb.auto=1 --set hczb.autoApply=1
+contest palace 19:27:40 16 150 --set hczb.auto=1 --set hczb.autoApply=1
 contest city-war 21:39:40 17 60 --set corpswar.auto=1
 contest unrivalled 20:00:00 20 15 --set sgws.auto=1 --set sgws.attime=20 --set sgws.check3=1
 contest single-lane 23:00:00 22 12 --set YFDG.auto=1 --set YFDG.attime=23 --set 'YFDG.buff_list=[0,3]'
