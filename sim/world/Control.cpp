@@ -150,6 +150,65 @@ Json::Value InvasionCommand(GameServer& server, const Json::Value& command) {
     return answer;
 }
 
+// The palace contest of a server: its force when members are given, and the
+// day's record.
+Json::Value PalaceCommand(GameServer& server, const Json::Value& command) {
+    Palaces& palaces = server.world().palaces();
+    PalaceForce force = palaces.Force();
+    if (command.isMember("fightSeconds"))
+        force.fightSeconds = std::clamp(AsInt(command["fightSeconds"]), 1, 7200);
+    if (command.isMember("winPercent"))
+        force.winPercent = std::clamp(AsInt(command["winPercent"]), 0, 100);
+    if (command.isMember("cooldownMs"))
+        force.cooldownMs = std::clamp<int64_t>(AsInt64(command["cooldownMs"]), 0, 600000);
+    if (command.isMember("enemyPeriodMs"))
+        force.enemyPeriodMs = std::clamp<int64_t>(AsInt64(command["enemyPeriodMs"]), 1000, 600000);
+    if (command.isMember("crystalHp"))
+        force.crystalHp = std::clamp(AsInt(command["crystalHp"]), 1, 1000);
+    palaces.SetForce(force);
+    Json::Value answer = Done();
+    answer["force"]["fightSeconds"] = force.fightSeconds;
+    answer["force"]["winPercent"] = force.winPercent;
+    answer["force"]["cooldownMs"] = Json::Int64(force.cooldownMs);
+    answer["force"]["enemyPeriodMs"] = Json::Int64(force.enemyPeriodMs);
+    answer["force"]["crystalHp"] = force.crystalHp;
+    const std::string serverName =
+        command["server"].isString() ? command["server"].asString() : std::string("s1");
+    answer["record"] = palaces.Of(serverName).Record();
+    return answer;
+}
+
+// The corps city war of a server: its force when members are given, and the
+// evening's record.
+Json::Value CityWarCommand(GameServer& server, const Json::Value& command) {
+    CityWars& wars = server.world().cityWars();
+    CityWarForce force = wars.Force();
+    if (command.isMember("fightSeconds"))
+        force.fightSeconds = std::clamp(AsInt(command["fightSeconds"]), 1, 7200);
+    if (command.isMember("wallHp"))
+        force.wallHp = std::clamp<int64_t>(AsInt64(command["wallHp"]), 1, 100000000);
+    if (command.isMember("wallDamage"))
+        force.wallDamage = std::clamp<int64_t>(AsInt64(command["wallDamage"]), 1, 100000000);
+    if (command.isMember("winPercent"))
+        force.winPercent = std::clamp(AsInt(command["winPercent"]), 0, 100);
+    if (command.isMember("cooldownMs"))
+        force.cooldownMs = std::clamp<int64_t>(AsInt64(command["cooldownMs"]), 0, 600000);
+    if (command.isMember("enemyPeriodMs"))
+        force.enemyPeriodMs = std::clamp<int64_t>(AsInt64(command["enemyPeriodMs"]), 1000, 600000);
+    wars.SetForce(force);
+    Json::Value answer = Done();
+    answer["force"]["fightSeconds"] = force.fightSeconds;
+    answer["force"]["wallHp"] = Json::Int64(force.wallHp);
+    answer["force"]["wallDamage"] = Json::Int64(force.wallDamage);
+    answer["force"]["winPercent"] = force.winPercent;
+    answer["force"]["cooldownMs"] = Json::Int64(force.cooldownMs);
+    answer["force"]["enemyPeriodMs"] = Json::Int64(force.enemyPeriodMs);
+    const std::string serverName =
+        command["server"].isString() ? command["server"].asString() : std::string("s1");
+    answer["record"] = wars.Of(serverName).Record();
+    return answer;
+}
+
 Json::Value PlayerJson(const SimPlayer& p) {
     Json::Value v(Json::objectValue);
     v["level"] = p.level;
@@ -354,6 +413,18 @@ every answer has "ok" and, when it is false, "error":
         "key","silver"}],"passBoxes":[{"account","box"}]}; the demon invasion:
         simulated summoners, their damage, the demons' hit points (members left
         out keep their value; the force holds for every server)
+  {"op":"palace","server":"s1","fightSeconds":1200,"winPercent":60,"cooldownMs":10000,
+   "enemyPeriodMs":15000,"crystalHp":3}
+        -> "force" and "record":{"signedUp":[{"account","side","score","entered"}],
+        "attacks":[{"account","won","publicCrystal","score"}],"defences":[account],
+        "struck":[{"account","attacker","dead"}],"ranking","owner","over"}; the palace
+        contest: its length from 19:30, the chance an attack wins, the cooldowns, how
+        often the other side strikes a defender (the force holds for every server)
+  {"op":"cityWar","server":"s1","fightSeconds":1800,"wallHp":10000,"wallDamage":2500,
+   "winPercent":60,"cooldownMs":10000,"enemyPeriodMs":15000}
+        -> "force" and "record":{"attacks":[{"account","target","win"}],"struck":[{"account",
+        "attacker","win"}],"holder","wallHp","over","inside":[{"account","corps","score"}]};
+        the corps city war from 21:40 (the force holds for every server)
   {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina","vigour",
         "silver","gold","jade","coupons","honour","goldSouls","packLimit","sealLevel",
         "chop","swornTimes",
@@ -515,6 +586,8 @@ Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
     if (op == "pace") return SetPace(server, command);
     if (op == "siege") return SiegeCommand(server, command);
     if (op == "invasion") return InvasionCommand(server, command);
+    if (op == "palace") return PalaceCommand(server, command);
+    if (op == "cityWar") return CityWarCommand(server, command);
     if (op == "teams") {
         Json::Value answer = Done();
         if (command["volunteers"].isBool()) {

@@ -7,7 +7,9 @@
 
 #include "world/AccountBook.h"
 #include "world/GameRules.h"
+#include "world/CityWar.h"
 #include "world/Invasion.h"
+#include "world/Palace.h"
 #include "world/ModuleTable.h"
 #include "world/Siege.h"
 #include "world/TeamRooms.h"
@@ -47,6 +49,10 @@ class SimWorld {
     WalletLedger& ledger() { return ledger_; }
     // The demon invasion of each game server.
     Invasions& invasions() { return invasions_; }
+    // The palace contest of each game server.
+    Palaces& palaces() { return palaces_; }
+    // The corps city war of each game server.
+    CityWars& cityWars() { return cityWars_; }
     // The team rooms of every server and what was fought in them.
     TeamRooms& teamRooms() { return teamRooms_; }
     // The data set is made on a thread of its own, so that a large one does
@@ -71,6 +77,8 @@ class SimWorld {
     AccountBook accounts_;
     Sieges sieges_;
     Invasions invasions_;
+    Palaces palaces_;
+    CityWars cityWars_;
     TeamRooms teamRooms_;
 };
 

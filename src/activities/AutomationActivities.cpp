@@ -9,6 +9,7 @@
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/items/ItemsGroup.h"
+#include "activities/palace/PalaceAndCityWar.h"
 #include "activities/ranking/Rankings.h"
 #include "activities/rewards/DailyRewards.h"
 #include "activities/singlelane/SingleLane.h"
@@ -66,6 +67,11 @@ std::unique_ptr<Activity> MakeUnrivalledCampaign(CMainWz3& session,
                                                 session.FindActivity<FormationGroup>()->Lineup());
 }
 
+std::unique_ptr<Activity> MakePalaceAndCityWar(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<PalaceAndCityWar>(context,
+                                              session.FindActivity<FormationGroup>()->Lineup());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -82,6 +88,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     MakeTeamBattles,
     Make<SingleLane>,
     MakeUnrivalledCampaign,
+    MakePalaceAndCityWar,
 };
 
 }  // namespace

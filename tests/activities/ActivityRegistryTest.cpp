@@ -65,8 +65,7 @@ TEST_F(ActivityTest, AStepOfAnotherOwnerIsRefused) {
       public:
         std::string_view Owner() const override { return owner::kPalaceAndCityWar; }
         bool Register(const SessionTables& tables) override {
-            return tables.Job(timer::kPalacePoll, [](const std::string&) {}) &&
-                   tables.Entry(ActivityKind::PalaceContest, [] {}) &&
+            return tables.Entry(ActivityKind::PalaceContest, [] {}) &&
                    tables.LeaveStep(ActivityKind::PalaceContest, [] {});
         }
     };

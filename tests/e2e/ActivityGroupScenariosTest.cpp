@@ -464,6 +464,55 @@ TEST_F(GroupScenario, TheUnrivalledCampaignIsFoughtUntilTheSecondDeath) {
     EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(), silver);
 }
 
+// The day's palace contest: the account signs up before 19:29, enters when
+// the palace opens, breaks the public crystal, holds the floor against the
+// other side's strikes and stops at the announced end; its log agrees with
+// the world's record, and nothing of the contest is asked for afterwards.
+TEST_F(GroupScenario, ThePalaceContestIsFoughtFromItsOpeningToItsEnd) {
+    ControlOk(R"({"op":"palace","fightSeconds":25,"winPercent":70,"cooldownMs":3000,)"
+              R"("enemyPeriodMs":4000,"crystalHp":2})");
+    SetTime("2026-03-02 19:28:45");
+    AddCharacter("palace1", 30, ParseJson(R"({"hczb":{"auto":true,"autoApply":true}})"));
+    StartClient();
+    ASSERT_TRUE(Sees("【皇城争霸报名成功！】"));
+    ASSERT_TRUE(Sees("【进入皇城争霸,冷却:", 40000));
+    ASSERT_TRUE(Sees("【进入第二层,冷却:", 70000));
+    ASSERT_TRUE(Sees("【皇城争霸结束】", 60000));
+    const size_t floorRequests = Control(R"({"op":"requests","code":"37_11"})")["requests"].size();
+    ReadOn(5000);
+
+    const Json::Value record = Control(R"({"op":"palace"})")["record"];
+    EXPECT_TRUE(record["over"].asBool());
+    ASSERT_EQ(record["signedUp"].size(), 1u) << JsonCompact(record);
+    EXPECT_TRUE(record["signedUp"][0]["entered"].asBool());
+    int won = 0, publicCrystal = 0;
+    for (const Json::Value& attack : record["attacks"]) {
+        won += attack["won"].asBool();
+        publicCrystal += attack["publicCrystal"].asBool();
+    }
+    ASSERT_GT(record["attacks"].size(), 0u) << client.Transcript();
+    EXPECT_EQ(client.Count("【攻击公水晶】"), publicCrystal) << client.Transcript();
+    EXPECT_EQ(client.Count("【攻击水晶】"), int(record["attacks"].size()) - publicCrystal);
+    EXPECT_EQ(client.Count("【胜利,冷却:"), won);
+    EXPECT_EQ(client.Count("【失败,冷却:"), int(record["attacks"].size()) - won);
+    EXPECT_EQ(client.Count("【设置防守】"), int(record["defences"].size()));
+    EXPECT_EQ(client.Count("攻击,"), int(record["struck"].size()));
+    const int score = record["signedUp"][0]["score"].asInt();
+    const Json::Value& last = record["attacks"][record["attacks"].size() - 1];
+    EXPECT_GT(client.Count("【战功:" + std::to_string(last["score"].asInt()) + "】"), 0);
+    EXPECT_EQ(client.Count("【皇城争霸结束】"), 1);
+    // The contest is left: no more moves on the floor after the end.
+    EXPECT_EQ(Control(R"({"op":"requests","code":"37_11"})")["requests"].size(), floorRequests);
+
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    const Json::Value& ranks = stored[0]["data"]["37_16"]["content"]["ranks"];
+    ASSERT_EQ(ranks.size(), 1u) << JsonCompact(stored[0]["data"]["37_16"]);
+    EXPECT_EQ(ranks[0]["score"].asInt(), score);
+}
+
 // The client's core in this process, for what only a page starts (the
 // tavern's drinks): the application over the same data folder, its codec
 // peer the real wz3-codec, its loop run by whoever waits for it.

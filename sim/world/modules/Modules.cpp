@@ -30,6 +30,8 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterDemonModule(world);
     RegisterSingleLaneModule(world);
     RegisterUnrivalledModule(world);
+    RegisterPalaceModule(world);
+    RegisterCityWarModule(world);
 }
 
 }  // namespace wz3::sim

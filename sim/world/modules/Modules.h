@@ -35,5 +35,7 @@ void RegisterChatModule(SimWorld& world);
 void RegisterDemonModule(SimWorld& world);
 void RegisterSingleLaneModule(SimWorld& world);
 void RegisterUnrivalledModule(SimWorld& world);
+void RegisterPalaceModule(SimWorld& world);
+void RegisterCityWarModule(SimWorld& world);
 
 }  // namespace wz3::sim

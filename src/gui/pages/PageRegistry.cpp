@@ -3,7 +3,9 @@
 #include "gui/pages/CDlgBaoWu.h"
 #include "gui/pages/CDlgBattle.h"
 #include "gui/pages/CDlgChat.h"
+#include "gui/pages/CDlgCorpsWar.h"
 #include "gui/pages/CDlgDuiJiu.h"
+#include "gui/pages/CDlgHchzhb.h"
 #include "gui/pages/CDlgHelp.h"
 #include "gui/pages/CDlgHorse.h"
 #include "gui/pages/CDlgItems.h"
@@ -50,6 +52,8 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgXsll>(13, "军团", "CDlgXsll", 169),
         Row<CDlgOther>(14, "其它", "CDlgOther", 142),
         Row<CDlgNmrq>(15, "南蛮入侵", "CDlgNmrq", 140),
+        Row<CDlgHchzhb>(16, "皇城争霸", "CDlgHchzhb", 141),
+        Row<CDlgCorpsWar>(17, "军团城战", "CDlgCorpsWar", 143),
         Row<CDlgJzhzhy>(19, "结义/斩将", "CDlgJzhzhy", 146),
         Row<CDlgSgws>(20, "三国无双", "CDlgSgws", 165),
         Row<CDlgMoshen>(21, "魔神入侵", "CDlgMoshen", 168),
