@@ -4,8 +4,10 @@
 #include "activities/common/ActivityContext.h"
 #include "activities/common/ProcessContext.h"
 #include "activities/common/SessionRewards.h"
+#include "activities/conquest/WorldConquest.h"
 #include "activities/corps/Corps.h"
 #include "activities/demon/DemonInvasion.h"
+#include "activities/dragonhall/DragonHall.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/items/ItemsGroup.h"
@@ -66,6 +68,10 @@ std::unique_ptr<Activity> MakeUnrivalledCampaign(CMainWz3& session,
                                                 session.FindActivity<FormationGroup>()->Lineup());
 }
 
+std::unique_ptr<Activity> MakeDragonHall(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<DragonHall>(context, session.FindActivity<FormationGroup>()->Lineup());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -82,6 +88,8 @@ constexpr ActivityGroupMaker kGroups[] = {
     MakeTeamBattles,
     Make<SingleLane>,
     MakeUnrivalledCampaign,
+    MakeDragonHall,
+    Make<WorldConquest>,
 };
 
 }  // namespace

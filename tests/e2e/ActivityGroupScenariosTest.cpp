@@ -464,6 +464,50 @@ TEST_F(GroupScenario, TheUnrivalledCampaignIsFoughtUntilTheSecondDeath) {
     EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(), silver);
 }
 
+// The dragon hall ladder from its clock time: the account challenges the
+// player just above it whenever the cooldown is over, restores the
+// durability the fourth challenge wore off, and stops at the day's five
+// challenges; its wins and losses are the world's, and its silver too.
+TEST_F(GroupScenario, TheDragonHallLadderIsChallengedUntilTheDailyCount) {
+    SetTime("2026-03-02 23:00:00");
+    // Players above the account: two stronger ones and one as strong.
+    for (const auto& [name, level] : {std::pair{"hallTop1", 60}, {"hallTop2", 60}, {"hallPeer", 30}})
+        ControlOk(std::string(R"({"op":"addAccount","username":")") + name +
+                  R"(","server":"s1","name":")" + name + R"(","level":)" +
+                  std::to_string(level) + "}");
+    AddCharacter("hall1", 30,
+                 ParseJson(R"({"jzld":{"auto":true,"attime":"00:30","pos":2,"recover":true}})"));
+    SetPlayer(R"("gold":100)");
+    const int64_t silverBefore = Player()["silver"].asInt64();
+    StartClient();
+    ASSERT_TRUE(ReadUntil([&] { return client.Count("【决战龙殿】【挑战:") >= 5; }, 90000))
+        << client.Transcript();
+    ASSERT_TRUE(Sees("【恢复耐久,花费:20金砖】")) << client.Transcript();
+    ReadOn(1500);
+
+    const Json::Value player = Player();
+    const Json::Value& ladder = player["ladder"];
+    EXPECT_EQ(ladder["challengesLeft"], 0) << JsonCompact(ladder);
+    EXPECT_EQ(ladder["wins"].asInt() + ladder["losses"].asInt(), 5) << JsonCompact(ladder);
+    EXPECT_EQ(client.Count("【决战龙殿】【挑战:"), 5) << client.Transcript();
+    EXPECT_EQ(client.Count(" 胜利,排名:"), ladder["wins"].asInt()) << client.Transcript();
+    EXPECT_EQ(client.Count("奖励:800银两 冷却:"), ladder["wins"].asInt());
+    EXPECT_EQ(client.Count("奖励:300银两 冷却:"), ladder["losses"].asInt());
+    EXPECT_EQ(client.Count("【决战龙殿挑战出错"), 0) << client.Transcript();
+    EXPECT_EQ(player["gold"], 80);
+    EXPECT_EQ(player["silver"].asInt64(),
+              silverBefore + 800 * ladder["wins"].asInt() + 300 * ladder["losses"].asInt());
+
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["data"]["jzld"]["ladder"]["challengeTimes"], 0);
+    EXPECT_EQ(stored[0]["data"]["jzld"]["ladder"]["rank"], ladder["rank"]);
+    EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(),
+              player["silver"].asInt64());
+}
+
 // The client's core in this process, for what only a page starts (the
 // tavern's drinks): the application over the same data folder, its codec
 // peer the real wz3-codec, its loop run by whoever waits for it.

@@ -8,6 +8,7 @@
 #include "gui/pages/CDlgHorse.h"
 #include "gui/pages/CDlgItems.h"
 #include "gui/pages/CDlgJzhzhy.h"
+#include "gui/pages/CDlgJzld.h"
 #include "gui/pages/CDlgMoshen.h"
 #include "gui/pages/CDlgNmrq.h"
 #include "gui/pages/CDlgRankingList.h"
@@ -19,6 +20,7 @@
 #include "gui/pages/CDlgTotal.h"
 #include "gui/pages/CDlgXsll.h"
 #include "gui/pages/CDlgYfdg.h"
+#include "gui/pages/CDlgZztx.h"
 
 namespace wz3 {
 
@@ -46,6 +48,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgQiangHua>(5, "强化", "CDlgQiangHua", 147),
         Row<CDlgDuiJiu>(6, "对酒/布阵", "CDlgDuiJiu", 160),
         Row<CDlgHorse>(10, "坐骑/幸运满屋", "CDlgHorse", 173),
+        Row<CDlgJzld>(11, "龙殿", "CDlgJzld", 158),
         Row<CDlgBaoWu>(12, "宝物", "CDlgBaoWu", 178),
         Row<CDlgXsll>(13, "军团", "CDlgXsll", 169),
         Row<CDlgOther>(14, "其它", "CDlgOther", 142),
@@ -54,6 +57,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgSgws>(20, "三国无双", "CDlgSgws", 165),
         Row<CDlgMoshen>(21, "魔神入侵", "CDlgMoshen", 168),
         Row<CDlgYfdg>(22, "一夫当关", "CDlgYfdg", 170),
+        Row<CDlgZztx>(23, "征战天下", "CDlgZztx", 172),
         Row<CDlgRankingList>(24, "排行榜", "CDlgRankingList", 175),
         Row<CDlgTotal>(25, "挂机统计", "CDlgTotal", 176),
     };
