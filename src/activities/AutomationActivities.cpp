@@ -11,8 +11,10 @@
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/items/ItemsGroup.h"
+#include "activities/mystic/MysticRealm.h"
 #include "activities/ranking/Rankings.h"
 #include "activities/rewards/DailyRewards.h"
+#include "activities/royal/RoyalChallenge.h"
 #include "activities/singlelane/SingleLane.h"
 #include "activities/task/Tasks.h"
 #include "activities/team/TeamBattles.h"
@@ -90,6 +92,8 @@ constexpr ActivityGroupMaker kGroups[] = {
     MakeUnrivalledCampaign,
     MakeDragonHall,
     Make<WorldConquest>,
+    Make<RoyalChallenge>,
+    Make<MysticRealm>,
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ClientProcess.h"
 #include "activities/chat/Chat.h"
 #include "activities/chat/ChatLog.h"
+#include "activities/conquest/WorldConquest.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/ranking/Rankings.h"
 #include "activities/team/TeamBattles.h"
@@ -613,6 +614,37 @@ TEST_F(GroupScenario, TheTavernRecruitsAndDrinks) {
     for (const Json::Value& hero : player["heroes"])
         placed |= hero["baseId"] == 35 && hero["point"] == "0,0";
     EXPECT_TRUE(placed) << JsonCompact(player["heroes"]);
+}
+
+// World conquest as its page starts it: the third point of the map holds
+// out twice, each loss waits for its cooldown, and the win ends the run with
+// challenges left; the day's free search for war souls comes with the status.
+TEST_F(GroupScenario, AWorldConquestRunEndsAtItsFirstWin) {
+    SetTime("2026-03-02 23:00:00");
+    AddCharacter("conquest1", 30, ParseJson(R"({"other":{"searchZhanhun":true}})"));
+    InProcessClient client(folder.path());
+    ASSERT_TRUE(client.RunUntil([&] {
+        return client.app->AccountCount() == 1 &&
+               client.app->LogInAll() == LoginAllOutcome::Started;
+    })) << client.Transcript();
+    ASSERT_TRUE(client.RunUntil([&] { return client.Count("【开始挂机】") == 1; }))
+        << client.Transcript();
+    const std::shared_ptr<CMainWz3> session = client.app->Account(0);
+    session->WithAccountDocument(
+        [&](Json::Value&) { session->FindActivity<WorldConquest>()->Start("103", 5); });
+    ASSERT_TRUE(client.RunUntil([&] { return client.Count(" 胜利 得到:600银两 冷却:") == 1; }))
+        << client.Transcript();
+    ASSERT_TRUE(client.RunUntil([&] { return client.Count("【自动免费搜索战魂】【得到:") == 1; }))
+        << client.Transcript();
+    EXPECT_EQ(client.Count("【征战天下】【挑战:"), 3) << client.Transcript();
+    EXPECT_EQ(client.Count(" 剩下4次】"), 1) << client.Transcript();
+    EXPECT_EQ(client.Count(" 剩下3次】"), 1) << client.Transcript();
+    EXPECT_EQ(session->FindActivity<WorldConquest>()->Remaining(), 0);
+
+    const Json::Value conquest = Player()["conquest"];
+    EXPECT_EQ(conquest["losses"], 2) << JsonCompact(conquest);
+    EXPECT_EQ(conquest["wins"], 1);
+    EXPECT_EQ(conquest["searches"], 1);
 }
 
 // The bag is kept under its limit by selling the goods above their keep

@@ -31,6 +31,8 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterSingleLaneModule(world);
     RegisterUnrivalledModule(world);
     RegisterConquestModule(world);
+    RegisterRoyalModule(world);
+    RegisterMysticRealmModule(world);
 }
 
 }  // namespace wz3::sim

@@ -36,5 +36,7 @@ void RegisterDemonModule(SimWorld& world);
 void RegisterSingleLaneModule(SimWorld& world);
 void RegisterUnrivalledModule(SimWorld& world);
 void RegisterConquestModule(SimWorld& world);
+void RegisterRoyalModule(SimWorld& world);
+void RegisterMysticRealmModule(SimWorld& world);
 
 }  // namespace wz3::sim
