@@ -6,6 +6,7 @@
 #include "activities/common/SessionRewards.h"
 #include "activities/conquest/WorldConquest.h"
 #include "activities/corps/Corps.h"
+#include "activities/crossarena/CrossArena.h"
 #include "activities/demon/DemonInvasion.h"
 #include "activities/dragonhall/DragonHall.h"
 #include "activities/dungeon/DungeonRuns.h"
@@ -74,6 +75,10 @@ std::unique_ptr<Activity> MakeDragonHall(CMainWz3& session, const ActivityContex
     return std::make_unique<DragonHall>(context, session.FindActivity<FormationGroup>()->Lineup());
 }
 
+std::unique_ptr<Activity> MakeCrossArena(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<CrossArena>(context, session.FindActivity<FormationGroup>()->Lineup());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -94,6 +99,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<WorldConquest>,
     Make<RoyalChallenge>,
     Make<MysticRealm>,
+    MakeCrossArena,
 };
 
 }  // namespace
