@@ -33,6 +33,7 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterConquestModule(world);
     RegisterRoyalModule(world);
     RegisterMysticRealmModule(world);
+    RegisterCrossArenaModule(world);
 }
 
 }  // namespace wz3::sim

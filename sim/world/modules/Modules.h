@@ -38,5 +38,6 @@ void RegisterUnrivalledModule(SimWorld& world);
 void RegisterConquestModule(SimWorld& world);
 void RegisterRoyalModule(SimWorld& world);
 void RegisterMysticRealmModule(SimWorld& world);
+void RegisterCrossArenaModule(SimWorld& world);
 
 }  // namespace wz3::sim
