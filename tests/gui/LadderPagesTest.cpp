@@ -7,11 +7,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 #include "activities/conquest/WorldConquest.h"
 #include "gui/GuiFixture.h"
+#include "gui/pages/CDlgChuangGuan.h"
 #include "gui/pages/CDlgJzld.h"
+#include "gui/pages/ChuangGuanArena.h"
 #include "gui/pages/CDlgZztx.h"
 #include "gui/pages/ListConventions.h"
 #include "protocol/Json.h"
@@ -139,6 +142,52 @@ TEST_F(ZztxPageTest, ListsThePointsAndStartsAndStopsARunOfTheSelectedOne) {
     static_cast<QAbstractButton*>(page.Control(CDlgZztx::kStopId))->click();
     EXPECT_EQ(conquest->Remaining(), 0);
     EXPECT_TRUE(page.StateLine()->text().startsWith(QStringLiteral("空闲")));
+}
+
+class ChuangGuanArenaTest : public GuiTest {
+  protected:
+    ChuangGuanArenaTest() : page(services) { account = AddAccount("a0"); }
+
+    CDlgChuangGuan page;
+    ShownAccount account;
+};
+
+TEST_F(ChuangGuanArenaTest, ShowsAndSavesTheContestsKeysAndListsTheRememberedOpponents) {
+    account.session->WithAccountDocument([](Json::Value& d) {
+        Json::Value& s = d["set"]["kfjz"];
+        s["auto"] = true;
+        s["attime"] = 14;
+        s["CBA"] = true;
+    });
+    page.ShowSession(account);
+    ChuangGuanArena& arena = *page.Arena();
+    EXPECT_TRUE(arena.Auto()->isChecked());
+    EXPECT_EQ(arena.Hour()->value(), 14);
+    EXPECT_TRUE(arena.Backwards()->isChecked());
+    EXPECT_TRUE(arena.SignUp()->isChecked());
+    EXPECT_TRUE(arena.PreferStronger()->isChecked());
+    EXPECT_EQ(arena.OpponentList()->topLevelItemCount(), 0);
+
+    RECVSTRCT list;
+    list.module = 98;
+    list.action = 2;
+    list.body = R"({"code":0,"content":{"times":4,"freeFighters":[)"
+                R"({"dId":"d1","dName":"马超(s2)","index":1,"fighter":900,"free":true,"ko":true}]}})";
+    account.session->WithAccountDocument([&](Json::Value&) { account.session->DispatchReceived(list); });
+    arena.Refresh();
+    ASSERT_EQ(arena.OpponentList()->topLevelItemCount(), 1);
+    EXPECT_EQ(RowCells(arena.OpponentList()->topLevelItem(0)),
+              (Strings{"1", "马超(s2)", "900", "已击败"}));
+    EXPECT_EQ(arena.title(), QStringLiteral("跨服竞技（剩余挑战次数:4）"));
+
+    arena.SignUp()->setChecked(false);
+    arena.Hour()->setValue(20);
+    static_cast<QAbstractButton*>(page.Control(CMyDialog::kSaveButtonId))->click();
+    Json::Value saved;
+    account.session->WithAccountDocument([&](Json::Value& d) { saved = d["set"]["kfjz"]; });
+    EXPECT_EQ(JsonCompact(saved["baoping"]), "0");
+    EXPECT_EQ(AsInt(saved["attime"]), 20);
+    EXPECT_EQ(JsonCompact(saved["CBA"]), "1");
 }
 
 }  // namespace
