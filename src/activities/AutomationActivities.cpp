@@ -1,6 +1,7 @@
 #include "activities/AutomationActivities.h"
 
 #include "activities/chat/Chat.h"
+#include "activities/classic/ClassicCampaign.h"
 #include "activities/common/ActivityContext.h"
 #include "activities/common/ProcessContext.h"
 #include "activities/common/SessionRewards.h"
@@ -100,6 +101,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<RoyalChallenge>,
     Make<MysticRealm>,
     MakeCrossArena,
+    Make<ClassicCampaign>,
 };
 
 }  // namespace
