@@ -11,6 +11,7 @@
 #include "activities/conquest/WorldConquest.h"
 #include "gamedata/GameConfig.h"
 #include "protocol/CommandCode.h"
+#include "protocol/Format.h"
 #include "session/TimerJobTable.h"
 
 namespace wz3::test {

@@ -11,6 +11,7 @@
 #include "activities/crossarena/ArenaPick.h"
 #include "activities/crossarena/CrossArena.h"
 #include "protocol/CommandCode.h"
+#include "protocol/Format.h"
 #include "session/PlayerFields.h"
 #include "session/SessionEvents.h"
 #include "session/TimerJobTable.h"

@@ -11,6 +11,7 @@
 #include "activities/dragonhall/DragonHall.h"
 #include "activities/dragonhall/LadderPick.h"
 #include "protocol/CommandCode.h"
+#include "protocol/Format.h"
 #include "session/TimerJobTable.h"
 
 namespace wz3::test {
