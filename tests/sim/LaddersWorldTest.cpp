@@ -38,15 +38,15 @@ TEST_F(LaddersWorldTest, TheLadderSwapsAWinnerUpAndCountsTheDaysChallenges) {
     EXPECT_EQ(list[2]["player"]["name"], "peer");
     EXPECT_EQ(list[2]["number"], 3);
 
-    // As strong as the one above: the challenger wins and takes its place.
-    const Json::Value won = Ask(49, 6, IdOf(list[2]))["content"];
-    EXPECT_TRUE(won["rocord"]["challenge"].asBool()) << lastBody;
-    EXPECT_EQ(won["rocord"]["defenserRank"], 3);
-    EXPECT_EQ(won["rewards"][0]["amount"], 800);
-    EXPECT_EQ(Ask(49, 1, "")["content"]["rank"], 3);
+    // The one just above is about as strong: a win takes its place.
+    const Json::Value first = Ask(49, 6, IdOf(list[2]))["content"];
+    const bool won = first["rocord"]["challenge"].asBool();
+    EXPECT_EQ(first["rocord"]["defenserRank"], 3) << lastBody;
+    EXPECT_EQ(first["rewards"][0]["amount"], won ? 800 : 300);
+    EXPECT_EQ(Ask(49, 1, "")["content"]["rank"], won ? 3 : 4);
     EXPECT_EQ(Ask(49, 6, IdOf(list[0]))["code"], -3) << "the cooldown";
-    EXPECT_EQ(Ask(49, 6, IdOf(list[2]))["code"], -1) << "now ranked below";
 
+    // Twice the level is beyond any luck.
     for (int challenge = 2; challenge <= 4; ++challenge) {
         Advance(5000);
         const Json::Value lost = Ask(49, 6, IdOf(list[0]))["content"];
@@ -61,9 +61,10 @@ TEST_F(LaddersWorldTest, TheLadderSwapsAWinnerUpAndCountsTheDaysChallenges) {
     EXPECT_EQ(Ask(49, 6, IdOf(list[0]))["code"], 0);
     Advance(5000);
     EXPECT_EQ(Ask(49, 6, IdOf(list[0]))["code"], -2) << "the day's five are used";
+    if (!won) EXPECT_EQ(Ask(49, 6, IdOf(list[2]))["code"], -2);
     const Json::Value model = Model()["ladder"];
-    EXPECT_EQ(model["wins"], 1);
-    EXPECT_EQ(model["losses"], 4);
+    EXPECT_EQ(model["wins"], won ? 1 : 0);
+    EXPECT_EQ(model["losses"], won ? 4 : 5);
     EXPECT_EQ(model["challengesLeft"], 0);
 }
 

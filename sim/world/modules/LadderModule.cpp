@@ -18,7 +18,8 @@
 //                   durability
 //   "49_13"      -> restore the durability for gold: {"code":0,"content":[gold cost]};
 //                   -2 while it is full, -105 without the gold
-// The stronger side (by fight power) wins; the challenger wins a tie.
+// The stronger side (by fight power) wins; the challenger's luck adds up to
+// 30% to its power.
 
 #include <algorithm>
 #include <climits>
@@ -124,6 +125,11 @@ void PlaceEveryone(SimWorld& world, const std::vector<SimAccount>& order) {
     }
 }
 
+// The challenger's luck of this challenge, 0..30 percent of its power.
+int64_t Luck(const SimPlayer& player) {
+    return (player.id * 31 + player.ladder.day * 17 + player.ladder.challengesLeft * 7) % 31;
+}
+
 int32_t Refusal(const SimLadder& ladder, int64_t now) {
     if (ladder.challengesLeft < 1) return kNoChallenges;
     if (now < ladder.nextChallengeMs) return kCooling;
@@ -151,7 +157,8 @@ void Challenge(SimWorld& world, const SimAccount& self, uint32_t connection,
     if (const int32_t code = Refusal(self.player.ladder, now)) return Refuse(out, code);
 
     const SimAccount& defender = order[size_t(target)];
-    const bool won = self.player.FightPower() >= defender.player.FightPower();
+    const bool won = self.player.FightPower() * (100 + Luck(self.player)) >=
+                     defender.player.FightPower() * 100;
     PlaceEveryone(world, order);
     if (won)
         world.accounts().Change(defender.AccountText(),
