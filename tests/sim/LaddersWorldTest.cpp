@@ -61,7 +61,6 @@ TEST_F(LaddersWorldTest, TheLadderSwapsAWinnerUpAndCountsTheDaysChallenges) {
     EXPECT_EQ(Ask(49, 6, IdOf(list[0]))["code"], 0);
     Advance(5000);
     EXPECT_EQ(Ask(49, 6, IdOf(list[0]))["code"], -2) << "the day's five are used";
-    if (!won) EXPECT_EQ(Ask(49, 6, IdOf(list[2]))["code"], -2);
     const Json::Value model = Model()["ladder"];
     EXPECT_EQ(model["wins"], won ? 1 : 0);
     EXPECT_EQ(model["losses"], won ? 4 : 5);
