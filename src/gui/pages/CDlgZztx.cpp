@@ -19,6 +19,7 @@
 #include "gui/pages/ListConventions.h"
 #include "gui/pages/PageControls.h"
 #include "protocol/Format.h"
+#include "session/SettingValue.h"
 #include "session/settings/AccountDocument.h"
 
 namespace wz3 {
@@ -56,13 +57,17 @@ void CDlgZztx::FillPage() {
     points_->clear();
     if (Account() && services_.config) {
         const GameConfig& config = *services_.config;
-        for (const Json::Value& point : config.TableRows("bushido.BushidoPointConfig")) {
-            const std::string map =
-                config.ConfigText("bushido.BushidoMapConfig", IdOf(MemberOf(point, "mapId")));
-            AddListRow(points_,
-                       TextOf(MemberOf(point, "name")) + "-|" + map + "-|" +
-                           IdOf(MemberOf(point, "id")) + "-|",
-                       point);
+        // The conquest's maps are numbered from 1; each lists its points.
+        for (int map = 1;; ++map) {
+            const Json::Value row = config.ConfigRow("bushido.BushidoMapConfig", map);
+            if (!row.isObject()) break;
+            const std::string mapName = TextOf(MemberOf(row, "name"));
+            for (const Json::Value& id : MemberOf(row, "points")) {
+                const std::string point = IdOf(id);
+                AddListRow(points_, config.BushidoPointName(point) + "-|" + mapName + "-|" +
+                                        point + "-|",
+                           Json::Value(point));
+            }
         }
     }
     FitListColumns(points_);
@@ -95,12 +100,12 @@ void CDlgZztx::StartSelected() {
     if (!conquest) return;
     const QList<QTreeWidgetItem*> selected = points_->selectedItems();
     const Json::Value row = selected.isEmpty() ? Json::Value() : RowJson(selected.front());
-    if (!row.isObject()) {
+    if (!row.isString()) {
         services_.messages->Notice("请在上面列表单击选中一个关卡");
         return;
     }
     const int32_t count = count_->value();
-    WithDocument([&](Json::Value&) { conquest->Start(IdOf(row["id"]), count); });
+    WithDocument([&](Json::Value&) { conquest->Start(row.asString(), count); });
     DisableFor(kStartId, kStartDisabledMs);
     RefreshLive();
 }
