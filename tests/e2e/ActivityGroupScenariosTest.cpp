@@ -509,6 +509,23 @@ TEST_F(GroupScenario, TheDragonHallLadderIsChallengedUntilTheDailyCount) {
               player["silver"].asInt64());
 }
 
+// The royal challenge from noon: a challenge every 30 s until the day's
+// count, each counted in the settings the store keeps.
+TEST_F(GroupScenario, TheRoyalChallengeStopsAtTheDaysCount) {
+    SetTime("2026-03-02 12:00:00");
+    AddCharacter("royal1", 30, ParseJson(R"({"other":{"Wqzb":true,"Wqzb_count":2}})"));
+    StartClient();
+    ASSERT_TRUE(ReadUntil([&] { return client.Count(" 2/2 ") == 1; }, 60000))
+        << client.Transcript();
+    EXPECT_EQ(client.Count("【挑战王权霸者"), 2) << client.Transcript();
+    EXPECT_EQ(client.Count(" 1/2 "), 1);
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["set"]["other"]["Wqzb_count_ed"], 2);
+}
+
 // The client's core in this process, for what only a page starts (the
 // tavern's drinks): the application over the same data folder, its codec
 // peer the real wz3-codec, its loop run by whoever waits for it.
