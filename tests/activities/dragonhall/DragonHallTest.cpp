@@ -32,7 +32,10 @@ Json::Value Entry(int id, const std::string& name, int rank) {
 Json::Value Ranks(std::initializer_list<int> numbers) {
     Json::Value list(Json::arrayValue);
     int id = 100;
-    for (int number : numbers) list.append(Entry(++id, "p" + std::to_string(id), number));
+    for (int number : numbers) {
+        ++id;
+        list.append(Entry(id, "p" + std::to_string(id), number));
+    }
     return list;
 }
 
