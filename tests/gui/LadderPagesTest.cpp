@@ -172,8 +172,9 @@ TEST_F(ChuangGuanArenaTest, ShowsAndSavesTheContestsKeysAndListsTheRememberedOpp
     list.module = 98;
     list.action = 2;
     list.body = R"({"code":0,"content":{"times":4,"freeFighters":[)"
-                R"({"dId":"d1","dName":"马超(s2)","index":1,"fighter":900,"free":true,"ko":true}]}})";
-    account.session->WithAccountDocument([&](Json::Value&) { account.session->DispatchReceived(list); });
+                R"x({"dId":"d1","dName":"马超(s2)","index":1,"fighter":900,"free":true,"ko":true}]}})x";
+    account.session->WithAccountDocument(
+        [&](Json::Value&) { account.session->DispatchReceived(list); });
     arena.Refresh();
     ASSERT_EQ(arena.OpponentList()->topLevelItemCount(), 1);
     EXPECT_EQ(RowCells(arena.OpponentList()->topLevelItem(0)),
