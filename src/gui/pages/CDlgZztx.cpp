@@ -59,8 +59,9 @@ void CDlgZztx::FillPage() {
         const GameConfig& config = *services_.config;
         // The conquest's maps are numbered from 1; each lists its points.
         for (int map = 1;; ++map) {
+            // A lookup that finds no row answers the table's first one.
             const Json::Value row = config.ConfigRow("bushido.BushidoMapConfig", map);
-            if (!row.isObject()) break;
+            if (IdOf(MemberOf(row, "id")) != std::to_string(map)) break;
             const std::string mapName = TextOf(MemberOf(row, "name"));
             for (const Json::Value& id : MemberOf(row, "points")) {
                 const std::string point = IdOf(id);
