@@ -54,6 +54,8 @@ TEST_F(LaddersWorldTest, TheLadderSwapsAWinnerUpAndCountsTheDaysChallenges) {
     }
     Advance(5000);
     EXPECT_EQ(Ask(49, 6, IdOf(list[0]))["code"], -4) << "worn out";
+    ASSERT_TRUE(Control(R"({"op":"setPlayer","username":"play","server":"s1","gold":0})")["ok"]
+                    .asBool());
     EXPECT_EQ(Ask(49, 13, "")["code"], -105) << "no gold";
     ASSERT_TRUE(Control(R"({"op":"setPlayer","username":"play","server":"s1","gold":30})")["ok"]
                     .asBool());
