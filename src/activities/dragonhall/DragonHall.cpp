@@ -64,10 +64,17 @@ bool DragonHall::CoolingDown() const {
 void DragonHall::LadderJob() {
     ActivityHost& host = context_.host;
     const Json::Value& document = host.Document();
-    if (SettingOn(document, kGroup, "auto") &&
-        host.Server().ServerSecondsOfDay() >=
-            ParseClockTime(SettingText(document, kGroup, "attime")))
-        AutomaticChallenge();
+    const bool due = SettingOn(document, kGroup, "auto") &&
+                     host.Server().ServerSecondsOfDay() >=
+                         ParseClockTime(SettingText(document, kGroup, "attime"));
+    if (due && CoolingDown() && ChallengesLeft() > 0) {
+        // The server's clock moved back a little since the cooldown was
+        // armed: look again just after its end, not a minute later.
+        host.ArmTimer(timer::kDragonHallLadder,
+                      int64_t(ladderCooldownAt_ - host.Server().ServerNowMs()) + kAfterCooldownMs);
+        return;
+    }
+    if (due) AutomaticChallenge();
     // The reply of a challenge made here re-arms the job for the end of its
     // cooldown; this re-arm stands when no reply comes.
     host.ArmTimer(timer::kDragonHallLadder, kPeriodMs);

@@ -27,6 +27,7 @@ class DragonHall final : public Activity {
   public:
     static constexpr int64_t kPeriodMs = 60000;
     static constexpr int64_t kAfterErrorMs = 300000;
+    static constexpr int64_t kAfterCooldownMs = 1000;
     static constexpr int64_t kListedRecoveryCheckMs = 5500;
     static constexpr int64_t kPickedRecoveryCheckMs = 500;
     static constexpr int64_t kLadderAgainMs = 3600000;

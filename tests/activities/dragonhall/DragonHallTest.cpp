@@ -142,6 +142,8 @@ TEST_F(DragonHallTest, AWonAndALostChallengeEachWaitForTheirCooldownUntilTheDail
     Manual("p101");
     EXPECT_EQ(Queued49(), Strings{});
     EXPECT_EQ(NewLog(), (Strings{"【决战龙殿冷却中】"}));
+    // Fired early, the job looks again just after the cooldown.
+    EXPECT_EQ(TimerDelay(timer::kDragonHallLadder), 300000 + DragonHall::kAfterCooldownMs);
 
     clock.Advance(300000);
     Job();
