@@ -647,6 +647,9 @@ TEST_F(GroupScenario, AWorldConquestRunEndsAtItsFirstWin) {
     ASSERT_TRUE(client.RunUntil([&] { return client.Count("【开始挂机】") == 1; }))
         << client.Transcript();
     const std::shared_ptr<CMainWz3> session = client.app->Account(0);
+    // The chain looks at every event once after the start.
+    ASSERT_TRUE(client.RunUntil([&] { return session->CurrentActivity() == ActivityKind::Idle; }))
+        << client.Transcript();
     session->WithAccountDocument(
         [&](Json::Value&) { session->FindActivity<WorldConquest>()->Start("103", 5); });
     ASSERT_TRUE(client.RunUntil([&] { return client.Count(" 胜利 得到:600银两 冷却:") == 1; }))

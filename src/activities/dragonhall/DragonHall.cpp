@@ -141,7 +141,7 @@ void DragonHall::Handle(const RECVSTRCT& message) {
     const Reply reply = ReadReply(message);
     switch (message.action) {
         case kLadderReply:
-            return OnLadder(reply);
+            return OnLadder(reply, message.requestTag);
         case kChallengeReply:
             return OnChallenge(reply);
         case kRecoveryReply:
@@ -151,12 +151,15 @@ void DragonHall::Handle(const RECVSTRCT& message) {
     }
 }
 
-void DragonHall::OnLadder(const Reply& reply) {
+void DragonHall::OnLadder(const Reply& reply, const std::string& tag) {
     if (reply.code != 0) return;
     Json::Value& hall = MakePath(context_.host.Document(), {"data", "jzld"});
     hall["list"] = reply.Content("challengeList");
     hall["ladder"] = reply.Content();
     context_.host.SendRequest("49_1", "", {.delayMs = kLadderAgainMs});
+    // The durability check armed with a challenge wants the ladder after
+    // it: when the ladder comes later than the check, the check follows it.
+    if (tag == "updata" && Durability() <= 0) context_.host.ArmTimer(timer::kLadderRecovery, 0);
 }
 
 void DragonHall::OnRecovery(const Reply& reply) {

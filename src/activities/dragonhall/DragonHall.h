@@ -62,7 +62,7 @@ class DragonHall final : public Activity {
     void Challenge(const Json::Value& playerId, bool autoPick, int64_t recoveryCheckMs);
     bool CoolingDown() const;
 
-    void OnLadder(const Reply& reply);
+    void OnLadder(const Reply& reply, const std::string& tag);
     void OnRecovery(const Reply& reply);
     void OnChallenge(const Reply& reply);
 

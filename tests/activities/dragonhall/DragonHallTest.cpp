@@ -94,12 +94,13 @@ class DragonHallTest : public ActivityTest {
         }
         return out;
     }
-    void Reply(const std::string& code, const std::string& body) {
+    void Reply(const std::string& code, const std::string& body, const std::string& tag = "") {
         const CommandCode parsed = ParseCode(code);
         RECVSTRCT message;
         message.module = parsed.module;
         message.action = parsed.action;
         message.body = body;
+        message.requestTag = tag;
         session->WithAccountDocument([&](Json::Value&) { session->DispatchReceived(message); });
     }
     void Job() {
@@ -209,6 +210,11 @@ TEST_F(DragonHallTest, ARefusedChallengeTriesAgainInFiveMinutesAndDurabilityIsRe
     EXPECT_EQ(Hall().Durability(), 0);
     EXPECT_EQ(Hall().ChallengeList().size(), 1u);
     EXPECT_EQ(Queued49(), (Strings{"49_1 +3600000"}));
+    // The ladder asked for with a challenge brings the durability check
+    // forward when it comes after it.
+    session->DisarmTimer(timer::kLadderRecovery);
+    Reply("49_1", R"({"code":0,"content":{"durability":0}})", "updata");
+    EXPECT_EQ(TimerDelay(timer::kLadderRecovery), 0);
 
     Forget();
     session->WithAccountDocument([&](Json::Value&) { Hall().RecoveryCheck(); });
