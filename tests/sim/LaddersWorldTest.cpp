@@ -59,7 +59,7 @@ TEST_F(LaddersWorldTest, TheLadderSwapsAWinnerUpAndCountsTheDaysChallenges) {
     EXPECT_EQ(Ask(49, 13, "")["code"], -105) << "no gold";
     ASSERT_TRUE(Control(R"({"op":"setPlayer","username":"play","server":"s1","gold":30})")["ok"]
                     .asBool());
-    EXPECT_EQ(Ask(49, 13, "")["content"][0]["amount"], -20) << lastBody;
+    EXPECT_EQ(Ask(49, 13, "")["content"][0]["amount"], 20) << lastBody;
     EXPECT_EQ(Ask(49, 6, IdOf(list[0]))["code"], 0);
     Advance(5000);
     EXPECT_EQ(Ask(49, 6, IdOf(list[0]))["code"], -2) << "the day's five are used";
