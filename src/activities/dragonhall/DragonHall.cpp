@@ -118,6 +118,9 @@ void DragonHall::Challenge(const Json::Value& playerId, bool autoPick, int64_t r
     ActivityHost& host = context_.host;
     ladderAutoPick_ = autoPick;
     host.SendRequest("49_6", HeroIdText(playerId));
+    // The hourly look at the ladder still queued would take this one's place
+    // in front of the challenge and answer with the ladder before it.
+    host.DropQueuedRequests(module::kDragonHall, kLadderReply);
     host.SendRequest("49_1", "", {.tag = "updata"});
     host.ArmTimer(timer::kLadderRecovery, recoveryCheckMs);
     formations_.CheckFormation(kGroup);

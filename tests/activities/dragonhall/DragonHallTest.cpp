@@ -230,6 +230,15 @@ TEST_F(DragonHallTest, ARefusedChallengeTriesAgainInFiveMinutesAndDurabilityIsRe
     EXPECT_EQ(NewLog(), (Strings{"【恢复耐久,花费:20金砖】"}));
     EXPECT_EQ(Hall().Durability(), DragonHall::kFullDurability);
     EXPECT_EQ(Queued49(), (Strings{"49_1 +1000"}));
+
+    // A challenge's look at the ladder goes after the challenge, whatever
+    // look was queued before.
+    Forget();
+    Reply("49_1", R"({"code":0,"content":{"challengeTimes":1,"durability":100,)"
+                  R"("challengeList":[{"player":{"id":7,"name":"x"},"number":1}]}})");
+    EXPECT_EQ(Queued49(), (Strings{"49_1 +3600000"}));
+    Job();
+    EXPECT_EQ(Queued49(), (Strings{"49_6 7 +0", "49_1 updata +0"}));
 }
 
 }  // namespace
