@@ -483,8 +483,8 @@ TEST_F(GroupScenario, TheDragonHallLadderIsChallengedUntilTheDailyCount) {
     StartClient();
     ASSERT_TRUE(ReadUntil([&] { return client.Count("【决战龙殿】【挑战:") >= 5; }, 90000))
         << client.Transcript();
-    ASSERT_TRUE(Sees("【恢复耐久,花费:20金砖】")) << client.Transcript();
     ReadOn(1500);
+    EXPECT_EQ(client.Count("【恢复耐久,花费:20金砖】"), 1) << client.Transcript();
 
     const Json::Value player = Player();
     const Json::Value& ladder = player["ladder"];

@@ -238,7 +238,8 @@ TEST_F(DragonHallTest, ARefusedChallengeTriesAgainInFiveMinutesAndDurabilityIsRe
                   R"("challengeList":[{"player":{"id":7,"name":"x"},"number":1}]}})");
     EXPECT_EQ(Queued49(), (Strings{"49_1 +3600000"}));
     Job();
-    EXPECT_EQ(Queued49(), (Strings{"49_6 7 +0", "49_1 updata +0"}));
+    // Ids are written "%2.0f", as the game reads them.
+    EXPECT_EQ(Queued49(), (Strings{"49_6  7 +0", "49_1 updata +0"}));
 }
 
 }  // namespace
