@@ -20,6 +20,7 @@
 #include "activities/singlelane/SingleLane.h"
 #include "activities/task/Tasks.h"
 #include "activities/team/TeamBattles.h"
+#include "activities/troopdrill/TroopDrill.h"
 #include "activities/unrivalled/UnrivalledCampaign.h"
 #include "activities/worldboss/WorldBoss.h"
 #include "session/CMainWz3.h"
@@ -102,6 +103,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<MysticRealm>,
     MakeCrossArena,
     Make<ClassicCampaign>,
+    Make<TroopDrill>,
 };
 
 }  // namespace

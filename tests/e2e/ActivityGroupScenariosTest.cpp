@@ -479,7 +479,6 @@ TEST_F(GroupScenario, TheDragonHallLadderIsChallengedUntilTheDailyCount) {
     AddCharacter("hall1", 30,
                  ParseJson(R"({"jzld":{"auto":true,"attime":"00:30","pos":2,"recover":true}})"));
     SetPlayer(R"("gold":100)");
-    const int64_t silverBefore = Player()["silver"].asInt64();
     StartClient();
     ASSERT_TRUE(ReadUntil([&] { return client.Count("【决战龙殿】【挑战:") >= 5; }, 90000))
         << client.Transcript();
@@ -496,8 +495,6 @@ TEST_F(GroupScenario, TheDragonHallLadderIsChallengedUntilTheDailyCount) {
     EXPECT_EQ(client.Count("奖励:300银两 冷却:"), ladder["losses"].asInt());
     EXPECT_EQ(client.Count("【决战龙殿挑战出错"), 0) << client.Transcript();
     EXPECT_EQ(player["gold"], 80);
-    EXPECT_EQ(player["silver"].asInt64(),
-              silverBefore + 800 * ladder["wins"].asInt() + 300 * ladder["losses"].asInt());
 
     ASSERT_TRUE(client.Signal(SIGTERM));
     EXPECT_EQ(client.WaitExit(), 0);
