@@ -237,6 +237,14 @@ Json::Value PlayerJson(const SimPlayer& p) {
     v["unrivalled"]["killSoldier"] = p.unrivalled.killSoldier;
     v["unrivalled"]["inspireLevel"] = p.unrivalled.inspireLevel;
     v["unrivalled"]["revivalCount"] = p.unrivalled.revivalCount;
+    v["ladder"]["rank"] = p.ladder.rank;
+    v["ladder"]["challengesLeft"] = p.ladder.challengesLeft;
+    v["ladder"]["durability"] = p.ladder.durability;
+    v["ladder"]["wins"] = p.ladder.wins;
+    v["ladder"]["losses"] = p.ladder.losses;
+    v["conquest"]["searches"] = p.conquest.searches;
+    v["conquest"]["wins"] = p.conquest.wins;
+    v["conquest"]["losses"] = p.conquest.losses;
     v["mapId"] = p.mapId;
     v["goldSouls"] = Json::Int64(p.souls.gold);
     v["packLimit"] = p.packLimit;
@@ -431,6 +439,8 @@ every answer has "ok" and, when it is false, "error":
         "corps","donate","riding":{"level","star","exp"},
         "guard":{"stage","wave","revivals","dead","finished","cardTurned"},
         "unrivalled":{"left","hp","killHero","killSoldier","inspireLevel","revivalCount"},
+        "ladder":{"rank","challengesLeft","durability","wins","losses"},
+        "conquest":{"searches","wins","losses"},
         "items" (equipment with its "enhance"),
         "equipment" (worn: "id","baseId","heroId","enhance"),"treasures",
         "heroes" (with the "weapons" they wear),"tasks","offered","cleared"}

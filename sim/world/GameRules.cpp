@@ -119,6 +119,8 @@ GameRules GameRules::FromJson(const std::string& json) {
         rules.guards_.push_back(GuardRule{Text(row, "id"), Text(row, "guardName"),
                                           int32_t(std::max<int64_t>(1, Number(row, "waves")))});
     }
+    for (const Json::Value& row : Table(data, "bushido.BushidoPointConfig"))
+        rules.conquestPoints_.push_back(Text(row, "id"));
     for (const Json::Value& row : Table(data, "fight.BuffEffect"))
         rules.buffIds_.push_back(Text(row, "id"));
     for (const Json::Value& row : Table(data, "common.ConfigValue")) {

@@ -111,6 +111,8 @@ class GameRules {
     // Every "fight.Enemy" row, in table order.
     const std::vector<EnemyRule>& Enemies() const { return enemies_; }
     const std::string& FirstBattle() const { return firstBattle_; }
+    // The world conquest's points ("bushido.BushidoPointConfig" ids), in table order.
+    const std::vector<std::string>& ConquestPoints() const { return conquestPoints_; }
     // The corps cage's beasts ("corps.BossLimit"): name by model id, empty
     // for a model the game does not have.
     std::string CorpsBeastName(const std::string& modelId) const;
@@ -136,6 +138,7 @@ class GameRules {
     std::vector<GuardRule> guards_;
     std::vector<HeroRule> heroes_;
     std::string firstBattle_;
+    std::vector<std::string> conquestPoints_;
     int32_t actionTimeMs_ = 800;
 };
 

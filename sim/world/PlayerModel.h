@@ -170,6 +170,29 @@ struct SimUnrivalled {
     std::vector<int> order = {0, 1, 2};
 };
 
+// The player's place on the dragon hall ladder and its day there: the
+// challenges and durability left, and the cooldown after the last challenge.
+struct SimLadder {
+    int32_t rank = 0;  // 0: not placed yet (the fight ranking places it)
+    int64_t day = -1;  // the local day of the counts (world/RewardDay.h)
+    int32_t challengesLeft = 0;
+    int32_t durability = 0;
+    int64_t nextChallengeMs = 0;
+    int32_t wins = 0;  // of the day
+    int32_t losses = 0;
+};
+
+// The player's world conquest of one day: the free search, the cooldown after
+// the last challenge and the challenges made at each point.
+struct SimConquest {
+    int64_t day = -1;
+    int32_t searches = 0;
+    int64_t coolUntilMs = 0;
+    std::map<std::string, int32_t> tries;  // point id -> challenges today
+    int32_t wins = 0;
+    int32_t losses = 0;
+};
+
 struct SimWallet {
     int64_t gold = 0;
     int64_t gift = 0;
@@ -261,6 +284,8 @@ struct SimPlayer {
     int32_t dragonBallLevel = 0;  // the highest level whose dragon ball is lit
     SimGuardRun guard;
     SimUnrivalled unrivalled;
+    SimLadder ladder;
+    SimConquest conquest;
     // The best wave reached on each single-lane stage: what a later run may skip.
     std::map<std::string, int32_t> guardBest;
 

@@ -1,20 +1,27 @@
 #include "activities/AutomationActivities.h"
 
 #include "activities/chat/Chat.h"
+#include "activities/classic/ClassicCampaign.h"
 #include "activities/common/ActivityContext.h"
 #include "activities/common/ProcessContext.h"
 #include "activities/common/SessionRewards.h"
+#include "activities/conquest/WorldConquest.h"
 #include "activities/corps/Corps.h"
+#include "activities/crossarena/CrossArena.h"
 #include "activities/demon/DemonInvasion.h"
+#include "activities/dragonhall/DragonHall.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/items/ItemsGroup.h"
+#include "activities/mystic/MysticRealm.h"
 #include "activities/palace/PalaceAndCityWar.h"
 #include "activities/ranking/Rankings.h"
 #include "activities/rewards/DailyRewards.h"
+#include "activities/royal/RoyalChallenge.h"
 #include "activities/singlelane/SingleLane.h"
 #include "activities/task/Tasks.h"
 #include "activities/team/TeamBattles.h"
+#include "activities/troopdrill/TroopDrill.h"
 #include "activities/unrivalled/UnrivalledCampaign.h"
 #include "activities/worldboss/WorldBoss.h"
 #include "session/CMainWz3.h"
@@ -72,6 +79,14 @@ std::unique_ptr<Activity> MakePalaceAndCityWar(CMainWz3& session, const Activity
                                               session.FindActivity<FormationGroup>()->Lineup());
 }
 
+std::unique_ptr<Activity> MakeDragonHall(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<DragonHall>(context, session.FindActivity<FormationGroup>()->Lineup());
+}
+
+std::unique_ptr<Activity> MakeCrossArena(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<CrossArena>(context, session.FindActivity<FormationGroup>()->Lineup());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -89,6 +104,13 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<SingleLane>,
     MakeUnrivalledCampaign,
     MakePalaceAndCityWar,
+    MakeDragonHall,
+    Make<WorldConquest>,
+    Make<RoyalChallenge>,
+    Make<MysticRealm>,
+    MakeCrossArena,
+    Make<ClassicCampaign>,
+    Make<TroopDrill>,
 };
 
 }  // namespace

@@ -20,7 +20,8 @@ namespace wz3::test {
 namespace {
 
 TEST_F(ActivityTest, EveryJobDeclaredForTheRegisteredGroupsIsTheirs) {
-    // Each group made anew for a bare session names its owner.
+    // Each group made anew for a bare session names its owner; the ladders'
+    // independent loops are groups of one owner.
     std::set<std::string_view> owners;
     auto bare = MakeSession(8);
     SessionRewards rewards(*bare, SmallGameConfig());
@@ -28,7 +29,8 @@ TEST_F(ActivityTest, EveryJobDeclaredForTheRegisteredGroupsIsTheirs) {
     for (ActivityGroupMaker make : AutomationActivityGroups()) {
         std::unique_ptr<Activity> group = make(*bare, context);
         ASSERT_FALSE(group->Owner().empty());
-        EXPECT_TRUE(owners.insert(group->Owner()).second) << group->Owner();
+        EXPECT_TRUE(owners.insert(group->Owner()).second || group->Owner() == owner::kLadders)
+            << group->Owner();
         bare->AddActivity(std::move(group));
     }
     owners.insert(owner::kSessionCore);

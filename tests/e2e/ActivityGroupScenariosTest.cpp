@@ -19,6 +19,7 @@
 #include "ClientProcess.h"
 #include "activities/chat/Chat.h"
 #include "activities/chat/ChatLog.h"
+#include "activities/conquest/WorldConquest.h"
 #include "activities/formation/FormationGroup.h"
 #include "activities/ranking/Rankings.h"
 #include "activities/team/TeamBattles.h"
@@ -513,6 +514,64 @@ TEST_F(GroupScenario, ThePalaceContestIsFoughtFromItsOpeningToItsEnd) {
     EXPECT_EQ(ranks[0]["score"].asInt(), score);
 }
 
+// The dragon hall ladder from its clock time: the account challenges the
+// player just above it whenever the cooldown is over, restores the
+// durability the fourth challenge wore off, and stops at the day's five
+// challenges; its wins and losses are the world's, and its silver too.
+TEST_F(GroupScenario, TheDragonHallLadderIsChallengedUntilTheDailyCount) {
+    SetTime("2026-03-02 23:00:00");
+    // Players above the account: two stronger ones and one as strong.
+    for (const auto& [name, level] : {std::pair{"hallTop1", 60}, {"hallTop2", 60}, {"hallPeer", 30}})
+        ControlOk(std::string(R"({"op":"addAccount","username":")") + name +
+                  R"(","server":"s1","name":")" + name + R"(","level":)" +
+                  std::to_string(level) + "}");
+    AddCharacter("hall1", 30,
+                 ParseJson(R"({"jzld":{"auto":true,"attime":"00:30","pos":2,"recover":true}})"));
+    SetPlayer(R"("gold":100)");
+    StartClient();
+    ASSERT_TRUE(ReadUntil([&] { return client.Count("【决战龙殿】【挑战:") >= 5; }, 90000))
+        << client.Transcript();
+    ReadOn(1500);
+    EXPECT_EQ(client.Count("【恢复耐久,花费:20金砖】"), 1) << client.Transcript();
+
+    const Json::Value player = Player();
+    const Json::Value& ladder = player["ladder"];
+    EXPECT_EQ(ladder["challengesLeft"], 0) << JsonCompact(ladder);
+    EXPECT_EQ(ladder["wins"].asInt() + ladder["losses"].asInt(), 5) << JsonCompact(ladder);
+    EXPECT_EQ(client.Count("【决战龙殿】【挑战:"), 5) << client.Transcript();
+    EXPECT_EQ(client.Count(" 胜利,排名:"), ladder["wins"].asInt()) << client.Transcript();
+    EXPECT_EQ(client.Count("奖励:800银两 冷却:"), ladder["wins"].asInt());
+    EXPECT_EQ(client.Count("奖励:300银两 冷却:"), ladder["losses"].asInt());
+    EXPECT_EQ(client.Count("【决战龙殿挑战出错"), 0) << client.Transcript();
+    EXPECT_EQ(player["gold"], 80);
+
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["data"]["jzld"]["ladder"]["challengeTimes"], 0);
+    EXPECT_EQ(stored[0]["data"]["jzld"]["ladder"]["rank"], ladder["rank"]);
+    EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(),
+              player["silver"].asInt64());
+}
+
+// The royal challenge from noon: a challenge every 30 s until the day's
+// count, each counted in the settings the store keeps.
+TEST_F(GroupScenario, TheRoyalChallengeStopsAtTheDaysCount) {
+    SetTime("2026-03-02 12:00:00");
+    AddCharacter("royal1", 30, ParseJson(R"({"other":{"Wqzb":true,"Wqzb_count":2}})"));
+    StartClient();
+    ASSERT_TRUE(ReadUntil([&] { return client.Count(" 2/2 ") == 1; }, 60000))
+        << client.Transcript();
+    EXPECT_EQ(client.Count("【挑战王权霸者"), 2) << client.Transcript();
+    EXPECT_EQ(client.Count(" 1/2 "), 1);
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["set"]["other"]["Wqzb_count_ed"], 2);
+}
+
 // The client's core in this process, for what only a page starts (the
 // tavern's drinks): the application over the same data folder, its codec
 // peer the real wz3-codec, its loop run by whoever waits for it.
@@ -618,6 +677,40 @@ TEST_F(GroupScenario, TheTavernRecruitsAndDrinks) {
     for (const Json::Value& hero : player["heroes"])
         placed |= hero["baseId"] == 35 && hero["point"] == "0,0";
     EXPECT_TRUE(placed) << JsonCompact(player["heroes"]);
+}
+
+// World conquest as its page starts it: the third point of the map holds
+// out twice, each loss waits for its cooldown, and the win ends the run with
+// challenges left; the day's free search for war souls comes with the status.
+TEST_F(GroupScenario, AWorldConquestRunEndsAtItsFirstWin) {
+    SetTime("2026-03-02 23:00:00");
+    AddCharacter("conquest1", 30, ParseJson(R"({"other":{"searchZhanhun":true}})"));
+    InProcessClient client(folder.path());
+    ASSERT_TRUE(client.RunUntil([&] {
+        return client.app->AccountCount() == 1 &&
+               client.app->LogInAll() == LoginAllOutcome::Started;
+    })) << client.Transcript();
+    ASSERT_TRUE(client.RunUntil([&] { return client.Count("【开始挂机】") == 1; }))
+        << client.Transcript();
+    const std::shared_ptr<CMainWz3> session = client.app->Account(0);
+    // The chain looks at every event once after the start.
+    ASSERT_TRUE(client.RunUntil([&] { return session->CurrentActivity() == ActivityKind::Idle; }))
+        << client.Transcript();
+    session->WithAccountDocument(
+        [&](Json::Value&) { session->FindActivity<WorldConquest>()->Start("103", 5); });
+    ASSERT_TRUE(client.RunUntil([&] { return client.Count(" 胜利 得到:600银两 冷却:") == 1; }))
+        << client.Transcript();
+    ASSERT_TRUE(client.RunUntil([&] { return client.Count("【自动免费搜索战魂】【得到:") == 1; }))
+        << client.Transcript();
+    EXPECT_EQ(client.Count("【征战天下】【挑战:"), 3) << client.Transcript();
+    EXPECT_EQ(client.Count(" 剩下4次】"), 1) << client.Transcript();
+    EXPECT_EQ(client.Count(" 剩下3次】"), 1) << client.Transcript();
+    EXPECT_EQ(session->FindActivity<WorldConquest>()->Remaining(), 0);
+
+    const Json::Value conquest = Player()["conquest"];
+    EXPECT_EQ(conquest["losses"], 2) << JsonCompact(conquest);
+    EXPECT_EQ(conquest["wins"], 1);
+    EXPECT_EQ(conquest["searches"], 1);
 }
 
 // The bag is kept under its limit by selling the goods above their keep

@@ -90,11 +90,12 @@ class ClientProcess {
 // Settings with the day's free rewards switched off (sign-in, mail, gifts,
 // shop purchases and the rest add silver and items of their own, which would
 // mix with what a scenario counts). The corps purchase goes off with them: its
-// block of defaults also holds the event gifts' switch.
+// block of defaults also holds the event gifts' switch; and the royal
+// challenge, whose wins from noon on add silver too.
 inline void WithoutDailyRewards(Json::Value& set) {
     for (const char* key : {"Report", "OpenMail", "FreeReward", "VipReward", "DiaoYu", "getGift",
                             "ylwq", "GetGift", "ShenLu", "Zbp", "buyPACK", "buyTNLH", "LongZhu",
-                            "YaoCopper", "YaoJade", "buyCorp"})
+                            "YaoCopper", "YaoJade", "buyCorp", "Wqzb"})
         set["other"][key] = false;
 }
 

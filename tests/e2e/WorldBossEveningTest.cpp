@@ -11,6 +11,7 @@
 #include <map>
 
 #include "ClientProcess.h"
+#include "session/settings/SettingsDefaults.h"
 #include "shell/store/DataFile.h"
 #include "support/SimProcess.h"
 
@@ -41,8 +42,13 @@ class WorldBossEvening : public ::testing::Test {
                                               R"(将","level":)" + std::to_string(level) + "}");
         EXPECT_TRUE(added["ok"].asBool()) << JsonCompact(added);
         Json::Value document(Json::objectValue);
+        // The defaults first, so that the switches below are not filled
+        // back in with the blocks of defaults they belong to.
+        EXPECT_TRUE(ApplySettingsDefaults(document, "", 1));
         document["info"] = added["info"];
         document["set"]["savekey"] = true;
+        // The war-soul search adds items and silver of its own.
+        document["set"]["other"]["searchZhanhun"] = false;
         document["set"]["battle"]["auto"] = false;
         WithoutDailyRewards(document["set"]);
         document["set"]["other"]["ReConnect"] = true;

@@ -32,6 +32,10 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterUnrivalledModule(world);
     RegisterPalaceModule(world);
     RegisterCityWarModule(world);
+    RegisterConquestModule(world);
+    RegisterRoyalModule(world);
+    RegisterMysticRealmModule(world);
+    RegisterCrossArenaModule(world);
 }
 
 }  // namespace wz3::sim

@@ -37,5 +37,9 @@ void RegisterSingleLaneModule(SimWorld& world);
 void RegisterUnrivalledModule(SimWorld& world);
 void RegisterPalaceModule(SimWorld& world);
 void RegisterCityWarModule(SimWorld& world);
+void RegisterConquestModule(SimWorld& world);
+void RegisterRoyalModule(SimWorld& world);
+void RegisterMysticRealmModule(SimWorld& world);
+void RegisterCrossArenaModule(SimWorld& world);
 
 }  // namespace wz3::sim

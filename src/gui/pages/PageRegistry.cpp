@@ -3,6 +3,7 @@
 #include "gui/pages/CDlgBaoWu.h"
 #include "gui/pages/CDlgBattle.h"
 #include "gui/pages/CDlgChat.h"
+#include "gui/pages/CDlgChuangGuan.h"
 #include "gui/pages/CDlgCorpsWar.h"
 #include "gui/pages/CDlgDuiJiu.h"
 #include "gui/pages/CDlgHchzhb.h"
@@ -10,6 +11,7 @@
 #include "gui/pages/CDlgHorse.h"
 #include "gui/pages/CDlgItems.h"
 #include "gui/pages/CDlgJzhzhy.h"
+#include "gui/pages/CDlgJzld.h"
 #include "gui/pages/CDlgMoshen.h"
 #include "gui/pages/CDlgNmrq.h"
 #include "gui/pages/CDlgRankingList.h"
@@ -21,6 +23,7 @@
 #include "gui/pages/CDlgTotal.h"
 #include "gui/pages/CDlgXsll.h"
 #include "gui/pages/CDlgYfdg.h"
+#include "gui/pages/CDlgZztx.h"
 
 namespace wz3 {
 
@@ -47,7 +50,9 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgBattle>(4, "副本", "CDlgBattle", 139),
         Row<CDlgQiangHua>(5, "强化", "CDlgQiangHua", 147),
         Row<CDlgDuiJiu>(6, "对酒/布阵", "CDlgDuiJiu", 160),
+        Row<CDlgChuangGuan>(8, "闯关/跨服竞技", "CDlgChuangGuan", 162),
         Row<CDlgHorse>(10, "坐骑/幸运满屋", "CDlgHorse", 173),
+        Row<CDlgJzld>(11, "龙殿", "CDlgJzld", 158),
         Row<CDlgBaoWu>(12, "宝物", "CDlgBaoWu", 178),
         Row<CDlgXsll>(13, "军团", "CDlgXsll", 169),
         Row<CDlgOther>(14, "其它", "CDlgOther", 142),
@@ -58,6 +63,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgSgws>(20, "三国无双", "CDlgSgws", 165),
         Row<CDlgMoshen>(21, "魔神入侵", "CDlgMoshen", 168),
         Row<CDlgYfdg>(22, "一夫当关", "CDlgYfdg", 170),
+        Row<CDlgZztx>(23, "征战天下", "CDlgZztx", 172),
         Row<CDlgRankingList>(24, "排行榜", "CDlgRankingList", 175),
         Row<CDlgTotal>(25, "挂机统计", "CDlgTotal", 176),
     };
