@@ -13,7 +13,8 @@ SimWorld::SimWorld(Clock& base, SimWorldOptions options)
                  return std::make_shared<const GameRules>(GameRules::Generated(scale));
              }).share()),
       sieges_(base),
-      invasions_(base) {
+      invasions_(base),
+      brideRaids_(base) {
     RegisterBuiltinModules(*this);
     accounts_.SetWalletWatcher([this](const SimAccount& after, const SimWallet& before) {
         const std::tm local = clock_.base().LocalTime(std::time_t(clock_.NowMs() / 1000));

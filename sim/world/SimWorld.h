@@ -6,6 +6,7 @@
 #include "protocol/Clock.h"
 
 #include "world/AccountBook.h"
+#include "world/BrideRaid.h"
 #include "world/GameRules.h"
 #include "world/Invasion.h"
 #include "world/ModuleTable.h"
@@ -47,6 +48,8 @@ class SimWorld {
     WalletLedger& ledger() { return ledger_; }
     // The demon invasion of each game server.
     Invasions& invasions() { return invasions_; }
+    // The bride raid of each game server.
+    BrideRaids& brideRaids() { return brideRaids_; }
     // The team rooms of every server and what was fought in them.
     TeamRooms& teamRooms() { return teamRooms_; }
     // The data set is made on a thread of its own, so that a large one does
@@ -71,6 +74,7 @@ class SimWorld {
     AccountBook accounts_;
     Sieges sieges_;
     Invasions invasions_;
+    BrideRaids brideRaids_;
     TeamRooms teamRooms_;
 };
 

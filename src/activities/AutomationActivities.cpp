@@ -15,6 +15,7 @@
 #include "activities/task/Tasks.h"
 #include "activities/team/TeamBattles.h"
 #include "activities/unrivalled/UnrivalledCampaign.h"
+#include "activities/wedding/WeddingEvents.h"
 #include "activities/worldboss/WorldBoss.h"
 #include "session/CMainWz3.h"
 #include "session/daily/DailyRoutine.h"
@@ -66,6 +67,11 @@ std::unique_ptr<Activity> MakeUnrivalledCampaign(CMainWz3& session,
                                                 session.FindActivity<FormationGroup>()->Lineup());
 }
 
+std::unique_ptr<Activity> MakeWeddingEvents(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<WeddingEvents>(context,
+                                           session.FindActivity<FormationGroup>()->Lineup());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -82,6 +88,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     MakeTeamBattles,
     Make<SingleLane>,
     MakeUnrivalledCampaign,
+    MakeWeddingEvents,
 };
 
 }  // namespace
