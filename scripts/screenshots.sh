@@ -86,9 +86,10 @@ cp "$work/data/local.o" "$work/data/localData.kqx" "$work/demons/data/"
 shoot "$out/demons" "$work/demons/data" --page 21 --settle-seconds 40
 stop_world
 
-# The day's contests, each in a world of its own: the unrivalled campaign
-# (page 20) at 20:00 and the single-lane defence (page 22) at 23:00, after
-# the demon invasion's hours, while they run.
+# The day's contests, each in a world of its own: the bride raid (page 18)
+# from 14:00, the unrivalled campaign (page 20) at 20:00 and the single-lane
+# defence (page 22) at 23:00, after the demon invasion's hours, while they
+# run.
 contest() {
   local name=$1 start=$2 page=$3 settle=$4
   shift 4
@@ -98,6 +99,7 @@ contest() {
   shoot "$out/$name" "$work/$name/data" --page "$page" --settle-seconds "$settle" "$@"
   stop_world
 }
+contest bride-raid 14:00:00 18 20 --set dwqq.auto=1
 contest unrivalled 20:00:00 20 15 --set sgws.auto=1 --set sgws.attime=20 --set sgws.check3=1
 contest single-lane 23:00:00 22 12 --set YFDG.auto=1 --set YFDG.attime=23 --set 'YFDG.buff_list=[0,3]'
 echo "screenshots in $out"

@@ -14,7 +14,8 @@ SimWorld::SimWorld(Clock& base, SimWorldOptions options)
              }).share()),
       sieges_(base),
       invasions_(base),
-      brideRaids_(base) {
+      brideRaids_(base),
+      bridalChambers_(base) {
     RegisterBuiltinModules(*this);
     accounts_.SetWalletWatcher([this](const SimAccount& after, const SimWallet& before) {
         const std::tm local = clock_.base().LocalTime(std::time_t(clock_.NowMs() / 1000));

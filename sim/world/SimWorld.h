@@ -6,6 +6,7 @@
 #include "protocol/Clock.h"
 
 #include "world/AccountBook.h"
+#include "world/BridalChamber.h"
 #include "world/BrideRaid.h"
 #include "world/GameRules.h"
 #include "world/Invasion.h"
@@ -50,6 +51,8 @@ class SimWorld {
     Invasions& invasions() { return invasions_; }
     // The bride raid of each game server.
     BrideRaids& brideRaids() { return brideRaids_; }
+    // The bridal chamber brawl of each game server.
+    BridalChambers& bridalChambers() { return bridalChambers_; }
     // The team rooms of every server and what was fought in them.
     TeamRooms& teamRooms() { return teamRooms_; }
     // The data set is made on a thread of its own, so that a large one does
@@ -75,6 +78,7 @@ class SimWorld {
     Sieges sieges_;
     Invasions invasions_;
     BrideRaids brideRaids_;
+    BridalChambers bridalChambers_;
     TeamRooms teamRooms_;
 };
 

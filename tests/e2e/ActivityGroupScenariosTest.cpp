@@ -464,6 +464,59 @@ TEST_F(GroupScenario, TheUnrivalledCampaignIsFoughtUntilTheSecondDeath) {
     EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(), silver);
 }
 
+// The day's two bride raids in one run of the client: it comes in as the
+// first sitting opens, buys the double silver, strikes the king of its own
+// country with the world's cooldowns until the king falls and draws the
+// lottery; the world's clock then moves to the second sitting, which the
+// raid's trigger brings the client into again. Its log holds what the world
+// recorded of both sittings.
+TEST_F(GroupScenario, BothBrideRaidSittingsAreFoughtToTheLottery) {
+    // Kings that the simulated raiders bring down within half a minute.
+    ControlOk(R"({"op":"brideRaid","raiders":5,"damage":10000,"hpPercent":5})");
+    SetTime("2026-03-02 14:00:00");
+    AddCharacter("raid1", 30, ParseJson(R"({"dwqq":{"auto":true,"double":true}})"));
+    SetPlayer(R"("gold":100)");
+    const int64_t silverBefore = Player()["silver"].asInt64();
+    StartClient();
+    ASSERT_TRUE(Sees("【东吴抢亲设置双倍银币奖励成功，花费:20金砖】"));
+    ASSERT_TRUE(Sees("【东吴抢亲BOSS已死亡】", 60000));
+    ASSERT_TRUE(Sees("【东吴抢亲结束，抽奖得到:4000银两】"));
+    ReadOn(1000);
+    SetTime("2026-03-02 15:59:40");
+    ASSERT_TRUE(Sees("【东吴抢亲设置双倍银币奖励成功，花费:20金砖】", 40000));
+    ASSERT_TRUE(Sees("【进入东吴抢亲,冷却:"));
+    ASSERT_TRUE(Sees("【东吴抢亲BOSS已死亡】", 60000));
+    ASSERT_TRUE(Sees("【东吴抢亲结束，抽奖得到:4000银两】"));
+    ReadOn(1500);
+
+    const Json::Value record = Control(R"({"op":"brideRaid"})")["record"];
+    int attacks[2] = {0, 0};
+    int64_t silver = 0;
+    for (const Json::Value& a : record["attacks"]) {
+        if (a["account"] != "raid1.s1") continue;
+        ++attacks[a["sitting"].asInt()];
+        silver += a["silver"].asInt64();
+        EXPECT_EQ(a["country"], "蜀");
+    }
+    EXPECT_GT(attacks[0], 0);
+    EXPECT_GT(attacks[1], 0);
+    EXPECT_EQ(client.Count("【攻击抢亲大王, "), attacks[0] + attacks[1]) << client.Transcript();
+    EXPECT_EQ(client.Count("【东吴抢亲结束，抽奖得到:4000银两】"), 2);
+    EXPECT_EQ(record["lotteries"].size(), 2u) << JsonCompact(record);
+    EXPECT_EQ(record["doubles"].size(), 2u);
+
+    const Json::Value player = Player();
+    EXPECT_EQ(player["gold"].asInt64(), 60);
+    EXPECT_EQ(player["silver"].asInt64(), silverBefore + silver + 2 * 4000);
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(),
+              player["silver"].asInt64());
+    EXPECT_TRUE(stored[0]["data"]["48_-4"]["content"].isArray());
+}
+
 // The client's core in this process, for what only a page starts (the
 // tavern's drinks): the application over the same data folder, its codec
 // peer the real wz3-codec, its loop run by whoever waits for it.

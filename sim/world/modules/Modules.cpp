@@ -31,6 +31,7 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterSingleLaneModule(world);
     RegisterUnrivalledModule(world);
     RegisterBrideRaidModule(world);
+    RegisterBridalChamberModule(world);
 }
 
 }  // namespace wz3::sim

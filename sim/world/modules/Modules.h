@@ -36,5 +36,6 @@ void RegisterDemonModule(SimWorld& world);
 void RegisterSingleLaneModule(SimWorld& world);
 void RegisterUnrivalledModule(SimWorld& world);
 void RegisterBrideRaidModule(SimWorld& world);
+void RegisterBridalChamberModule(SimWorld& world);
 
 }  // namespace wz3::sim

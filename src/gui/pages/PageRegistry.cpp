@@ -4,6 +4,7 @@
 #include "gui/pages/CDlgBattle.h"
 #include "gui/pages/CDlgChat.h"
 #include "gui/pages/CDlgDuiJiu.h"
+#include "gui/pages/CDlgDwqq.h"
 #include "gui/pages/CDlgHelp.h"
 #include "gui/pages/CDlgHorse.h"
 #include "gui/pages/CDlgItems.h"
@@ -50,6 +51,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgXsll>(13, "军团", "CDlgXsll", 169),
         Row<CDlgOther>(14, "其它", "CDlgOther", 142),
         Row<CDlgNmrq>(15, "南蛮入侵", "CDlgNmrq", 140),
+        Row<CDlgDwqq>(18, "东吴抢亲", "CDlgDwqq", 145),
         Row<CDlgJzhzhy>(19, "结义/斩将", "CDlgJzhzhy", 146),
         Row<CDlgSgws>(20, "三国无双", "CDlgSgws", 165),
         Row<CDlgMoshen>(21, "魔神入侵", "CDlgMoshen", 168),
