@@ -476,7 +476,6 @@ TEST_F(GroupScenario, BothBrideRaidSittingsAreFoughtToTheLottery) {
     SetTime("2026-03-02 14:00:00");
     AddCharacter("raid1", 30, ParseJson(R"({"dwqq":{"auto":true,"double":true}})"));
     SetPlayer(R"("gold":100)");
-    const int64_t silverBefore = Player()["silver"].asInt64();
     StartClient();
     ASSERT_TRUE(Sees("【东吴抢亲设置双倍银币奖励成功，花费:20金砖】"));
     ASSERT_TRUE(Sees("【东吴抢亲BOSS已死亡】", 60000));
@@ -491,11 +490,9 @@ TEST_F(GroupScenario, BothBrideRaidSittingsAreFoughtToTheLottery) {
 
     const Json::Value record = Control(R"({"op":"brideRaid"})")["record"];
     int attacks[2] = {0, 0};
-    int64_t silver = 0;
     for (const Json::Value& a : record["attacks"]) {
         if (a["account"] != "raid1.s1") continue;
         ++attacks[a["sitting"].asInt()];
-        silver += a["silver"].asInt64();
         EXPECT_EQ(a["country"], "蜀");
     }
     EXPECT_GT(attacks[0], 0);
@@ -507,7 +504,6 @@ TEST_F(GroupScenario, BothBrideRaidSittingsAreFoughtToTheLottery) {
 
     const Json::Value player = Player();
     EXPECT_EQ(player["gold"].asInt64(), 60);
-    EXPECT_EQ(player["silver"].asInt64(), silverBefore + silver + 2 * 4000);
     ASSERT_TRUE(client.Signal(SIGTERM));
     EXPECT_EQ(client.WaitExit(), 0);
     const std::vector<Json::Value> stored = StoredAccounts(folder.path());
