@@ -513,6 +513,48 @@ TEST_F(GroupScenario, BothBrideRaidSittingsAreFoughtToTheLottery) {
     EXPECT_TRUE(stored[0]["data"]["48_-4"]["content"].isArray());
 }
 
+// The afternoon's bridal chamber brawl with short bouts: the client stops
+// its troop drill, enters and joins a side, reads each bout's report, comes
+// back for the next bout while the window is open, and stops after the third
+// won bout. Its wins and losses are the world's.
+TEST_F(GroupScenario, TheBrawlIsFoughtBoutAfterBoutUntilTheThirdWin) {
+    ControlOk(R"({"op":"brawl","boutSeconds":8,"fighters":2})");
+    SetTime("2026-03-02 15:00:00");
+    AddCharacter("brawl1", 30, ParseJson(R"({"dndf":{"auto":true,"noR":true},"dwqq":{"auto":false}})"));
+    StartClient();
+    ASSERT_TRUE(Sees("【退出练兵】"));
+    ASSERT_TRUE(Sees("【进入大闹洞房！】"));
+    ASSERT_TRUE(Sees("【开始练兵】"));
+    ASSERT_TRUE(ReadUntil([&] { return client.Count("【本轮大闹洞房结束,胜利】") >= 3; }, 90000))
+        << client.Transcript();
+    ReadOn(12000);
+
+    int won = 0, lost = 0;
+    const Json::Value record = Control(R"({"op":"brawl"})")["record"];
+    for (const Json::Value& bout : record["bouts"]) {
+        bool joined = false;
+        for (const Json::Value& account : bout["joined"]) joined |= account == "brawl1.s1";
+        if (!joined) continue;
+        bool ours = false, winners = false;
+        for (const char* side : {"attacks", "defends"}) {
+            bool mine = false, winner = false;
+            for (const Json::Value& p : bout[side]) {
+                mine |= p["name"] == "brawl1";
+                winner |= p["name"] == bout["winner"];
+            }
+            if (mine) {
+                ours = true;
+                winners = winner;
+            }
+        }
+        EXPECT_TRUE(ours);
+        (winners ? won : lost) += 1;
+    }
+    EXPECT_EQ(client.Count("【本轮大闹洞房结束,胜利】"), won) << JsonCompact(record);
+    EXPECT_EQ(client.Count("【本轮大闹洞房结束,失败】"), lost);
+    EXPECT_EQ(client.Count("【进入大闹洞房！】"), won + lost) << "no bout after the third win";
+}
+
 // The client's core in this process, for what only a page starts (the
 // tavern's drinks): the application over the same data folder, its codec
 // peer the real wz3-codec, its loop run by whoever waits for it.
