@@ -86,9 +86,9 @@ cp "$work/data/local.o" "$work/data/localData.kqx" "$work/demons/data/"
 shoot "$out/demons" "$work/demons/data" --page 21 --settle-seconds 40
 stop_world
 
-# The day's contests, each in a world of its own: the palace contest (page
-# 16) from its sign-up before 19:29 into its fight, the corps city war (page
-# 17) from 21:39, the unrivalled campaign
+# The day's contests, each in a world of its own: the bride raid (page 18)
+# from 14:00, the palace contest (page 16) from its sign-up before 19:29 into
+# its fight, the corps city war (page 17) from 21:39, the unrivalled campaign
 # (page 20) at 20:00 and the single-lane defence (page 22) at 23:00, after
 # the demon invasion's hours, while they run; the dragon hall ladder (page
 # 11) among six accounts of one server, and the cross-server contest (page 8)
@@ -104,6 +104,7 @@ contest() {
 }
 contest palace 19:27:40 16 150 --set hczb.auto=1 --set hczb.autoApply=1
 contest city-war 21:39:40 17 60 --set corpswar.auto=1
+contest bride-raid 14:00:00 18 20 --set dwqq.auto=1
 contest unrivalled 20:00:00 20 15 --set sgws.auto=1 --set sgws.attime=20 --set sgws.check3=1
 contest single-lane 23:00:00 22 12 --set YFDG.auto=1 --set YFDG.attime=23 --set 'YFDG.buff_list=[0,3]'
 ACCOUNTS=6 contest ladder 10:00:00 11 20 --set jzld.auto=1 --set jzld.recover=1 --set jzld.pos=2

@@ -209,6 +209,45 @@ Json::Value CityWarCommand(GameServer& server, const Json::Value& command) {
     return answer;
 }
 
+// The bride raid of a server: its force when members are given, and the
+// day's record.
+Json::Value BrideRaidCommand(GameServer& server, const Json::Value& command) {
+    BrideRaids& raids = server.world().brideRaids();
+    BrideRaidForce force = raids.Force();
+    if (command.isMember("raiders")) force.raiders = std::clamp(AsInt(command["raiders"]), 0, 50);
+    if (command.isMember("damage"))
+        force.damage = std::clamp<int64_t>(AsInt64(command["damage"]), 0, 100000000);
+    if (command.isMember("hpPercent"))
+        force.hpPercent = std::clamp(AsInt(command["hpPercent"]), 1, 1000);
+    raids.SetForce(force);
+    Json::Value answer = Done();
+    answer["force"]["raiders"] = force.raiders;
+    answer["force"]["damage"] = Json::Int64(force.damage);
+    answer["force"]["hpPercent"] = force.hpPercent;
+    const std::string serverName =
+        command["server"].isString() ? command["server"].asString() : std::string("s1");
+    answer["record"] = raids.Of(serverName).Record();
+    return answer;
+}
+
+// The bridal chamber brawl of a server: how long its bouts last and how
+// many simulated players fight on each side, and the day's bouts.
+Json::Value BrawlCommand(GameServer& server, const Json::Value& command) {
+    BridalChambers& chambers = server.world().bridalChambers();
+    BrawlForce force = chambers.Force();
+    if (command.isMember("boutSeconds"))
+        force.boutSeconds = std::clamp(AsInt(command["boutSeconds"]), 1, 1800);
+    if (command.isMember("fighters")) force.fighters = std::clamp(AsInt(command["fighters"]), 0, 3);
+    chambers.SetForce(force);
+    Json::Value answer = Done();
+    answer["force"]["boutSeconds"] = force.boutSeconds;
+    answer["force"]["fighters"] = force.fighters;
+    const std::string serverName =
+        command["server"].isString() ? command["server"].asString() : std::string("s1");
+    answer["record"] = chambers.Of(serverName).Record();
+    return answer;
+}
+
 Json::Value PlayerJson(const SimPlayer& p) {
     Json::Value v(Json::objectValue);
     v["level"] = p.level;
@@ -433,6 +472,18 @@ every answer has "ok" and, when it is false, "error":
         -> "force" and "record":{"attacks":[{"account","target","win"}],"struck":[{"account",
         "attacker","win"}],"holder","wallHp","over","inside":[{"account","corps","score"}]};
         the corps city war from 21:40 (the force holds for every server)
+  {"op":"brideRaid","server":"s1","raiders":5,"damage":2000,"hpPercent":100}
+        -> "force" and "record":{"attacks":[{"account","country","damage","won",
+        "silver","sitting"}],"lotteries":[{"account","sitting","silver"}],
+        "doubles":[{"account","sitting","gold"}],"falls":[{"country","sitting",
+        "atMs"}]}; the bride raid: simulated raiders per country, their damage,
+        the kings' hit points (members left out keep their value; the force
+        holds for every server)
+  {"op":"brawl","server":"s1","boutSeconds":120,"fighters":3}
+        -> "force" and "record":{"bouts":[{"window","bout","attacks":[{"name"}],
+        "defends":[{"name"}],"winner","joined":[account]}]}; the bridal chamber
+        brawl: how long a bout lasts, simulated players per side (members left
+        out keep their value; the force holds for every server)
   {"op":"player","username":"u","server":"s1"}  -> "player":{"level","exp","stamina","vigour",
         "silver","gold","jade","coupons","honour","goldSouls","packLimit","sealLevel",
         "chop","swornTimes",
@@ -598,6 +649,8 @@ Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
     if (op == "invasion") return InvasionCommand(server, command);
     if (op == "palace") return PalaceCommand(server, command);
     if (op == "cityWar") return CityWarCommand(server, command);
+    if (op == "brideRaid") return BrideRaidCommand(server, command);
+    if (op == "brawl") return BrawlCommand(server, command);
     if (op == "teams") {
         Json::Value answer = Done();
         if (command["volunteers"].isBool()) {

@@ -15,7 +15,9 @@ SimWorld::SimWorld(Clock& base, SimWorldOptions options)
       sieges_(base),
       invasions_(base),
       palaces_(base),
-      cityWars_(base) {
+      cityWars_(base),
+      brideRaids_(base),
+      bridalChambers_(base) {
     RegisterBuiltinModules(*this);
     accounts_.SetWalletWatcher([this](const SimAccount& after, const SimWallet& before) {
         const std::tm local = clock_.base().LocalTime(std::time_t(clock_.NowMs() / 1000));

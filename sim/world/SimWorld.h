@@ -6,6 +6,8 @@
 #include "protocol/Clock.h"
 
 #include "world/AccountBook.h"
+#include "world/BridalChamber.h"
+#include "world/BrideRaid.h"
 #include "world/GameRules.h"
 #include "world/CityWar.h"
 #include "world/Invasion.h"
@@ -53,6 +55,10 @@ class SimWorld {
     Palaces& palaces() { return palaces_; }
     // The corps city war of each game server.
     CityWars& cityWars() { return cityWars_; }
+    // The bride raid of each game server.
+    BrideRaids& brideRaids() { return brideRaids_; }
+    // The bridal chamber brawl of each game server.
+    BridalChambers& bridalChambers() { return bridalChambers_; }
     // The team rooms of every server and what was fought in them.
     TeamRooms& teamRooms() { return teamRooms_; }
     // The data set is made on a thread of its own, so that a large one does
@@ -79,6 +85,8 @@ class SimWorld {
     Invasions invasions_;
     Palaces palaces_;
     CityWars cityWars_;
+    BrideRaids brideRaids_;
+    BridalChambers bridalChambers_;
     TeamRooms teamRooms_;
 };
 

@@ -23,6 +23,7 @@
 #include "activities/team/TeamBattles.h"
 #include "activities/troopdrill/TroopDrill.h"
 #include "activities/unrivalled/UnrivalledCampaign.h"
+#include "activities/wedding/WeddingEvents.h"
 #include "activities/worldboss/WorldBoss.h"
 #include "session/CMainWz3.h"
 #include "session/daily/DailyRoutine.h"
@@ -87,6 +88,11 @@ std::unique_ptr<Activity> MakeCrossArena(CMainWz3& session, const ActivityContex
     return std::make_unique<CrossArena>(context, session.FindActivity<FormationGroup>()->Lineup());
 }
 
+std::unique_ptr<Activity> MakeWeddingEvents(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<WeddingEvents>(context,
+                                           session.FindActivity<FormationGroup>()->Lineup());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -111,6 +117,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     MakeCrossArena,
     Make<ClassicCampaign>,
     Make<TroopDrill>,
+    MakeWeddingEvents,
 };
 
 }  // namespace

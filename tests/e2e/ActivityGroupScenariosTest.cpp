@@ -545,6 +545,46 @@ TEST_F(GroupScenario, TheDragonHallLadderIsChallengedUntilTheDailyCount) {
     EXPECT_EQ(client.Count("【决战龙殿挑战出错"), 0) << client.Transcript();
     EXPECT_EQ(player["gold"], 80);
 
+// The day's two bride raids in one run of the client: it comes in as the
+// first sitting opens, buys the double silver, strikes the king of its own
+// country with the world's cooldowns until the king falls and draws the
+// lottery; the world's clock then moves to the second sitting, which the
+// raid's trigger brings the client into again. Its log holds what the world
+// recorded of both sittings.
+TEST_F(GroupScenario, BothBrideRaidSittingsAreFoughtToTheLottery) {
+    // Kings that the simulated raiders bring down within half a minute.
+    ControlOk(R"({"op":"brideRaid","raiders":5,"damage":10000,"hpPercent":5})");
+    SetTime("2026-03-02 14:00:00");
+    AddCharacter("raid1", 30, ParseJson(R"({"dwqq":{"auto":true,"double":true}})"));
+    SetPlayer(R"("gold":100)");
+    StartClient();
+    ASSERT_TRUE(Sees("【东吴抢亲设置双倍银币奖励成功，花费:20金砖】"));
+    ASSERT_TRUE(Sees("【东吴抢亲BOSS已死亡】", 60000));
+    ASSERT_TRUE(Sees("【东吴抢亲结束，抽奖得到:4000银两】"));
+    ReadOn(1000);
+    SetTime("2026-03-02 15:59:40");
+    ASSERT_TRUE(Sees("【东吴抢亲设置双倍银币奖励成功，花费:20金砖】", 40000));
+    ASSERT_TRUE(Sees("【进入东吴抢亲,冷却:"));
+    ASSERT_TRUE(Sees("【东吴抢亲BOSS已死亡】", 60000));
+    ASSERT_TRUE(Sees("【东吴抢亲结束，抽奖得到:4000银两】"));
+    ReadOn(1500);
+
+    const Json::Value record = Control(R"({"op":"brideRaid"})")["record"];
+    int attacks[2] = {0, 0};
+    for (const Json::Value& a : record["attacks"]) {
+        if (a["account"] != "raid1.s1") continue;
+        ++attacks[a["sitting"].asInt()];
+        EXPECT_EQ(a["country"], "蜀");
+    }
+    EXPECT_GT(attacks[0], 0);
+    EXPECT_GT(attacks[1], 0);
+    EXPECT_EQ(client.Count("【攻击抢亲大王, "), attacks[0] + attacks[1]) << client.Transcript();
+    EXPECT_EQ(client.Count("【东吴抢亲结束，抽奖得到:4000银两】"), 2);
+    EXPECT_EQ(record["lotteries"].size(), 2u) << JsonCompact(record);
+    EXPECT_EQ(record["doubles"].size(), 2u);
+
+    const Json::Value player = Player();
+    EXPECT_EQ(player["gold"].asInt64(), 60);
     ASSERT_TRUE(client.Signal(SIGTERM));
     EXPECT_EQ(client.WaitExit(), 0);
     const std::vector<Json::Value> stored = StoredAccounts(folder.path());
@@ -570,6 +610,51 @@ TEST_F(GroupScenario, TheRoyalChallengeStopsAtTheDaysCount) {
     const std::vector<Json::Value> stored = StoredAccounts(folder.path());
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["set"]["other"]["Wqzb_count_ed"], 2);
+    EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(),
+              player["silver"].asInt64());
+    EXPECT_TRUE(stored[0]["data"]["48_-4"]["content"].isArray());
+}
+
+// The afternoon's bridal chamber brawl with short bouts: the client stops
+// its troop drill, enters and joins a side, reads each bout's report, comes
+// back for the next bout while the window is open, and stops after the third
+// won bout. Its wins and losses are the world's.
+TEST_F(GroupScenario, TheBrawlIsFoughtBoutAfterBoutUntilTheThirdWin) {
+    ControlOk(R"({"op":"brawl","boutSeconds":8,"fighters":2})");
+    SetTime("2026-03-02 15:00:00");
+    AddCharacter("brawl1", 30, ParseJson(R"({"dndf":{"auto":true,"noR":true},"dwqq":{"auto":false}})"));
+    StartClient();
+    ASSERT_TRUE(Sees("【退出练兵】"));
+    ASSERT_TRUE(Sees("【进入大闹洞房！】"));
+    ASSERT_TRUE(Sees("【开始练兵】"));
+    ASSERT_TRUE(ReadUntil([&] { return client.Count("【本轮大闹洞房结束,胜利】") >= 3; }, 90000))
+        << client.Transcript();
+    ReadOn(12000);
+
+    int won = 0, lost = 0;
+    const Json::Value record = Control(R"({"op":"brawl"})")["record"];
+    for (const Json::Value& bout : record["bouts"]) {
+        bool joined = false;
+        for (const Json::Value& account : bout["joined"]) joined |= account == "brawl1.s1";
+        if (!joined) continue;
+        bool ours = false, winners = false;
+        for (const char* side : {"attacks", "defends"}) {
+            bool mine = false, winner = false;
+            for (const Json::Value& p : bout[side]) {
+                mine |= p["name"] == "brawl1";
+                winner |= p["name"] == bout["winner"];
+            }
+            if (mine) {
+                ours = true;
+                winners = winner;
+            }
+        }
+        EXPECT_TRUE(ours);
+        (winners ? won : lost) += 1;
+    }
+    EXPECT_EQ(client.Count("【本轮大闹洞房结束,胜利】"), won) << JsonCompact(record);
+    EXPECT_EQ(client.Count("【本轮大闹洞房结束,失败】"), lost);
+    EXPECT_EQ(client.Count("【进入大闹洞房！】"), won + lost) << "no bout after the third win";
 }
 
 // The client's core in this process, for what only a page starts (the

@@ -34,10 +34,14 @@ class OtherPageTest : public GuiTest {
     CDlgOther page;
 };
 
-TEST_F(OtherPageTest, ShowsAndSavesTheReconnectionSwitches) {
+TEST_F(OtherPageTest, ShowsAndSavesTheReconnectionAndBrawlSwitches) {
     const ShownAccount account = AddAccount("a0");
     Change(account, "other", "EnforceLogout", 0);
+    Change(account, "dndf", "noR", 1);
     page.ShowSession(account);
+    EXPECT_TRUE(page.CheckBox(CDlgOther::kBrawlAutoId)->isChecked()) << "the default";
+    EXPECT_TRUE(page.CheckBox(CDlgOther::kBrawlNoRewardId)->isChecked());
+    page.CheckBox(CDlgOther::kBrawlAutoId)->setChecked(false);
     EXPECT_TRUE(page.ReConnect()->isChecked());
     EXPECT_FALSE(page.EnforceLogout()->isChecked());
     EXPECT_EQ(page.ReConnect()->text(), QStringLiteral("断线自动重新连接【"));
@@ -48,6 +52,8 @@ TEST_F(OtherPageTest, ShowsAndSavesTheReconnectionSwitches) {
     static_cast<QAbstractButton*>(page.Control(CMyDialog::kSaveButtonId))->click();
     EXPECT_EQ(JsonCompact(Set(account)["other"]["ReConnect"]), "0");
     EXPECT_EQ(JsonCompact(Set(account)["other"]["EnforceLogout"]), "1");
+    EXPECT_EQ(JsonCompact(Set(account)["dndf"]["auto"]), "0");
+    EXPECT_EQ(JsonCompact(Set(account)["dndf"]["noR"]), "1");
 }
 
 TEST_F(OtherPageTest, ShowsAndSavesTheDailyRewardSwitchesAndCounts) {

@@ -36,6 +36,8 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterRoyalModule(world);
     RegisterMysticRealmModule(world);
     RegisterCrossArenaModule(world);
+    RegisterBrideRaidModule(world);
+    RegisterBridalChamberModule(world);
 }
 
 }  // namespace wz3::sim

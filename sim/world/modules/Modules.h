@@ -41,5 +41,7 @@ void RegisterConquestModule(SimWorld& world);
 void RegisterRoyalModule(SimWorld& world);
 void RegisterMysticRealmModule(SimWorld& world);
 void RegisterCrossArenaModule(SimWorld& world);
+void RegisterBrideRaidModule(SimWorld& world);
+void RegisterBridalChamberModule(SimWorld& world);
 
 }  // namespace wz3::sim

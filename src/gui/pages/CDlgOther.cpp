@@ -80,6 +80,10 @@ CDlgOther::CDlgOther(const PageServices& services, QWidget* parent)
     connection->addWidget(enforceLogout_);
     connection->addStretch(1);
 
+    RegisterControl(kBrawlAutoId, new QCheckBox(QStringLiteral("自动执行大闹洞房【"), this));
+    RegisterControl(kBrawlNoRewardId, new QCheckBox(QStringLiteral("没有奖励后不再进入】"), this));
+    auto* brawl = ControlRow({CheckBox(kBrawlAutoId), CheckBox(kBrawlNoRewardId)});
+
     auto* rewards = new QGroupBox(QStringLiteral("每日领取"), this);
     auto* grid = new QGridLayout;
     for (const RewardSwitch& s : kRewardSwitches) {
@@ -109,6 +113,7 @@ CDlgOther::CDlgOther(const PageServices& services, QWidget* parent)
 
     auto* page = new QVBoxLayout(this);
     page->addLayout(connection);
+    page->addLayout(brawl);
     page->addWidget(rewards);
     page->addWidget(copyBox);
     page->addStretch(1);
@@ -118,12 +123,16 @@ CDlgOther::CDlgOther(const PageServices& services, QWidget* parent)
 void CDlgOther::FillPage() {
     bool reConnect = false;
     bool enforceLogout = false;
+    bool brawl = false;
+    bool brawlNoReward = false;
     std::vector<bool> rewardsOn(rewardSwitches_.size(), false);
     int32_t yaoCount = 0;
     int32_t yaoCount2 = 0;
     WithDocument([&](Json::Value& document) {
         reConnect = SettingOn(document, "other", "ReConnect");
         enforceLogout = SettingOn(document, "other", "EnforceLogout");
+        brawl = SettingOn(document, "dndf", "auto");
+        brawlNoReward = SettingOn(document, "dndf", "noR");
         for (size_t i = 0; i < rewardsOn.size(); ++i)
             rewardsOn[i] = SettingOn(document, "other", kRewardSwitches[i].key);
         yaoCount = SettingInt(document, "other", "YaoCount");
@@ -131,6 +140,8 @@ void CDlgOther::FillPage() {
     });
     reConnect_->setChecked(reConnect);
     enforceLogout_->setChecked(enforceLogout);
+    CheckBox(kBrawlAutoId)->setChecked(brawl);
+    CheckBox(kBrawlNoRewardId)->setChecked(brawlNoReward);
     for (size_t i = 0; i < rewardsOn.size(); ++i) rewardSwitches_[i]->setChecked(rewardsOn[i]);
     yaoCount_->setValue(yaoCount);
     yaoCount2_->setValue(yaoCount2);
@@ -153,6 +164,8 @@ void CDlgOther::FillPage() {
 void CDlgOther::ReadSettings(SettingsForm& form) {
     form.CheckBox("other", "ReConnect", reConnect_->isChecked());
     form.CheckBox("other", "EnforceLogout", enforceLogout_->isChecked());
+    form.CheckBox("dndf", "auto", CheckBox(kBrawlAutoId)->isChecked());
+    form.CheckBox("dndf", "noR", CheckBox(kBrawlNoRewardId)->isChecked());
     for (size_t i = 0; i < rewardSwitches_.size(); ++i)
         form.CheckBox("other", kRewardSwitches[i].key, rewardSwitches_[i]->isChecked());
     form.Number("other", "YaoCount", uint32_t(yaoCount_->value()));

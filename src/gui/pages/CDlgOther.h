@@ -13,7 +13,9 @@ class QSpinBox;
 
 namespace wz3 {
 
-// "其它": the reconnection switches of the shown account, the daily rewards it
+// "其它": the reconnection switches of the shown account, whether it joins the
+// bridal chamber brawl (and stops after the bouts that still reward), the
+// daily rewards it
 // collects by itself (with the money tree's daily counts and the button that
 // deletes all mail whose attachments are taken), and the copy of all settings
 // from one account to another.
@@ -28,6 +30,9 @@ class CDlgOther final : public CMyDialog {
     static constexpr int kYaoCount2Id = 1502;
     static constexpr int kRemoveMailId = 1503;
     static constexpr int kRemoveMailDisabledMs = 2000;
+    // The bridal chamber brawl's switches ("dndf"."auto", "dndf"."noR").
+    static constexpr int kBrawlAutoId = 1171;
+    static constexpr int kBrawlNoRewardId = 1172;
     // The reward switches: "other".<key> with its caption.
     struct RewardSwitch {
         const char* key;

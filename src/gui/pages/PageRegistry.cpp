@@ -7,6 +7,7 @@
 #include "gui/pages/CDlgCorpsWar.h"
 #include "gui/pages/CDlgDuiJiu.h"
 #include "gui/pages/CDlgHchzhb.h"
+#include "gui/pages/CDlgDwqq.h"
 #include "gui/pages/CDlgHelp.h"
 #include "gui/pages/CDlgHorse.h"
 #include "gui/pages/CDlgItems.h"
@@ -59,6 +60,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgNmrq>(15, "南蛮入侵", "CDlgNmrq", 140),
         Row<CDlgHchzhb>(16, "皇城争霸", "CDlgHchzhb", 141),
         Row<CDlgCorpsWar>(17, "军团城战", "CDlgCorpsWar", 143),
+        Row<CDlgDwqq>(18, "东吴抢亲", "CDlgDwqq", 145),
         Row<CDlgJzhzhy>(19, "结义/斩将", "CDlgJzhzhy", 146),
         Row<CDlgSgws>(20, "三国无双", "CDlgSgws", 165),
         Row<CDlgMoshen>(21, "魔神入侵", "CDlgMoshen", 168),
