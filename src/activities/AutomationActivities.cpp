@@ -8,6 +8,7 @@
 #include "activities/demon/DemonInvasion.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
+#include "activities/gates/PassTheGates.h"
 #include "activities/items/ItemsGroup.h"
 #include "activities/ranking/Rankings.h"
 #include "activities/rewards/DailyRewards.h"
@@ -66,6 +67,11 @@ std::unique_ptr<Activity> MakeUnrivalledCampaign(CMainWz3& session,
                                                 session.FindActivity<FormationGroup>()->Lineup());
 }
 
+std::unique_ptr<Activity> MakePassTheGates(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<PassTheGates>(context, session.FindActivity<FormationGroup>()->Drinks(),
+                                          session.FindActivity<ItemsGroup>()->Equipment());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -82,6 +88,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     MakeTeamBattles,
     Make<SingleLane>,
     MakeUnrivalledCampaign,
+    MakePassTheGates,
 };
 
 }  // namespace
