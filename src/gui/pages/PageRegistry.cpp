@@ -3,6 +3,7 @@
 #include "gui/pages/CDlgBaoWu.h"
 #include "gui/pages/CDlgBattle.h"
 #include "gui/pages/CDlgChat.h"
+#include "gui/pages/CDlgChuangGuan.h"
 #include "gui/pages/CDlgDuiJiu.h"
 #include "gui/pages/CDlgHelp.h"
 #include "gui/pages/CDlgHorse.h"
@@ -45,6 +46,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgBattle>(4, "副本", "CDlgBattle", 139),
         Row<CDlgQiangHua>(5, "强化", "CDlgQiangHua", 147),
         Row<CDlgDuiJiu>(6, "对酒/布阵", "CDlgDuiJiu", 160),
+        Row<CDlgChuangGuan>(8, "闯关/跨服竞技", "CDlgChuangGuan", 162),
         Row<CDlgHorse>(10, "坐骑/幸运满屋", "CDlgHorse", 173),
         Row<CDlgBaoWu>(12, "宝物", "CDlgBaoWu", 178),
         Row<CDlgXsll>(13, "军团", "CDlgXsll", 169),

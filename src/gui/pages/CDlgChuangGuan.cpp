@@ -1,0 +1,44 @@
+#include "gui/pages/CDlgChuangGuan.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/pages/ChuangGuanGates.h"
+
+namespace wz3 {
+
+CDlgChuangGuan::CDlgChuangGuan(const PageServices& services, QWidget* parent)
+    : CMyDialog(services, parent), gates_(new ChuangGuanGates(this)) {
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(gates_, 1);
+
+    auto* save = new QHBoxLayout;
+    save->addStretch(1);
+    save->addWidget(MakeSaveButton());
+
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(boxes, 1);
+    page->addLayout(save);
+}
+
+void CDlgChuangGuan::FillPage() {
+    Json::Value none;
+    if (!WithDocument([&](Json::Value& document) {
+            gates_->ShowSession(document);
+            gates_->ShowBoard(document, services_.config);
+        })) {
+        gates_->ShowSession(none);
+        gates_->ShowBoard(none, services_.config);
+    }
+}
+
+void CDlgChuangGuan::RefreshLive() {
+    WithDocument([&](Json::Value& document) { gates_->ShowBoard(document, services_.config); });
+}
+
+void CDlgChuangGuan::ReadSettings(SettingsForm& form) {
+    gates_->Save(form);
+}
+
+}  // namespace wz3
