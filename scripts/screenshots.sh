@@ -88,7 +88,8 @@ stop_world
 
 # The day's contests, each in a world of its own: the unrivalled campaign
 # (page 20) at 20:00 and the single-lane defence (page 22) at 23:00, after
-# the demon invasion's hours, while they run.
+# the demon invasion's hours, while they run; the dice board (page 8) in the
+# morning while it is rolled.
 contest() {
   local name=$1 start=$2 page=$3 settle=$4
   shift 4
@@ -99,5 +100,6 @@ contest() {
   stop_world
 }
 contest unrivalled 20:00:00 20 15 --set sgws.auto=1 --set sgws.attime=20 --set sgws.check3=1
+contest gates 10:00:00 8 20 --set CG.auto=1
 contest single-lane 23:00:00 22 12 --set YFDG.auto=1 --set YFDG.attime=23 --set 'YFDG.buff_list=[0,3]'
 echo "screenshots in $out"

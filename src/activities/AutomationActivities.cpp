@@ -8,6 +8,8 @@
 #include "activities/demon/DemonInvasion.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
+#include "activities/gates/BeastDuel.h"
+#include "activities/gates/GeneralStar.h"
 #include "activities/gates/PassTheGates.h"
 #include "activities/items/ItemsGroup.h"
 #include "activities/ranking/Rankings.h"
@@ -72,6 +74,10 @@ std::unique_ptr<Activity> MakePassTheGates(CMainWz3& session, const ActivityCont
                                           session.FindActivity<ItemsGroup>()->Equipment());
 }
 
+std::unique_ptr<Activity> MakeBeastDuel(CMainWz3& session, const ActivityContext& context) {
+    return std::make_unique<BeastDuel>(context, session.FindActivity<FormationGroup>()->Lineup());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -89,6 +95,8 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<SingleLane>,
     MakeUnrivalledCampaign,
     MakePassTheGates,
+    Make<GeneralStar>,
+    MakeBeastDuel,
 };
 
 }  // namespace

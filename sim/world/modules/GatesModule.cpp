@@ -89,7 +89,7 @@ void Roll(SimWorld& world, SimPlayer& player, PlayerChange& out) {
     if (std::any_of(player.tasks.begin(), player.tasks.end(), IsGatesTask))
         return Refuse(out, kTaskOpen);
     // The dice fall in a fixed turn, so a test knows where the player lands.
-    const int32_t step = 1 + (player.gatesRolls * 5 + player.gatesPosition) % 6;
+    const int32_t step = 1 + ((player.gatesRolls + 1) * 7 + player.gatesPosition * 3) % 6;
     ++player.gatesRolls;
     player.gatesPosition = (player.gatesPosition + step) % kSquares;
     Json::Value content(Json::objectValue);
@@ -136,23 +136,26 @@ void Abandon(SimPlayer& player, PlayerChange& out) {
     Refuse(out, 0);
 }
 
-// A member of the helper's corps, the veterans included; empty when none.
-std::optional<SimHelpRecord> CorpsMember(SimWorld& world, const SimAccount& helper,
-                                         int64_t playerId) {
+// A member of the helper's corps, the veterans included, among `everyone`
+// (read before the helper's account is held); empty when none.
+std::optional<SimHelpRecord> CorpsMember(const std::vector<SimAccount>& everyone,
+                                         const SimAccount& helper, int64_t playerId) {
     if (helper.player.corpsId == 0 || playerId == helper.player.id) return std::nullopt;
     for (size_t i = 0; i < std::size(kVeterans); ++i)
         if (VeteranId(helper.player.corpsId, i) == playerId)
             return SimHelpRecord{playerId, kVeterans[i], 0};
-    for (const SimAccount& a : world.accounts().OnServer(helper.server))
-        if (a.hasRole && a.player.id == playerId && a.player.corpsId == helper.player.corpsId)
+    for (const SimAccount& a : everyone)
+        if (a.hasRole && a.server == helper.server && a.player.id == playerId &&
+            a.player.corpsId == helper.player.corpsId)
             return SimHelpRecord{playerId, a.player.name, 0};
     return std::nullopt;
 }
 
 // The helper's side of a roll for a member; the member's record follows
 // outside the helper's lock.
-void Help(SimWorld& world, SimAccount& helper, int64_t playerId, PlayerChange& out) {
-    if (!CorpsMember(world, helper, playerId)) return Refuse(out, kRefused);
+void Help(const std::vector<SimAccount>& everyone, SimAccount& helper, int64_t playerId,
+          PlayerChange& out) {
+    if (!CorpsMember(everyone, helper, playerId)) return Refuse(out, kRefused);
     std::vector<int64_t>& given = helper.player.gatesGiven;
     if (std::find(given.begin(), given.end(), playerId) != given.end())
         return Refuse(out, kHelpedToday);
@@ -204,6 +207,8 @@ int64_t PlayerIdOf(const std::string& body) {
 void RegisterGatesModule(SimWorld& world) {
     world.modules().Register(kModule, [&world](const SimRequest& request, SimReplier& replier) {
         std::optional<SimAccount> helper;
+        const std::vector<SimAccount> everyone =
+            request.action == kHelp ? world.accounts().All() : std::vector<SimAccount>();
         ChangePlayer(world, request, replier, [&](SimAccount& account, PlayerChange& out) {
             BeginGatesDay(account.player, LocalDay(world.clock()));
             switch (request.action) {
@@ -214,7 +219,7 @@ void RegisterGatesModule(SimWorld& world) {
                 case kAbandon:
                     return Abandon(account.player, out);
                 case kHelp:
-                    Help(world, account, PlayerIdOf(request.body), out);
+                    Help(everyone, account, PlayerIdOf(request.body), out);
                     if (out.code == 0) helper = account;
                     return;
                 case kTakeHelp:

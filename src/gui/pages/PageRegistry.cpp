@@ -8,6 +8,7 @@
 #include "gui/pages/CDlgHelp.h"
 #include "gui/pages/CDlgHorse.h"
 #include "gui/pages/CDlgItems.h"
+#include "gui/pages/CDlgJiangxin.h"
 #include "gui/pages/CDlgJzhzhy.h"
 #include "gui/pages/CDlgMoshen.h"
 #include "gui/pages/CDlgNmrq.h"
@@ -47,6 +48,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgQiangHua>(5, "强化", "CDlgQiangHua", 147),
         Row<CDlgDuiJiu>(6, "对酒/布阵", "CDlgDuiJiu", 160),
         Row<CDlgChuangGuan>(8, "闯关/跨服竞技", "CDlgChuangGuan", 162),
+        Row<CDlgJiangxin>(9, "将星/决战凶兽", "CDlgJiangxin", 166),
         Row<CDlgHorse>(10, "坐骑/幸运满屋", "CDlgHorse", 173),
         Row<CDlgBaoWu>(12, "宝物", "CDlgBaoWu", 178),
         Row<CDlgXsll>(13, "军团", "CDlgXsll", 169),
