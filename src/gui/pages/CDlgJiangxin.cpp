@@ -11,6 +11,7 @@
 #include "gui/common/MessageBoxes.h"
 #include "gui/pages/PageControls.h"
 #include "session/SettingValue.h"
+#include "session/settings/AccountDocument.h"
 #include "session/settings/SettingsForm.h"
 
 namespace wz3 {
