@@ -264,6 +264,12 @@ struct SimPlayer {
     // and the members this player rolled for ("givesRecord").
     std::vector<SimHelpRecord> gatesAccepts;
     std::vector<int64_t> gatesGiven;
+    // The beast duel's day (RewardDay's LocalDay): whether the day's fight
+    // was made, the stages its damage reached and the stage boxes claimed.
+    int64_t beastDay = 0;
+    bool beastFought = false;
+    int32_t beastStages = 0;
+    std::vector<int32_t> beastBoxes;
     bool tasksStarted = false;  // the first tasks have been offered
     SimRiding riding;
     std::vector<SimMail> mails;

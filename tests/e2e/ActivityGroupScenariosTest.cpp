@@ -887,3 +887,18 @@ TEST_F(GroupScenario, TheDiceBoardIsPlayedToTheDaysEnd) {
     EXPECT_EQ(content["dailyLog"]["goTimes"], kRolls);
     EXPECT_EQ(content["wallet"]["gold"].asInt64(), player["gold"].asInt64());
 }
+
+// The day's beast duel from its hour: the fight is won, its three stage
+// boxes are claimed, and the duel is not fought again.
+TEST_F(GroupScenario, TheBeastDuelIsFoughtOnceAndItsBoxesClaimed) {
+    SetTime("2026-03-02 10:00:00");
+    AddCharacter("beast1", 60, ParseJson(R"({"other":{"Jzss":true,"Jzss_attime":9}})"));
+    StartClient();
+    ASSERT_TRUE(Sees("【决战凶兽】【挑战胜利 花费:[] 得到:["));
+    ASSERT_TRUE(ReadUntil([&] { return client.Count("【决战凶兽】【领取宝箱:") == 3; }))
+        << client.Transcript();
+    ReadOn(3000);
+    EXPECT_EQ(client.Count("【决战凶兽】【挑战"), 1) << client.Transcript();
+    EXPECT_EQ(client.Count("【决战凶兽】【领取宝箱:3000银两】"), 1) << client.Transcript();
+    EXPECT_EQ(RequestsNaming("96_2", "").size(), 1u);
+}
