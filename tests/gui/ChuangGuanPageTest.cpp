@@ -34,8 +34,8 @@ TEST_F(ChuangGuanPageTest, ShowsAndSavesTheBoardsSwitchesAndShowsTheDaysRolls) {
         d["set"]["CG"]["abandon2"] = true;
         Json::Value& content = d["data"]["10_7"]["content"];
         content["dailyLog"]["goTimes"] = 4;
-        content["currentInfoVo"]["currents"] = ParseJson(
-            R"([{"taskId":"E0001"},{"taskId":"F0001","content":{"TATOL":3,"COUNT":1}}])");
+        content["currentInfoVo"]["currents"] =
+            ParseJson(R"([{"taskId":"E0001"},{"taskId":"F0001","content":{"TATOL":3,"COUNT":1}}])");
     });
     page.ShowSession(account);
     ChuangGuanGates& gates = *page.Gates();

@@ -181,8 +181,7 @@ void HelpRecords(const SimPlayer& player, PlayerChange& out) {
 }
 
 // The member a roll was made for finds it among its records.
-void RecordHelp(SimWorld& world, SimReplier& replier, const SimAccount& helper,
-                int64_t playerId) {
+void RecordHelp(SimWorld& world, SimReplier& replier, const SimAccount& helper, int64_t playerId) {
     const int64_t day = LocalDay(world.clock());
     for (const SimAccount& a : world.accounts().OnServer(helper.server)) {
         if (!a.hasRole || a.player.id != playerId) continue;

@@ -73,8 +73,7 @@ void BeastDuel::OnState(const Reply& reply) {
 
 void BeastDuel::OnFight(const Reply& reply) {
     RewardText& text = context_.rewards;
-    const bool lost =
-        TextOf(MemberOf(reply.Content("battleResult"), "name")) == "DEFENDER";
+    const bool lost = TextOf(MemberOf(reply.Content("battleResult"), "name")) == "DEFENDER";
     const std::string costs = text.FormatCosts(reply.Content("costs"));
     const std::string heroes = text.FormatRewards(reply.Content("heroRewardResults"), true);
     const std::string hp = text.FormatRewards(reply.Content("hpRewardResults"), true);
@@ -85,8 +84,9 @@ void BeastDuel::OnFight(const Reply& reply) {
 }
 
 void BeastDuel::OnBox(const Reply& reply) {
-    context_.host.AddLog(Format("【决战凶兽】【领取宝箱:%s】",
-                                context_.rewards.FormatRewards(reply.Content("rewardResults"), true)));
+    context_.host.AddLog(
+        Format("【决战凶兽】【领取宝箱:%s】",
+               context_.rewards.FormatRewards(reply.Content("rewardResults"), true)));
 }
 
 }  // namespace wz3

@@ -61,8 +61,7 @@ void GeneralStar::AskFloor() {
 }
 
 void GeneralStar::Leave() {
-    if (context_.host.CurrentActivity() == ActivityKind::GeneralStar)
-        context_.host.LeaveActivity();
+    if (context_.host.CurrentActivity() == ActivityKind::GeneralStar) context_.host.LeaveActivity();
 }
 
 void GeneralStar::Handle(const RECVSTRCT& message) {

@@ -130,7 +130,8 @@ PassTheGates::TaskOutcome PassTheGates::ApplyTaskRule(const Json::Value& task) {
     const std::string id = TaskIdOf(task);
     const GameConfig::TaskNameAndType named = context_.config.TaskNameAndEventType(id);
     if (TextOf(MemberOf(MemberOf(task, "state"), "name")) == "COMPLETE") {
-        host.SendRequest("50_3", Setting("doubleReward") ? R"({"many":true})" : R"({"many":false})");
+        host.SendRequest("50_3",
+                         Setting("doubleReward") ? R"({"many":true})" : R"({"many":false})");
         return {Format("【任务:%s 进度:完成】", named.name), true};
     }
     const bool tavern = named.eventType == kTavernEvent;
@@ -179,10 +180,9 @@ void PassTheGates::HelpMembers() {
         const double id = NumberOf(MemberOf(player, "id"));
         if (id == self) continue;
         const int64_t delay = int64_t(kHelpTopLevel - AsInt(MemberOf(player, "level"))) * 100;
-        host.SendRequest("50_6", Format(R"({"playerId":%2.0f})", id),
-                         {.delayMs = delay,
-                          .tag = TextOf(MemberOf(player, "name")),
-                          .allowDuplicate = true});
+        host.SendRequest(
+            "50_6", Format(R"({"playerId":%2.0f})", id),
+            {.delayMs = delay, .tag = TextOf(MemberOf(player, "name")), .allowDuplicate = true});
         gives.append(MemberOf(player, "id"));
     }
 }

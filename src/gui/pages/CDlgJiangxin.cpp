@@ -55,9 +55,9 @@ CDlgJiangxin::CDlgJiangxin(const PageServices& services, QWidget* parent)
 
     auto* star = new QGroupBox(QStringLiteral("将星"), this);
     auto* starRows = new QVBoxLayout(star);
-    starRows->addLayout(ControlRow({CheckBox(kAutoId), SpinBox(kHourId),
-                                    Caption(QStringLiteral("点以后执行将星，选择地图："), this),
-                                    map_}));
+    starRows->addLayout(
+        ControlRow({CheckBox(kAutoId), SpinBox(kHourId),
+                    Caption(QStringLiteral("点以后执行将星，选择地图："), this), map_}));
     starRows->addLayout(ControlRow({CheckBox(kBoxFirstId)}));
     starRows->addLayout(ControlRow({CheckBox(kResetId)}));
 

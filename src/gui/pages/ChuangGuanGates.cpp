@@ -24,11 +24,8 @@ struct SwitchRow {
     const char* caption;
 };
 constexpr SwitchRow kSwitches[] = {
-    {"auto", "自动执行闯关"},
-    {"autoHelp", "自动帮助团员摇骰"},
-    {"doubleReward", "三倍领取奖励"},
-    {"abandon1", "放弃对酒"},
-    {"abandon2", "放弃强化"},
+    {"auto", "自动执行闯关"}, {"autoHelp", "自动帮助团员摇骰"}, {"doubleReward", "三倍领取奖励"},
+    {"abandon1", "放弃对酒"}, {"abandon2", "放弃强化"},
 };
 static_assert(std::size(kSwitches) == 5);
 
@@ -58,8 +55,8 @@ void ChuangGuanGates::ShowSession(const Json::Value& document) {
 
 void ChuangGuanGates::ShowBoard(const Json::Value& document, const GameConfig* config) {
     const Json::Value& content = FindPath(document, {"data", "10_7", "content"});
-    std::string text = Format("今日摇骰:%d/%d", AsInt(FindPath(content, {"dailyLog", "goTimes"})),
-                              kRollsPerDay);
+    std::string text =
+        Format("今日摇骰:%d/%d", AsInt(FindPath(content, {"dailyLog", "goTimes"})), kRollsPerDay);
     const Json::Value& currents = FindPath(content, {"currentInfoVo", "currents"});
     for (const Json::Value& task : currents.isArray() ? currents : Json::Value::nullSingleton()) {
         const std::string id = TextOf(MemberOf(task, "taskId"));

@@ -60,7 +60,9 @@ TEST_F(BeastDuelTest, TheDaysDuelIsFoughtFromItsHourAndItsBoxesClaimed) {
     session->Requests().Clear();
     Deliver("96_1", R"({"code":0,"content":{"fightTime":1,"stageRewads":[1,3]}})");
     EXPECT_EQ(Queued(), (Strings{"96_3 0 1", "96_3 0 3"}));
-    Deliver("96_3", R"({"code":0,"content":{"rewardResults":[{"type":"CURRENCY","code":0,"amount":100}]}})");
+    Deliver(
+        "96_3",
+        R"({"code":0,"content":{"rewardResults":[{"type":"CURRENCY","code":0,"amount":100}]}})");
     EXPECT_TRUE(NewLog()[0].starts_with("【决战凶兽】【领取宝箱:"));
 }
 

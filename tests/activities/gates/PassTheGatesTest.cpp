@@ -244,8 +244,8 @@ TEST_F(PassTheGatesTest, AThreeFoldClaimTheGameRefusesForWantOfGoldIsLogged) {
     EXPECT_TRUE(Currents().empty());
     EXPECT_EQ(TimerDelay(timer::kGateTasks), PassTheGates::kSoonMs);
 
-    Deliver("50_3", Format(R"({"code":0,"content":{"finishInfoVo":{"rewardsResult":%s}}})",
-                           kSilver100));
+    Deliver("50_3",
+            Format(R"({"code":0,"content":{"finishInfoVo":{"rewardsResult":%s}}})", kSilver100));
     log = NewLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_TRUE(log[0].starts_with("【领取闯关奖励:")) << log[0];
@@ -266,17 +266,17 @@ TEST_F(PassTheGatesTest, TheMorningAsksForTheHelpRecordsAndRollsForEveryOtherMem
 
     Clear();
     session->PlayerField(field::kPlayerId) = 5001;
-    session->Document()["data"]["34_20"]["content"] = ParseJson(
-        R"([{"player":{"id":5001,"name":"me","level":40}},)"
-        R"({"player":{"id":5002,"name":"老将","level":100}},)"
-        R"({"player":{"id":900010,"name":"老兵甲","level":60}}])");
+    session->Document()["data"]["34_20"]["content"] =
+        ParseJson(R"([{"player":{"id":5001,"name":"me","level":40}},)"
+                  R"({"player":{"id":5002,"name":"老将","level":100}},)"
+                  R"({"player":{"id":900010,"name":"老兵甲","level":60}}])");
     Cg()["autoHelp"] = false;
     Fire(timer::kCorpsGateHelp);
     EXPECT_TRUE(Queued().empty());
     Cg()["autoHelp"] = true;
     Fire(timer::kCorpsGateHelp);
-    EXPECT_EQ(Queued(), (Strings{R"(50_6 1000 {"playerId":5002})",
-                                 R"(50_6 5000 {"playerId":900010})"}));
+    EXPECT_EQ(Queued(),
+              (Strings{R"(50_6 1000 {"playerId":5002})", R"(50_6 5000 {"playerId":900010})"}));
     EXPECT_EQ(Pending()[1].tag, "老兵甲");
     EXPECT_EQ(Daily()["givesRecord"], ParseJson("[5002,900010]"));
 
