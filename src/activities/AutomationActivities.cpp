@@ -8,8 +8,6 @@
 #include "activities/demon/DemonInvasion.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
-#include "activities/gates/BeastDuel.h"
-#include "activities/gates/GeneralStar.h"
 #include "activities/gates/PassTheGates.h"
 #include "activities/items/ItemsGroup.h"
 #include "activities/ranking/Rankings.h"
@@ -70,12 +68,10 @@ std::unique_ptr<Activity> MakeUnrivalledCampaign(CMainWz3& session,
 }
 
 std::unique_ptr<Activity> MakePassTheGates(CMainWz3& session, const ActivityContext& context) {
-    return std::make_unique<PassTheGates>(context, session.FindActivity<FormationGroup>()->Drinks(),
-                                          session.FindActivity<ItemsGroup>()->Equipment());
-}
-
-std::unique_ptr<Activity> MakeBeastDuel(CMainWz3& session, const ActivityContext& context) {
-    return std::make_unique<BeastDuel>(context, session.FindActivity<FormationGroup>()->Lineup());
+    FormationGroup& formation = *session.FindActivity<FormationGroup>();
+    return std::make_unique<PassTheGates>(context, formation.Drinks(),
+                                          session.FindActivity<ItemsGroup>()->Equipment(),
+                                          formation.Lineup());
 }
 
 // The calendar comes first; tasks come after the dungeons they start.
@@ -95,8 +91,6 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<SingleLane>,
     MakeUnrivalledCampaign,
     MakePassTheGates,
-    Make<GeneralStar>,
-    MakeBeastDuel,
 };
 
 }  // namespace

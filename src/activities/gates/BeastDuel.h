@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "activities/common/ActivityContext.h"
-#include "session/Activity.h"
-#include "session/Owners.h"
 #include "session/SessionRecords.h"
 
 namespace wz3 {
+
+class SessionTables;
 
 class Formations;
 struct Reply;
@@ -17,15 +17,15 @@ struct Reply;
 // asks for the duel's state once a day; with the day's fight still to make
 // the account takes the duel's formation and fights, then claims each stage
 // box the state lists.
-class BeastDuel final : public Activity {
+class BeastDuel final {
   public:
     static constexpr int64_t kWaitMs = 5000;
     static constexpr int64_t kFightDelayMs = 5000;
     static constexpr int64_t kStateAfterFightMs = 2000;
 
     BeastDuel(ActivityContext context, Formations& formations);
-    std::string_view Owner() const override { return owner::kPassTheGates; }
-    bool Register(const SessionTables& tables) override;
+    // Under the pass-the-gates group's owner.
+    bool Register(const SessionTables& tables);
 
     // Timer 63.
     void Start();

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "activities/common/ActivityContext.h"
-#include "session/Activity.h"
-#include "session/Owners.h"
 #include "session/SessionRecords.h"
 
 namespace wz3 {
+
+class SessionTables;
 
 struct Reply;
 
@@ -22,7 +22,7 @@ struct Reply;
 // turns last, moves to the next floor once a floor is cleared, claims the
 // last floor's reward and resets while resets last, and leaves when nothing
 // is left to do.
-class GeneralStar final : public Activity {
+class GeneralStar final {
   public:
     static constexpr int64_t kFloorDelayMs = 3000;
     static constexpr int64_t kChallengeAgainMs = 2000;
@@ -40,8 +40,8 @@ class GeneralStar final : public Activity {
     static constexpr const char* kLastDoor = "8";
 
     explicit GeneralStar(ActivityContext context);
-    std::string_view Owner() const override { return owner::kPassTheGates; }
-    bool Register(const SessionTables& tables) override;
+    // Under the pass-the-gates group's owner.
+    bool Register(const SessionTables& tables);
 
     // Module 64.
     void Handle(const RECVSTRCT& message);

@@ -56,14 +56,21 @@ Json::Value& ArrayAt(Json::Value& node) {
 
 }  // namespace
 
-PassTheGates::PassTheGates(ActivityContext context, Tavern& tavern, Strengthening& strengthening)
-    : context_(context), tavern_(tavern), strengthening_(strengthening) {}
+PassTheGates::PassTheGates(ActivityContext context, Tavern& tavern, Strengthening& strengthening,
+                           Formations& formations)
+    : context_(context),
+      tavern_(tavern),
+      strengthening_(strengthening),
+      generalStar_(context),
+      beastDuel_(context, formations) {}
 
 bool PassTheGates::Register(const SessionTables& tables) {
     bool ok = tables.Module(module::kDiceBoard, [this](const RECVSTRCT& m) { Handle(m); });
     ok &= tables.Job(timer::kGateTasks, [this](const std::string&) { WorkTasks(); });
     ok &= tables.Job(timer::kGateHelpRecords, [this](const std::string&) { AskHelpRecords(); });
     ok &= tables.Job(timer::kCorpsGateHelp, [this](const std::string&) { HelpMembers(); });
+    ok &= generalStar_.Register(tables);
+    ok &= beastDuel_.Register(tables);
     return ok;
 }
 

@@ -7,12 +7,15 @@
 #include <string_view>
 
 #include "activities/common/ActivityContext.h"
+#include "activities/gates/BeastDuel.h"
+#include "activities/gates/GeneralStar.h"
 #include "session/Activity.h"
 #include "session/Owners.h"
 #include "session/SessionRecords.h"
 
 namespace wz3 {
 
+class Formations;
 class Strengthening;
 class Tavern;
 struct Reply;
@@ -21,7 +24,8 @@ struct Reply;
 // abandons or works the open pass-the-gates task (the tasks whose id begins
 // with "F"), rolls while the day's nine rolls last and then accepts the help
 // corps members gave; timer 30 asks for the day's help records at 05:01 and
-// timer 60 rolls once for every corps member at 05:02:30.
+// timer 60 rolls once for every corps member at 05:02:30. The group also
+// holds the general star's floors and the beast duel.
 class PassTheGates final : public Activity {
   public:
     static constexpr int64_t kIdleMs = 60000;
@@ -37,7 +41,8 @@ class PassTheGates final : public Activity {
     static constexpr int32_t kRollsPerDay = 9;
     static constexpr int32_t kHelpTopLevel = 110;
 
-    PassTheGates(ActivityContext context, Tavern& tavern, Strengthening& strengthening);
+    PassTheGates(ActivityContext context, Tavern& tavern, Strengthening& strengthening,
+                 Formations& formations);
     std::string_view Owner() const override { return owner::kPassTheGates; }
     bool Register(const SessionTables& tables) override;
 
@@ -76,6 +81,8 @@ class PassTheGates final : public Activity {
     ActivityContext context_;
     Tavern& tavern_;
     Strengthening& strengthening_;
+    GeneralStar generalStar_;
+    BeastDuel beastDuel_;
 };
 
 }  // namespace wz3
