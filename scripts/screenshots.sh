@@ -92,7 +92,8 @@ stop_world
 # (page 20) at 20:00 and the single-lane defence (page 22) at 23:00, after
 # the demon invasion's hours, while they run; the dragon hall ladder (page
 # 11) among six accounts of one server, and the cross-server contest (page 8)
-# from its hour. ACCOUNTS names how many accounts the world holds (default 1).
+# from its hour, and the dice board (page 8) in the morning while it is
+# rolled. ACCOUNTS names how many accounts the world holds (default 1).
 contest() {
   local name=$1 start=$2 page=$3 settle=$4
   shift 4
@@ -106,6 +107,7 @@ contest palace 19:27:40 16 150 --set hczb.auto=1 --set hczb.autoApply=1
 contest city-war 21:39:40 17 60 --set corpswar.auto=1
 contest bride-raid 14:00:00 18 20 --set dwqq.auto=1
 contest unrivalled 20:00:00 20 15 --set sgws.auto=1 --set sgws.attime=20 --set sgws.check3=1
+contest gates 10:00:00 8 20 --set CG.auto=1
 contest single-lane 23:00:00 22 12 --set YFDG.auto=1 --set YFDG.attime=23 --set 'YFDG.buff_list=[0,3]'
 ACCOUNTS=6 contest ladder 10:00:00 11 20 --set jzld.auto=1 --set jzld.recover=1 --set jzld.pos=2
 contest arena 13:00:00 8 20 --set kfjz.auto=1 --set kfjz.attime=13

@@ -290,6 +290,10 @@ Json::Value PlayerJson(const SimPlayer& p) {
     v["sealLevel"] = p.sealLevel;
     v["corps"] = p.corpsName;
     v["donate"] = Json::Int64(p.wallet.donate);
+    v["gates"]["rolls"] = p.gatesRolls;
+    v["gates"]["position"] = p.gatesPosition;
+    v["gates"]["helped"] = Json::Value(Json::arrayValue);
+    for (int64_t id : p.gatesGiven) v["gates"]["helped"].append(Json::Int64(id));
     v["items"] = Json::Value(Json::arrayValue);
     for (const SimItem& item : p.items) {
         Json::Value i(Json::objectValue);
@@ -492,6 +496,7 @@ every answer has "ok" and, when it is false, "error":
         "unrivalled":{"left","hp","killHero","killSoldier","inspireLevel","revivalCount"},
         "ladder":{"rank","challengesLeft","durability","wins","losses"},
         "conquest":{"searches","wins","losses"},
+        "gates":{"rolls","position","helped"},
         "items" (equipment with its "enhance"),
         "equipment" (worn: "id","baseId","heroId","enhance"),"treasures",
         "heroes" (with the "weapons" they wear),"tasks","offered","cleared"}

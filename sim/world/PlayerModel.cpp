@@ -1,5 +1,7 @@
 #include "world/PlayerModel.h"
 
+#include "world/GatesDay.h"
+
 #include <algorithm>
 #include <iterator>
 #include <random>
@@ -314,9 +316,7 @@ Json::Value PlayerContent(const SimPlayer& p) {
     c["riding"]["level"] = p.riding.level;
     c["riding"]["star"] = p.riding.star;
     c["riding"]["exp"] = Json::Int64(p.riding.exp);
-    c["dailyLog"]["goTimes"] = 0;
-    c["dailyLog"]["accpetsRecord"] = 0;
-    c["dailyLog"]["givesRecord"] = 0;
+    c["dailyLog"] = GatesDailyLog(p);
     c["currentInfoVo"]["currents"] = Json::Value(Json::arrayValue);
     for (const SimTask& task : p.tasks) c["currentInfoVo"]["currents"].append(TaskEntry(task));
     c["currentInfoVo"]["valids"] = Json::Value(Json::arrayValue);

@@ -210,6 +210,14 @@ struct SimSouls {
     int64_t orange = 0;
 };
 
+// A corps member's roll on this player's board: who rolled, and whether the
+// player has taken it up (1) or not yet (0).
+struct SimHelpRecord {
+    int64_t id = 0;
+    std::string name;
+    int32_t state = 0;
+};
+
 // A player of the simulated world. Everything the login data shows is derived
 // from these fields, so the parts agree with one another: the lineup is the
 // heroes that hold a position, the fight power follows from the heroes, the
@@ -274,6 +282,17 @@ struct SimPlayer {
     int32_t gatesRolls = 0;
     int64_t gatesDay = 0;
     int32_t gatesTasks = 0;
+    // The day's help on the board: the rolls corps members made for this
+    // player ("accpetsRecord", state 1 once taken up as a roll of its own)
+    // and the members this player rolled for ("givesRecord").
+    std::vector<SimHelpRecord> gatesAccepts;
+    std::vector<int64_t> gatesGiven;
+    // The beast duel's day (RewardDay's LocalDay): whether the day's fight
+    // was made, the stages its damage reached and the stage boxes claimed.
+    int64_t beastDay = 0;
+    bool beastFought = false;
+    int32_t beastStages = 0;
+    std::vector<int32_t> beastBoxes;
     bool tasksStarted = false;  // the first tasks have been offered
     SimRiding riding;
     std::vector<SimMail> mails;

@@ -15,6 +15,7 @@ constexpr int32_t kTaskPush = -1;
 constexpr size_t kDailyTasks = 2;
 
 constexpr const char* kDrinkingTask = "10";
+constexpr const char* kStrengtheningTask = "7";
 
 void Complete(SimTask& task, const TaskRule& rule) {
     task.complete = true;
@@ -83,18 +84,33 @@ void HeroRecruited(SimPlayer& player, const GameRules& rules, std::vector<WireMe
                   [](const TaskRule& rule) { return rule.eventType == "11"; });
 }
 
-void Drank(SimPlayer& player, const GameRules& rules, int32_t drinks,
+namespace {
+
+// The open tasks of `eventType` count `done` more; the ones that reach their
+// total complete.
+void Count(SimPlayer& player, const GameRules& rules, const char* eventType, int32_t done,
            std::vector<WireMessage>& pushes) {
     Json::Value entries(Json::arrayValue);
     for (SimTask& task : player.tasks) {
         const TaskRule* rule = rules.Task(task.id);
-        if (task.complete || !rule || rule->eventType != kDrinkingTask) continue;
-        const int32_t count = AsInt(task.content["COUNT"]) + drinks;
+        if (task.complete || !rule || rule->eventType != eventType) continue;
+        const int32_t count = AsInt(task.content["COUNT"]) + done;
         task.content["COUNT"] = count;
         if (count >= AsInt(task.content["TATOL"])) Complete(task, *rule);
         entries.append(TaskEntry(task));
     }
     Announce(entries, pushes);
+}
+
+}  // namespace
+
+void Drank(SimPlayer& player, const GameRules& rules, int32_t drinks,
+           std::vector<WireMessage>& pushes) {
+    Count(player, rules, kDrinkingTask, drinks, pushes);
+}
+
+void Strengthened(SimPlayer& player, const GameRules& rules, std::vector<WireMessage>& pushes) {
+    Count(player, rules, kStrengtheningTask, 1, pushes);
 }
 
 bool CompleteTask(SimPlayer& player, const GameRules& rules, const std::string& taskId,

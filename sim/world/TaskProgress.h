@@ -24,6 +24,8 @@ void HeroRecruited(SimPlayer& player, const GameRules& rules, std::vector<WireMe
 // Drinks were drunk in the tavern: the drinking tasks count them.
 void Drank(SimPlayer& player, const GameRules& rules, int32_t drinks,
            std::vector<WireMessage>& pushes);
+// A piece of equipment was strengthened one level: the strengthening tasks count it.
+void Strengthened(SimPlayer& player, const GameRules& rules, std::vector<WireMessage>& pushes);
 // Completes the current task `taskId` (its counters full), whatever it asks
 // for; false when the player has no such task open.
 bool CompleteTask(SimPlayer& player, const GameRules& rules, const std::string& taskId,

@@ -12,6 +12,7 @@
 #include "activities/dragonhall/DragonHall.h"
 #include "activities/dungeon/DungeonRuns.h"
 #include "activities/formation/FormationGroup.h"
+#include "activities/gates/PassTheGates.h"
 #include "activities/items/ItemsGroup.h"
 #include "activities/mystic/MysticRealm.h"
 #include "activities/palace/PalaceAndCityWar.h"
@@ -93,6 +94,13 @@ std::unique_ptr<Activity> MakeWeddingEvents(CMainWz3& session, const ActivityCon
                                            session.FindActivity<FormationGroup>()->Lineup());
 }
 
+std::unique_ptr<Activity> MakePassTheGates(CMainWz3& session, const ActivityContext& context) {
+    FormationGroup& formation = *session.FindActivity<FormationGroup>();
+    return std::make_unique<PassTheGates>(context, formation.Drinks(),
+                                          session.FindActivity<ItemsGroup>()->Equipment(),
+                                          formation.Lineup());
+}
+
 // The calendar comes first; tasks come after the dungeons they start.
 constexpr ActivityGroupMaker kGroups[] = {
     MakeDailyRoutine,
@@ -118,6 +126,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<ClassicCampaign>,
     Make<TroopDrill>,
     MakeWeddingEvents,
+    MakePassTheGates,
 };
 
 }  // namespace

@@ -1074,3 +1074,58 @@ TEST_F(GroupScenario, TheRankingListsHoldTheAccountAtItsPlace) {
     EXPECT_EQ(past["ranks"].size(), 0u);
     EXPECT_EQ(past["count"].asInt(), count);
 }
+
+// The dice board played to the day's end early in the morning: the nine
+// rolls, the drinking tasks drunk and claimed three-fold for the world's
+// gold, the strengthening tasks given up, then a roll for each of the two
+// veterans' rolls taken up, after which the world refuses more; meanwhile the
+// account rolls once for each corps veteran. The client's rolls, claims and
+// gold end as the world's.
+TEST_F(GroupScenario, TheDiceBoardIsPlayedToTheDaysEnd) {
+    SetTime("2026-03-02 05:02:10");
+    AddCharacter("gates1", 40,
+                 ParseJson(R"({"CG":{"auto":true,"doubleReward":true,"abandon2":true}})"));
+    SetPlayer(R"("corps":"虎豹骑","gold":1000,"silver":200000)");
+    StartClient();
+    constexpr int kRolls = 9 + 2;
+    ASSERT_TRUE(ReadUntil([&] { return Player()["gates"]["rolls"].asInt() >= kRolls; }, 90000))
+        << JsonCompact(Player()["gates"]) << "\n"
+        << client.Transcript();
+    ASSERT_TRUE(ReadUntil([&] { return client.Count("【帮助团员:老兵乙 投骰得到:100银两】") == 1; }))
+        << client.Transcript();
+    ReadOn(3000);
+
+    const Json::Value player = Player();
+    EXPECT_EQ(player["gates"]["rolls"], kRolls);
+    EXPECT_EQ(player["gates"]["helped"].size(), 2u) << JsonCompact(player["gates"]);
+    EXPECT_EQ(client.Count("【闯关】【摇骰:"), kRolls) << client.Transcript();
+    EXPECT_EQ(client.Count("【闯关摇骰出错"), 0) << client.Transcript();
+    EXPECT_EQ(client.Count("【帮助团员:老兵甲 投骰得到:100银两】"), 1) << client.Transcript();
+    const int claims = client.Count("【三倍领取闯关奖励:");
+    EXPECT_GT(claims, 0) << client.Transcript();
+    EXPECT_EQ(player["gold"].asInt64(), 1000 - 20 * claims);
+    EXPECT_EQ(RequestsNaming("50_7", "").size(), 2u);
+
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    const Json::Value& content = stored[0]["data"]["10_7"]["content"];
+    EXPECT_EQ(content["dailyLog"]["goTimes"], kRolls);
+    EXPECT_EQ(content["wallet"]["gold"].asInt64(), player["gold"].asInt64());
+}
+
+// The day's beast duel from its hour: the fight is won, its three stage
+// boxes are claimed, and the duel is not fought again.
+TEST_F(GroupScenario, TheBeastDuelIsFoughtOnceAndItsBoxesClaimed) {
+    SetTime("2026-03-02 10:00:00");
+    AddCharacter("beast1", 60, ParseJson(R"({"other":{"Jzss":true,"Jzss_attime":9}})"));
+    StartClient();
+    ASSERT_TRUE(Sees("【决战凶兽】【挑战胜利 花费:[] 得到:["));
+    ASSERT_TRUE(ReadUntil([&] { return client.Count("【决战凶兽】【领取宝箱:") == 3; }))
+        << client.Transcript();
+    ReadOn(3000);
+    EXPECT_EQ(client.Count("【决战凶兽】【挑战"), 1) << client.Transcript();
+    EXPECT_EQ(client.Count("【决战凶兽】【领取宝箱:3000银两】"), 1) << client.Transcript();
+    EXPECT_EQ(RequestsNaming("96_2", "").size(), 1u);
+}

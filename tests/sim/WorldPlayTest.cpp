@@ -115,4 +115,35 @@ TEST_F(WorldPlayTest, APassTheGatesTaskIsRolledCompletedByDrinksAndClaimedOnceOr
         EXPECT_FALSE(t["taskId"].asString().starts_with("F"));
 }
 
+// The corps veterans have rolled for a member of their corps by the day's
+// first look at the data; a roll taken up is one more roll for the day.
+// Rolling for a member is once a day each, and only for the own corps.
+TEST_F(WorldPlayTest, CorpsMembersRollForEachOtherOnceADay) {
+    Enter(30, 50, 1000);
+    ASSERT_TRUE(ControlFor("setPlayer", R"(,"corps":"虎豹骑")")["ok"].asBool());
+    const Json::Value daily = PlayerData()["dailyLog"];
+    ASSERT_EQ(daily["accpetsRecord"].size(), 2u) << JsonCompact(daily);
+    const Json::Value veteran = daily["accpetsRecord"][0];
+    EXPECT_EQ(veteran["state"], 0);
+    const std::string veteranId = R"({"playerId":)" + JsonCompact(veteran["id"]) + "}";
+
+    for (int roll = 0; roll < 9; ++roll) {
+        ASSERT_EQ(Ask(50, 1, "")["code"], 0) << roll << lastBody;
+        ASSERT_EQ(Ask(50, 4, "")["code"], 0);
+    }
+    EXPECT_EQ(Ask(50, 1, "")["code"], -1) << "the day's nine rolls are made";
+    EXPECT_EQ(Ask(50, 7, R"({"playerId":1})")["code"], -1) << "no such roll";
+    EXPECT_EQ(Ask(50, 7, veteranId)["code"], 0);
+    EXPECT_EQ(Ask(50, 7, veteranId)["code"], -1) << "taken up already";
+    EXPECT_EQ(Ask(50, 1, "")["code"], 0);
+    EXPECT_EQ(PlayerData()["dailyLog"]["goTimes"], 10);
+
+    const Json::Value helped = Ask(50, 6, veteranId);
+    ASSERT_EQ(helped["code"], 0) << lastBody;
+    EXPECT_EQ(helped["content"][0]["amount"], 100);
+    EXPECT_EQ(Ask(50, 6, veteranId)["code"], -3);
+    EXPECT_EQ(Ask(50, 6, R"({"playerId":1})")["code"], -1);
+    EXPECT_EQ(Ask(50, 9, "")["content"], ParseJson("[" + JsonCompact(veteran["id"]) + "]"));
+}
+
 }  // namespace

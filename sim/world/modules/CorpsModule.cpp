@@ -32,6 +32,7 @@
 #include "gamedata-gen/GameDataGenerator.h"
 #include "protocol/Json.h"
 #include "world/PlayerGains.h"
+#include "world/CorpsVeterans.h"
 #include "world/SimWorld.h"
 #include "world/modules/Modules.h"
 #include "world/modules/PlayerReply.h"
@@ -71,7 +72,6 @@ constexpr int64_t kDonationDayLimit = 100000;
 constexpr int64_t kShopPrice = 100;
 constexpr int64_t kHpPerStar = 200000;
 constexpr int64_t kVeteranHurt = 4000;
-constexpr const char* kVeterans[] = {"老兵甲", "老兵乙"};
 
 struct ShopArticle {
     int32_t article;
@@ -153,7 +153,7 @@ Json::Value MemberList(SimWorld& world, const SimAccount& self, const CorpsState
             given != corps.donated.end() && given->second.first == day ? given->second.second : 0);
     }
     for (size_t i = 0; i < std::size(kVeterans); ++i)
-        add(900000 + self.player.corpsId * 10 + int64_t(i), kVeterans[i], 60, false, "ELDER", 0);
+        add(VeteranId(self.player.corpsId, i), kVeterans[i], 60, false, "ELDER", 0);
     return list;
 }
 

@@ -10,6 +10,7 @@
 #include <json/value.h>
 
 #include "protocol/Json.h"
+#include "world/GatesDay.h"
 #include "world/SimWorld.h"
 #include "world/RewardDay.h"
 #include "world/Stamina.h"
@@ -72,6 +73,7 @@ void RegisterLoginModule(SimWorld& world) {
                 if (accounts.WithAccount(request.connection, [&](SimAccount& account) {
                         RegainStamina(account.player, now);
                         BeginRewardDay(account.player, day);
+                        BeginGatesDay(account.player, day);
                         // A character's first look at its data finds the first tasks offered.
                         if (!account.player.tasksStarted) {
                             account.player.tasksStarted = true;

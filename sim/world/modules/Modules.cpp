@@ -38,6 +38,7 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterCrossArenaModule(world);
     RegisterBrideRaidModule(world);
     RegisterBridalChamberModule(world);
+    RegisterBeastDuelModule(world);
 }
 
 }  // namespace wz3::sim

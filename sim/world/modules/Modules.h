@@ -43,5 +43,6 @@ void RegisterMysticRealmModule(SimWorld& world);
 void RegisterCrossArenaModule(SimWorld& world);
 void RegisterBrideRaidModule(SimWorld& world);
 void RegisterBridalChamberModule(SimWorld& world);
+void RegisterBeastDuelModule(SimWorld& world);
 
 }  // namespace wz3::sim

@@ -19,6 +19,7 @@
 #include "protocol/Json.h"
 #include "world/PlayerGains.h"
 #include "world/SimWorld.h"
+#include "world/TaskProgress.h"
 #include "world/modules/Modules.h"
 #include "world/modules/PlayerReply.h"
 
@@ -97,6 +98,7 @@ void Strengthen(SimWorld& world, SimPlayer& player, const std::string& body, Pla
         content["item"] = Record(*piece);
     }
     Answer(out, content);
+    Strengthened(player, world.rules(), out.pushes);
 }
 
 void Seal(SimPlayer& player, PlayerChange& out) {

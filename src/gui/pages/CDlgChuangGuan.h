@@ -1,4 +1,5 @@
-// The pass-the-gates and cross-server contest page ("闯关/跨服竞技").
+// The "闯关/跨服竞技" page: the pass-the-gates box and the cross-server
+// contest's box side by side.
 
 #pragma once
 
@@ -7,14 +8,16 @@
 namespace wz3 {
 
 class ChuangGuanArena;
+class ChuangGuanGates;
 
-// "闯关/跨服竞技": hosts the cross-server contest's box and saves its keys.
+// Hosts both boxes; its save writes every box's settings.
 class CDlgChuangGuan final : public CMyDialog {
     Q_OBJECT
 
   public:
     explicit CDlgChuangGuan(const PageServices& services, QWidget* parent = nullptr);
 
+    ChuangGuanGates* Gates() const { return gates_; }
     ChuangGuanArena* Arena() const { return arena_; }
 
   protected:
@@ -23,6 +26,7 @@ class CDlgChuangGuan final : public CMyDialog {
     void ReadSettings(SettingsForm& form) override;
 
   private:
+    ChuangGuanGates* gates_;
     ChuangGuanArena* arena_;
     int refreshes_ = 0;
 };

@@ -6,18 +6,19 @@
 #include "gui/pages/CDlgChuangGuan.h"
 #include "gui/pages/CDlgCorpsWar.h"
 #include "gui/pages/CDlgDuiJiu.h"
-#include "gui/pages/CDlgHchzhb.h"
 #include "gui/pages/CDlgDwqq.h"
+#include "gui/pages/CDlgHchzhb.h"
 #include "gui/pages/CDlgHelp.h"
 #include "gui/pages/CDlgHorse.h"
 #include "gui/pages/CDlgItems.h"
+#include "gui/pages/CDlgJiangxin.h"
 #include "gui/pages/CDlgJzhzhy.h"
 #include "gui/pages/CDlgJzld.h"
 #include "gui/pages/CDlgMoshen.h"
 #include "gui/pages/CDlgNmrq.h"
-#include "gui/pages/CDlgRankingList.h"
 #include "gui/pages/CDlgOther.h"
 #include "gui/pages/CDlgQiangHua.h"
+#include "gui/pages/CDlgRankingList.h"
 #include "gui/pages/CDlgSgws.h"
 #include "gui/pages/CDlgTask.h"
 #include "gui/pages/CDlgTest.h"
@@ -52,6 +53,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgQiangHua>(5, "强化", "CDlgQiangHua", 147),
         Row<CDlgDuiJiu>(6, "对酒/布阵", "CDlgDuiJiu", 160),
         Row<CDlgChuangGuan>(8, "闯关/跨服竞技", "CDlgChuangGuan", 162),
+        Row<CDlgJiangxin>(9, "将星/决战凶兽", "CDlgJiangxin", 166),
         Row<CDlgHorse>(10, "坐骑/幸运满屋", "CDlgHorse", 173),
         Row<CDlgJzld>(11, "龙殿", "CDlgJzld", 158),
         Row<CDlgBaoWu>(12, "宝物", "CDlgBaoWu", 178),
