@@ -13,6 +13,7 @@
 #include "activities/rewards/DailyRewards.h"
 #include "activities/singlelane/SingleLane.h"
 #include "activities/task/Tasks.h"
+#include "activities/troops/WoodenOx.h"
 #include "activities/team/TeamBattles.h"
 #include "activities/unrivalled/UnrivalledCampaign.h"
 #include "activities/worldboss/WorldBoss.h"
@@ -82,6 +83,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     MakeTeamBattles,
     Make<SingleLane>,
     MakeUnrivalledCampaign,
+    Make<WoodenOx>,
 };
 
 }  // namespace

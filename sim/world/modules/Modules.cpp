@@ -30,6 +30,7 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterDemonModule(world);
     RegisterSingleLaneModule(world);
     RegisterUnrivalledModule(world);
+    RegisterWoodenOxModule(world);
 }
 
 }  // namespace wz3::sim

@@ -35,5 +35,6 @@ void RegisterChatModule(SimWorld& world);
 void RegisterDemonModule(SimWorld& world);
 void RegisterSingleLaneModule(SimWorld& world);
 void RegisterUnrivalledModule(SimWorld& world);
+void RegisterWoodenOxModule(SimWorld& world);
 
 }  // namespace wz3::sim

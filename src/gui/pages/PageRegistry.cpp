@@ -12,6 +12,7 @@
 #include "gui/pages/CDlgNmrq.h"
 #include "gui/pages/CDlgRankingList.h"
 #include "gui/pages/CDlgOther.h"
+#include "gui/pages/CDlgQiangBin.h"
 #include "gui/pages/CDlgQiangHua.h"
 #include "gui/pages/CDlgSgws.h"
 #include "gui/pages/CDlgTask.h"
@@ -45,6 +46,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgBattle>(4, "副本", "CDlgBattle", 139),
         Row<CDlgQiangHua>(5, "强化", "CDlgQiangHua", 147),
         Row<CDlgDuiJiu>(6, "对酒/布阵", "CDlgDuiJiu", 160),
+        Row<CDlgQiangBin>(7, "强兵", "CDlgQiangBin", 164),
         Row<CDlgHorse>(10, "坐骑/幸运满屋", "CDlgHorse", 173),
         Row<CDlgBaoWu>(12, "宝物", "CDlgBaoWu", 178),
         Row<CDlgXsll>(13, "军团", "CDlgXsll", 169),
