@@ -854,12 +854,17 @@ TEST_F(GroupScenario, TheRankingListsHoldTheAccountAtItsPlace) {
 // silver is below what a deal asks; the log tells the world's record line
 // by line, and the client's silver ends as the world's.
 TEST_F(GroupScenario, TheWoodenOxIsPlayedWhileIdleUntilTheSilverRunsShort) {
-    SetTime("2026-03-02 15:00:00");
+    // An afternoon hour between the bride raid and the bridal chamber, which
+    // stay switched off: the account is idle.
+    SetTime("2026-03-02 14:10:00");
     AddCharacter("ox1", 30,
-                 ParseJson(R"({"qiangbing":{"auto":true,"list":[2],"count":2,"count2":3}})"));
+                 ParseJson(R"({"qiangbing":{"auto":true,"list":[2],"count":2,"count2":3},)"
+                           R"("dndf":{"auto":false},"dwqq":{"auto":false}})"));
     SetPlayer(R"("silver":165000,"oxSeed":11,"oxStack":["WOOD","DRUGS","WOOD","HORSES","HORSES"])");
     StartClient();
-    ASSERT_TRUE(Sees("【强兵结束,银两不足】", 90000));
+    ASSERT_TRUE(Sees("【强兵结束,银两不足】", 90000))
+        << JsonCompact(Control(R"({"op":"requests","code":"67_1"})"))
+        << JsonCompact(Control(R"({"op":"requests","code":"67_3"})"));
     ReadOn(1500);
 
     const Json::Value player = Player();

@@ -48,7 +48,7 @@ TEST_F(QiangBinPageTest, ShowsTheResourcesAndSavesTheFourValuesAsTheyStand) {
     page.SpinBox(CDlgQiangBin::kLeastId)->setValue(0);
     page.SpinBox(CDlgQiangBin::kMostId)->setValue(250);
     Save();
-    EXPECT_EQ(JsonCompact(Ox()), R"({"auto":true,"count":0,"count2":250,"list":[2,4]})");
+    EXPECT_EQ(JsonCompact(Ox()), R"({"auto":1,"count":0,"count2":250,"list":[2,4]})");
 
     // Shown again, the page reads back what it saved.
     page.ShowSession(account);
