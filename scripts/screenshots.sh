@@ -88,7 +88,8 @@ stop_world
 
 # The day's contests, each in a world of its own: the unrivalled campaign
 # (page 20) at 20:00 and the single-lane defence (page 22) at 23:00, after
-# the demon invasion's hours, while they run.
+# the demon invasion's hours, while they run; the wooden-ox card game
+# (page 7) in an idle afternoon hour, hand after hand.
 contest() {
   local name=$1 start=$2 page=$3 settle=$4
   shift 4
@@ -100,4 +101,6 @@ contest() {
 }
 contest unrivalled 20:00:00 20 15 --set sgws.auto=1 --set sgws.attime=20 --set sgws.check3=1
 contest single-lane 23:00:00 22 12 --set YFDG.auto=1 --set YFDG.attime=23 --set 'YFDG.buff_list=[0,3]'
+contest wooden-ox 14:10:00 7 20 --set qiangbing.auto=1 --set 'qiangbing.list=[2]' \
+  --set dndf.auto=0 --set dwqq.auto=0
 echo "screenshots in $out"

@@ -34,17 +34,20 @@ CDlgQiangBin::CDlgQiangBin(const PageServices& services, QWidget* parent)
     RegisterControl(kLeastId, NumberField(this));
     RegisterControl(kMostId, NumberField(this));
     SetListColumns(resources_, "资源,200");
+    // Six rows: the list keeps to them and the rows below stay close.
+    resources_->setMaximumHeight(170);
 
     auto* settings = new QGroupBox(QStringLiteral("强兵-木牛流马设置"), this);
     auto* rows = new QVBoxLayout(settings);
     rows->addLayout(ControlRow({CheckBox(kAutoId)}));
     rows->addWidget(Caption(QStringLiteral("翻到资源"), this));
-    rows->addWidget(resources_, 1);
+    rows->addWidget(resources_);
     rows->addLayout(ControlRow({Caption(QStringLiteral("并且该资源已有"), this), SpinBox(kLeastId),
                                 Caption(QStringLiteral("张牌时使用更换,不更换两张以上相同的资源"),
                                         this)}));
     rows->addLayout(ControlRow({Caption(QStringLiteral("每次更换最多更换"), this),
                                 SpinBox(kMostId), Caption(QStringLiteral("次"), this)}));
+    rows->addStretch(1);
 
     auto* save = new QHBoxLayout;
     save->addWidget(status_, 1);
