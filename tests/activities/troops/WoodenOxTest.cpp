@@ -59,18 +59,6 @@ class WoodenOxTest : public ActivityTest {
     WoodenOx& Game() { return *session->FindActivity<WoodenOx>(); }
     Json::Value& Ox() { return Set()["qiangbing"]; }
     void Silver(int64_t silver) { Content()["wallet"]["copper"] = Json::Int64(silver); }
-    // "code delay body" of every queued request, in queue order.
-    Strings Queued() {
-        Strings queued;
-        for (const SENDSTRCT& r : Pending())
-            queued.push_back(FormatCode(r.module, r.action) + " " +
-                             std::to_string(r.dueTick - clock.TickMs()) + " " + r.body);
-        return queued;
-    }
-    void Clear() {
-        session->Requests().Clear();
-        NewLog();
-    }
     // Timer 45 runs and its "67_1" is answered with `state`.
     bool Asked(const std::string& state) {
         session->ArmTimer(timer::kTroopTraining, 0);
@@ -93,12 +81,12 @@ TEST_F(WoodenOxTest, TheTimerAsksOnlyWhileIdleAndSwitchedOn) {
         {"busy", true, ActivityKind::SingleLane, {}, 5000},
     };
     for (const Case& c : cases) {
-        Clear();
+        ClearQueueAndLog();
         session->DisarmTimer(timer::kTroopTraining);
         Ox()["auto"] = c.on;
         session->SetCurrentActivity(c.activity);
         Game().Step();
-        EXPECT_EQ(Queued(), c.queued) << c.name;
+        EXPECT_EQ(QueuedWithDelays(), c.queued) << c.name;
         EXPECT_EQ(TimerDelay(timer::kTroopTraining), c.rearm) << c.name;
     }
 }
@@ -118,10 +106,10 @@ TEST_F(WoodenOxTest, WithoutAnOpenHandTheCountersAndSilverDecideTheDeal) {
         {"silver short", 3, 99999, {}, {"【强兵结束,银两不足】"}},
     };
     for (const Case& c : cases) {
-        Clear();
+        ClearQueueAndLog();
         Silver(c.silver);
         Deliver("67_1", State(c.flops, 4));
-        EXPECT_EQ(Queued(), c.queued) << c.name;
+        EXPECT_EQ(QueuedWithDelays(), c.queued) << c.name;
         EXPECT_EQ(NewLog(), c.log) << c.name;
         EXPECT_EQ(Game().ChangeCount(), 4) << c.name;
         EXPECT_EQ(TimerDelay(timer::kTroopTraining), std::nullopt) << c.name;
@@ -144,10 +132,10 @@ TEST_F(WoodenOxTest, AnOpenHandIsExchangedWithinTheLimitsOrClaimed) {
         {"no exchange per hand", 0, 0, {"67_5 1000 "}},
     };
     for (const Case& c : cases) {
-        Clear();
+        ClearQueueAndLog();
         Ox()["count2"] = c.count2;
         Deliver("67_1", State(2, c.changeCount, hand));
-        EXPECT_EQ(Queued(), c.queued) << c.name;
+        EXPECT_EQ(QueuedWithDelays(), c.queued) << c.name;
     }
 }
 
@@ -206,10 +194,10 @@ TEST_F(WoodenOxTest, FailuresAreLoggedAndOnlyAFailedExchangeGoesOn) {
         {"67_5", {"【强兵-木牛流马】【领取失败(code:-105)】"}, {}},
     };
     for (const Case& c : cases) {
-        Clear();
+        ClearQueueAndLog();
         Deliver(c.code, R"({"code":-105})");
         EXPECT_EQ(NewLog(), c.log) << c.code;
-        EXPECT_EQ(Queued(), c.queued) << c.code;
+        EXPECT_EQ(QueuedWithDelays(), c.queued) << c.code;
         EXPECT_EQ(TimerDelay(timer::kTroopTraining), std::nullopt) << c.code;
     }
 }
