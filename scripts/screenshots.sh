@@ -92,8 +92,9 @@ stop_world
 # (page 20) at 20:00 and the single-lane defence (page 22) at 23:00, after
 # the demon invasion's hours, while they run; the dragon hall ladder (page
 # 11) among six accounts of one server, and the cross-server contest (page 8)
-# from its hour, and the dice board (page 8) in the morning while it is
-# rolled. ACCOUNTS names how many accounts the world holds (default 1).
+# from its hour, the dice board (page 8) in the morning while it is rolled,
+# and the wooden-ox card game (page 7) in an idle afternoon hour, hand after
+# hand. ACCOUNTS names how many accounts the world holds (default 1).
 contest() {
   local name=$1 start=$2 page=$3 settle=$4
   shift 4
@@ -111,4 +112,6 @@ contest gates 10:00:00 8 20 --set CG.auto=1
 contest single-lane 23:00:00 22 12 --set YFDG.auto=1 --set YFDG.attime=23 --set 'YFDG.buff_list=[0,3]'
 ACCOUNTS=6 contest ladder 10:00:00 11 20 --set jzld.auto=1 --set jzld.recover=1 --set jzld.pos=2
 contest arena 13:00:00 8 20 --set kfjz.auto=1 --set kfjz.attime=13
+contest wooden-ox 14:10:00 7 20 --set qiangbing.auto=1 --set 'qiangbing.list=[2]' \
+  --set dndf.auto=0 --set dwqq.auto=0
 echo "screenshots in $out"

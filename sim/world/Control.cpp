@@ -6,6 +6,7 @@
 #include "ControlAnswer.h"
 #include "protocol/CommandCode.h"
 #include "protocol/Json.h"
+#include "world/OxDeck.h"
 #include "world/PlayerGains.h"
 #include "world/Stamina.h"
 #include "world/TaskProgress.h"
@@ -284,6 +285,9 @@ Json::Value PlayerJson(const SimPlayer& p) {
     v["conquest"]["searches"] = p.conquest.searches;
     v["conquest"]["wins"] = p.conquest.wins;
     v["conquest"]["losses"] = p.conquest.losses;
+    v["woodenOx"]["flopCount"] = p.woodenOx.flopCount;
+    v["woodenOx"]["changeCount"] = p.woodenOx.changeCount;
+    v["woodenOx"]["record"] = p.woodenOx.record;
     v["mapId"] = p.mapId;
     v["goldSouls"] = Json::Int64(p.souls.gold);
     v["packLimit"] = p.packLimit;
@@ -339,6 +343,25 @@ Json::Value PlayerJson(const SimPlayer& p) {
     return v;
 }
 
+// The wooden-ox deck's seed, the cards stacked on top of it (resource ids;
+// others are left out) and the day's counters.
+void SetWoodenOx(SimWoodenOx& game, const Json::Value& command) {
+    if (command.isMember("oxSeed")) {
+        game.seed = uint32_t(std::max<int64_t>(0, AsInt64(command["oxSeed"])));
+        game.drawn = 0;
+    }
+    if (command["oxStack"].isArray()) {
+        game.stacked.clear();
+        for (const Json::Value& id : command["oxStack"]) {
+            const int card = OxResourceIndex(id.isString() ? id.asString() : "");
+            if (card >= 0) game.stacked.push_back(card);
+        }
+    }
+    if (command.isMember("oxFlops")) game.flopCount = std::clamp(AsInt(command["oxFlops"]), 0, 99);
+    if (command.isMember("oxChanges"))
+        game.changeCount = std::clamp(AsInt(command["oxChanges"]), 0, 99);
+}
+
 void SetPlayer(SimPlayer& p, const GameRules& rules, const Json::Value& command) {
     if (command.isMember("stamina")) p.stamina = std::max(0, AsInt(command["stamina"]));
     if (command.isMember("vigour")) p.vigour = std::max(0, AsInt(command["vigour"]));
@@ -369,6 +392,7 @@ void SetPlayer(SimPlayer& p, const GameRules& rules, const Json::Value& command)
             if (p.corpsName == kCorps[i]) p.corpsId = 500 + i;
         if (p.corpsId == 0 && !p.corpsName.empty()) p.corpsId = 503;
     }
+    SetWoodenOx(p.woodenOx, command);
     const Json::Value& items = command["addItems"];
     if (items.isObject()) {
         for (const std::string& baseId : items.getMemberNames())
@@ -497,20 +521,25 @@ every answer has "ok" and, when it is false, "error":
         "ladder":{"rank","challengesLeft","durability","wins","losses"},
         "conquest":{"searches","wins","losses"},
         "gates":{"rolls","position","helped"},
+        "woodenOx":{"flopCount","changeCount","record":[{"op":"deal"|"change"|"claim",
+        "cards","detail"}]},
         "items" (equipment with its "enhance"),
         "equipment" (worn: "id","baseId","heroId","enhance"),"treasures",
         "heroes" (with the "weapons" they wear),"tasks","offered","cleared"}
   {"op":"setPlayer","username":"u","server":"s1","stamina":n,"vigour":n,"silver":n,"gold":n,
    "goldSouls":n,"packLimit":n,"level":n,"failPlacements":n,"loseFights":n,
    "addItems":{"10202":1},"corps":"虎豹骑","chop":n,"swornTimes":n,"loseTeamBattles":n,
-   "guardBest":{"1":12}}  -> "player";
+   "guardBest":{"1":12},"oxSeed":n,"oxStack":["WOOD"],"oxFlops":n,"oxChanges":n}
+        -> "player";
         members left out stay; "failPlacements": the next n lineup placements are
         refused; "loseFights": the next n dungeon fights are lost (a losing streak);
         "guardBest": the best wave reached on single-lane stages, by stage id;
         "addItems": items put into the bag, by config id (a full bag takes no new
         kind of item); "corps": the corps joined ("" leaves it); "chop", "swornTimes":
         the general-slaying and sworn rewards left today; "loseTeamBattles": the next n
-        battles of the rooms this player leads are lost
+        battles of the rooms this player leads are lost; "oxSeed": the wooden-ox
+        deck's seed (drawing starts afresh), "oxStack": cards dealt before the deck's,
+        "oxFlops", "oxChanges": the day's deals and exchanges made
   {"op":"teams"[,"volunteers":false]}  -> "teams":{"rooms":[{"id","type","target","battles","members"}],
         "invitations":[{"from","to","room"}],"joined":[{"name","room"}],
         "battles":[{"room","type","won","rewarded"}],"left":[{"name","room","reason"}]};

@@ -193,6 +193,21 @@ struct SimConquest {
     int32_t losses = 0;
 };
 
+// The player's wooden-ox card game ("强兵-木牛流马"): the day's deals and
+// exchanges, the open hand (resource indices 0..5, empty when none), the
+// deck's seeded random source with the cards stacked on top of it (what a
+// test sets up), and the record of what was played.
+struct SimWoodenOx {
+    int64_t day = -1;
+    int32_t flopCount = 0;
+    int32_t changeCount = 0;
+    std::vector<int> cards;
+    uint32_t seed = 67;
+    uint64_t drawn = 0;
+    std::vector<int> stacked;
+    Json::Value record = Json::Value(Json::arrayValue);
+};
+
 struct SimWallet {
     int64_t gold = 0;
     int64_t gift = 0;
@@ -305,6 +320,7 @@ struct SimPlayer {
     SimUnrivalled unrivalled;
     SimLadder ladder;
     SimConquest conquest;
+    SimWoodenOx woodenOx;
     // The best wave reached on each single-lane stage: what a later run may skip.
     std::map<std::string, int32_t> guardBest;
 

@@ -21,6 +21,7 @@
 #include "activities/royal/RoyalChallenge.h"
 #include "activities/singlelane/SingleLane.h"
 #include "activities/task/Tasks.h"
+#include "activities/troops/WoodenOx.h"
 #include "activities/team/TeamBattles.h"
 #include "activities/troopdrill/TroopDrill.h"
 #include "activities/unrivalled/UnrivalledCampaign.h"
@@ -127,6 +128,7 @@ constexpr ActivityGroupMaker kGroups[] = {
     Make<TroopDrill>,
     MakeWeddingEvents,
     MakePassTheGates,
+    Make<WoodenOx>,
 };
 
 }  // namespace

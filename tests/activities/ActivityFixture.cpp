@@ -32,6 +32,19 @@ std::vector<SENDSTRCT> ActivityTest::PendingOf(const std::string& code) const {
     return found;
 }
 
+std::vector<std::string> ActivityTest::QueuedWithDelays() const {
+    std::vector<std::string> queued;
+    for (const SENDSTRCT& r : Pending())
+        queued.push_back(FormatCode(r.module, r.action) + " " +
+                         std::to_string(r.dueTick - clock.TickMs()) + " " + r.body);
+    return queued;
+}
+
+void ActivityTest::ClearQueueAndLog() {
+    session->Requests().Clear();
+    NewLog();
+}
+
 bool ActivityTest::Answer(const std::string& code, const std::string& body, int64_t withinMs) {
     const CommandCode parsed = ParseCode(code);
     auto awaiting = [&] {

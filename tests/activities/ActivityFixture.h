@@ -46,6 +46,11 @@ class ActivityTest : public SessionTest {
     std::vector<std::string> PendingCodes() const;
     // The queued requests of one code.
     std::vector<SENDSTRCT> PendingOf(const std::string& code) const;
+    // "code delay body" of every queued request, in queue order, the delay
+    // counted from now.
+    std::vector<std::string> QueuedWithDelays() const;
+    // Forgets the queued requests and the log lines so far.
+    void ClearQueueAndLog();
     // Runs the pump until a request of `code` has gone to the game (at most
     // `withinMs`), then delivers `body` as its reply and dispatches it.
     // False when no such request went out in time.

@@ -53,14 +53,14 @@ TEST_F(ActivityTest, AStepOfAnotherOwnerIsRefused) {
       public:
         std::string_view Owner() const override { return owner::kWorldBoss; }
         bool Register(const SessionTables& tables) override {
-            return tables.Job(timer::kTroopTraining, [](const std::string&) {}) ||
+            return tables.Job(timer::kCityWarEnd, [](const std::string&) {}) ||
                    tables.WindowCheck(
                        ActivityKind::WorldBoss, [] {}, nullptr) ||
                    tables.IdleStep([] {});
         }
     };
     EXPECT_FALSE(session->AddActivity(std::make_unique<Trespasser>()));
-    EXPECT_FALSE(session->Tables().Jobs().IsRegistered(timer::kTroopTraining));
+    EXPECT_FALSE(session->Tables().Jobs().IsRegistered(timer::kCityWarEnd));
 
     // Its own steps it may register (those its group left free).
     class PalaceContest final : public Activity {

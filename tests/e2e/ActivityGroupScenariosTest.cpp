@@ -23,6 +23,7 @@
 #include "activities/formation/FormationGroup.h"
 #include "activities/ranking/Rankings.h"
 #include "activities/team/TeamBattles.h"
+#include "activities/troops/OxCards.h"
 #include "session/CMainWz3.h"
 #include "session/PlayerState.h"
 #include "session/SessionView.h"
@@ -1113,6 +1114,77 @@ TEST_F(GroupScenario, TheDiceBoardIsPlayedToTheDaysEnd) {
     const Json::Value& content = stored[0]["data"]["10_7"]["content"];
     EXPECT_EQ(content["dailyLog"]["goTimes"], kRolls);
     EXPECT_EQ(content["wallet"]["gold"].asInt64(), player["gold"].asInt64());
+}
+
+// The wooden-ox card game while idle, on a stacked first hand and the seeded
+// deck after it: hand after hand is dealt, exchanged and claimed until the
+// silver is below what a deal asks; the log tells the world's record line
+// by line, and the client's silver ends as the world's.
+TEST_F(GroupScenario, TheWoodenOxIsPlayedWhileIdleUntilTheSilverRunsShort) {
+    // An afternoon hour between the bride raid and the bridal chamber, which
+    // stay switched off: the account is idle.
+    SetTime("2026-03-02 14:10:00");
+    AddCharacter("ox1", 30,
+                 ParseJson(R"({"qiangbing":{"auto":true,"list":[2],"count":2,"count2":3},)"
+                           R"("dndf":{"auto":false},"dwqq":{"auto":false}})"));
+    SetPlayer(R"("silver":165000,"oxSeed":11,"oxStack":["WOOD","DRUGS","WOOD","HORSES","HORSES"])");
+    StartClient();
+    ASSERT_TRUE(Sees("【强兵结束,银两不足】", 90000))
+        << JsonCompact(Control(R"({"op":"requests","code":"67_1"})"))
+        << JsonCompact(Control(R"({"op":"requests","code":"67_3"})"));
+    ReadOn(1500);
+
+    const Json::Value player = Player();
+    const Json::Value& record = player["woodenOx"]["record"];
+    auto names = [](const Json::Value& cards) {
+        std::string text;
+        for (const Json::Value& card : cards) {
+            for (const OxResource& resource : kOxResources)
+                if (resource.id == card["name"].asString()) text.append(resource.name).append(",");
+        }
+        if (!text.empty()) text.pop_back();
+        return text;
+    };
+    std::vector<std::string> expected;
+    for (const Json::Value& entry : record) {
+        const std::string op = entry["op"].asString();
+        if (op == "deal") {
+            expected.push_back("【强兵-木牛流马】【翻牌花费:20000银两 :" + names(entry["cards"]) +
+                               "】");
+        } else if (op == "change") {
+            expected.push_back("【强兵-木牛流马】【换第" +
+                               std::to_string(entry["detail"].asInt() + 1) + "张牌】");
+            expected.push_back("【强兵-木牛流马】【换牌后:" + names(entry["cards"]) + "】");
+        } else {
+            expected.push_back("【强兵-木牛流马】【领取:" +
+                               std::to_string(entry["detail"].asInt64()) + "银两");
+        }
+    }
+    expected.push_back("【强兵结束,银两不足】");
+    std::vector<std::string> logged;
+    for (const std::string& line : client.Lines()) {
+        const size_t at = line.find("【强兵");
+        if (at == std::string::npos) continue;
+        const std::string text = line.substr(at);
+        // The claim's line goes on with whatever else the hand gave.
+        const bool claim = text.starts_with("【强兵-木牛流马】【领取:");
+        logged.push_back(claim ? text.substr(0, text.find("银两") + std::string("银两").size())
+                               : text);
+    }
+    EXPECT_EQ(logged, expected) << client.Transcript();
+    // The stacked hand: the single drugs card goes, the pair of horses stays.
+    ASSERT_GE(record.size(), 2u);
+    EXPECT_EQ(record[1]["op"], "change");
+    EXPECT_EQ(record[1]["detail"], 1);
+    EXPECT_GE(player["woodenOx"]["flopCount"].asInt(), 3);
+    EXPECT_LT(player["silver"].asInt64(), 100000);
+
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(),
+              player["silver"].asInt64());
 }
 
 // The day's beast duel from its hour: the fight is won, its three stage

@@ -39,6 +39,7 @@ void RegisterBuiltinModules(SimWorld& world) {
     RegisterBrideRaidModule(world);
     RegisterBridalChamberModule(world);
     RegisterBeastDuelModule(world);
+    RegisterWoodenOxModule(world);
 }
 
 }  // namespace wz3::sim

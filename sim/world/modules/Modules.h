@@ -44,5 +44,6 @@ void RegisterCrossArenaModule(SimWorld& world);
 void RegisterBrideRaidModule(SimWorld& world);
 void RegisterBridalChamberModule(SimWorld& world);
 void RegisterBeastDuelModule(SimWorld& world);
+void RegisterWoodenOxModule(SimWorld& world);
 
 }  // namespace wz3::sim

@@ -17,6 +17,7 @@
 #include "gui/pages/CDlgMoshen.h"
 #include "gui/pages/CDlgNmrq.h"
 #include "gui/pages/CDlgOther.h"
+#include "gui/pages/CDlgQiangBin.h"
 #include "gui/pages/CDlgQiangHua.h"
 #include "gui/pages/CDlgRankingList.h"
 #include "gui/pages/CDlgSgws.h"
@@ -52,6 +53,7 @@ const std::vector<PageRegistryRow>& PageRegistry() {
         Row<CDlgBattle>(4, "副本", "CDlgBattle", 139),
         Row<CDlgQiangHua>(5, "强化", "CDlgQiangHua", 147),
         Row<CDlgDuiJiu>(6, "对酒/布阵", "CDlgDuiJiu", 160),
+        Row<CDlgQiangBin>(7, "强兵", "CDlgQiangBin", 164),
         Row<CDlgChuangGuan>(8, "闯关/跨服竞技", "CDlgChuangGuan", 162),
         Row<CDlgJiangxin>(9, "将星/决战凶兽", "CDlgJiangxin", 166),
         Row<CDlgHorse>(10, "坐骑/幸运满屋", "CDlgHorse", 173),

@@ -61,23 +61,11 @@ class SingleLaneTest : public ActivityTest {
     }
     SingleLane& Lane() { return *session->FindActivity<SingleLane>(); }
     Json::Value& Yfdg() { return Set()["YFDG"]; }
-    // "code delay body" of every queued request, in queue order.
-    Strings Queued() {
-        Strings queued;
-        for (const SENDSTRCT& r : Pending())
-            queued.push_back(FormatCode(r.module, r.action) + " " +
-                             std::to_string(r.dueTick - clock.TickMs()) + " " + r.body);
-        return queued;
-    }
-    void Clear() {
-        session->Requests().Clear();
-        NewLog();
-    }
     // The stage state answered with stage row `pos` chosen.
     void Started(int pos = 1) {
         Yfdg()["ka_pos"] = pos;
         Deliver("35_1", R"({"code":0,"content":{"order":false}})");
-        Clear();
+        ClearQueueAndLog();
     }
     double Now() { return session->ServerTime().ServerNowMs(); }
 };
@@ -93,7 +81,7 @@ TEST_F(SingleLaneTest, TheStageStateStartsTheChosenStageSkippingOnlyWhenAskedAnd
     };
     for (const Case& c :
          {Case{true, true, "true"}, Case{true, false, "false"}, Case{false, true, "false"}}) {
-        Clear();
+        ClearQueueAndLog();
         Yfdg()["check3"] = c.check3;
         Yfdg()["ka_pos"] = 1;
         Deliver("35_1", Format(R"({"code":0,"content":{"order":%s}})", c.order ? "true" : "false"));
@@ -104,7 +92,7 @@ TEST_F(SingleLaneTest, TheStageStateStartsTheChosenStageSkippingOnlyWhenAskedAnd
         EXPECT_EQ(challenge[0].tag, c.pass);
         EXPECT_EQ(challenge[0].dueTick - clock.TickMs(), SingleLane::kFirstChallengeDelayMs);
     }
-    Clear();
+    ClearQueueAndLog();
     Deliver("35_1", R"({"code":-3})");
     EXPECT_EQ(PendingCodes(), (Strings{"35_8", "22_8", "32_3", "27_1"}));
     EXPECT_EQ(session->CurrentActivity(), ActivityKind::Dungeon);
@@ -146,28 +134,28 @@ TEST_F(SingleLaneTest, LowHitPointsHealFirstAndBossWavesBuyTheTickedBuffsHalfASe
         {"an ordinary wave", false, 7, 100, {"35_12 0 \"300001\"", "35_6 1000 "}},
     };
     for (const Case& c : cases) {
-        Clear();
+        ClearQueueAndLog();
         Yfdg()["check2"] = c.heal;
         Deliver("35_2", WithCode(LaneContent({.wave = c.wave, .hp = c.hp})));
-        EXPECT_EQ(Queued(), c.queued) << c.name;
+        EXPECT_EQ(QueuedWithDelays(), c.queued) << c.name;
     }
 }
 
 TEST_F(SingleLaneTest, TheThirdReviveIsTheLastAndAFourthDeathEndsTheRun) {
     Started();
     for (int revivals : {0, 2}) {
-        Clear();
+        ClearQueueAndLog();
         Deliver("35_2", WithCode(LaneContent({.revivals = revivals, .dead = true})));
-        EXPECT_EQ(Queued(), (Strings{"35_5 500 "})) << revivals;
+        EXPECT_EQ(QueuedWithDelays(), (Strings{"35_5 500 "})) << revivals;
     }
-    Clear();
+    ClearQueueAndLog();
     Deliver("35_5", WithCode(LaneContent({.revivals = 3})));
     EXPECT_EQ(NewLog(), (Strings{"【一夫当关】【复活成功 3/3】"}));
     EXPECT_EQ(PendingCodes(), (Strings{"35_2"}));
     EXPECT_EQ(PendingOf("35_2")[0].dueTick - clock.TickMs(), SingleLane::kAfterReviveMs);
     EXPECT_NE(PendingOf("35_2")[0].body.find(R"("isPass":false)"), std::string::npos);
 
-    Clear();
+    ClearQueueAndLog();
     Deliver("35_2", WithCode(LaneContent({.revivals = 3, .dead = true})));
     EXPECT_EQ(PendingCodes(), (Strings{"35_8", "22_8", "32_3", "27_1"}));
     EXPECT_EQ(session->CurrentActivity(), ActivityKind::Dungeon);
@@ -193,10 +181,10 @@ TEST_F(SingleLaneTest, FightResultsAreLoggedAndTheNextChallengeWaitsOutTheCooldo
     EXPECT_EQ(
         NewLog(),
         (Strings{"【一夫当关】【挑战4波+2 胜利 冷却:3秒 剩下血值:655/1000(66%) 得到:100银两】"}));
-    EXPECT_EQ(Queued(), (Strings{"35_2 3500 " +
+    EXPECT_EQ(QueuedWithDelays(), (Strings{"35_2 3500 " +
                                  Format(R"({"guardId":"%s","isPass":false})", Lane().Stage())}));
 
-    Clear();
+    ClearQueueAndLog();
     Json::Value lost = LaneContent({.wave = 5, .remaining = {"300003"}});
     lost["battleResult"]["name"] = "DEFENDER";
     lost["coolTime"]["time"] = Now() + 9000;
@@ -204,22 +192,22 @@ TEST_F(SingleLaneTest, FightResultsAreLoggedAndTheNextChallengeWaitsOutTheCooldo
     EXPECT_EQ(NewLog(), (Strings{"【一夫当关】【挑战5波+1 失败 冷却:9秒】"}));
     EXPECT_EQ(PendingCodes(), (Strings{"35_2"}));
 
-    Clear();
+    ClearQueueAndLog();
     Json::Value last = LaneContent({.wave = 30, .remaining = {}});
     last["battleResult"]["name"] = "ATTACKER";
     last["coolTime"]["time"] = Now();
     Deliver("35_6", WithCode(last));
-    EXPECT_EQ(Queued(), (Strings{"35_10 0 {\"idx\":-1}"}));
+    EXPECT_EQ(QueuedWithDelays(), (Strings{"35_10 0 {\"idx\":-1}"}));
 }
 
 TEST_F(SingleLaneTest, ABusyFightIsAskedAgainEveryFiveSecondsAndOtherRefusalsEndTheRun) {
     Started();
     Deliver("35_6", R"({"code":-16})");
-    EXPECT_EQ(Queued(), (Strings{"35_6 5000 "}));
+    EXPECT_EQ(QueuedWithDelays(), (Strings{"35_6 5000 "}));
     EXPECT_TRUE(NewLog().empty());
     EXPECT_EQ(session->CurrentActivity(), ActivityKind::SingleLane);
 
-    Clear();
+    ClearQueueAndLog();
     Deliver("35_6", R"({"code":-7})");
     EXPECT_EQ(NewLog(), (Strings{"【一夫当关】【挑战出错(code:-7)】"}));
     EXPECT_EQ(PendingCodes(), (Strings{"35_8", "22_8", "32_3", "27_1"}));
@@ -254,7 +242,7 @@ TEST_F(SingleLaneTest, TheCalendarStartsTheRunOnceADayAndTheChainWaitsAtItUntilI
     Run(*session, 2000);
     EXPECT_EQ(session->CurrentActivity(), ActivityKind::SingleLane);
     ASSERT_EQ(PendingOf("35_1").size(), 1u);
-    Clear();
+    ClearQueueAndLog();
     Deliver("35_1", R"({"code":0,"content":{"order":false}})");
     Deliver("35_2", WithCode(LaneContent({.wave = 1})));
     Run(*session, 30000);

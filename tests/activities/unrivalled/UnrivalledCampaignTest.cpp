@@ -74,10 +74,6 @@ class UnrivalledCampaignTest : public ActivityTest {
                              r.body);
         return queued;
     }
-    void Clear() {
-        session->Requests().Clear();
-        NewLog();
-    }
 };
 
 TEST_F(UnrivalledCampaignTest, TheStatusLineListsTheOpponentsAndTheNextOneIsFoughtAfter3500Ms) {
@@ -117,7 +113,7 @@ TEST_F(UnrivalledCampaignTest, TheSkillIsUnleashedAtAFullGaugeByTheRulesOfCheck4
     };
     Sgws()["check2"] = true;
     for (const Case& c : cases) {
-        Clear();
+        ClearQueueAndLog();
         Sgws()["check4"] = c.check4;
         Deliver("65_1", StatusReply(c.status));
         if (c.unleash) {
@@ -132,7 +128,7 @@ TEST_F(UnrivalledCampaignTest, AfterAWonFightFdNumDecidesAndTheNextOpponentWaits
     Sgws()["check2"] = true;
     Sgws()["check4"] = true;
     for (int fdNum : {10, 20}) {
-        Clear();
+        ClearQueueAndLog();
         Sgws()["fdNum"] = fdNum;
         Deliver("65_2", StatusReply({.list = "sg", .skill = 100, .killSoldier = 10},
                                     R"("rewards":[{"type":"CURRENCY","code":0,"amount":300}])"));
@@ -157,7 +153,7 @@ TEST_F(UnrivalledCampaignTest, ASoldierIsPreferredOnlyWithCheck2AndAGeneralIsTag
     for (const Case& c :
          {Case{true, "ggs", "65_2 3500 兵 \"m3\""}, Case{false, "ggs", "65_2 3500 将 \"m1\""},
           Case{true, "gg", "65_2 3500 将 \"m1\""}}) {
-        Clear();
+        ClearQueueAndLog();
         Sgws()["check2"] = c.check2;
         Deliver("65_1", StatusReply({.list = c.list}));
         EXPECT_EQ(Queued().back(), c.queued) << c.list;
@@ -170,7 +166,7 @@ TEST_F(UnrivalledCampaignTest, SilverRaisesInspirationToTheLevelAndARefusalGoesO
     Deliver("65_1", StatusReply({.inspire = 3}));
     EXPECT_TRUE(PendingOf("65_4").empty()) << "the level is reached";
 
-    Clear();
+    ClearQueueAndLog();
     Deliver("65_1", StatusReply({.inspire = 1}));
     EXPECT_EQ(Queued(), (Strings{"65_4 0  {\"type\":{\"name\":\"SLIVER\",\"ordinal\":0}}"}));
     const std::string cost = R"("costResult":[{"type":"CURRENCY","code":0,"amount":2000}])";
@@ -188,7 +184,7 @@ TEST_F(UnrivalledCampaignTest, SilverRaisesInspirationToTheLevelAndARefusalGoesO
          "【三国无双】【银两鼓舞到3级，花费:2000银两】", "65_1 0"},
     };
     for (const Step& step : steps) {
-        Clear();
+        ClearQueueAndLog();
         Deliver("65_4", Format(step.reply, cost));
         EXPECT_EQ(NewLog(), (Strings{step.log}));
         ASSERT_EQ(Queued().size(), 1u);
@@ -196,7 +192,7 @@ TEST_F(UnrivalledCampaignTest, SilverRaisesInspirationToTheLevelAndARefusalGoesO
     }
     EXPECT_EQ(Campaign().Inspiration(), 3);
 
-    Clear();
+    ClearQueueAndLog();
     Deliver("65_4", R"({"code":-105})");
     EXPECT_EQ(NewLog(), (Strings{"【三国无双】【鼓舞出错(code:-105)】"}));
     EXPECT_EQ(Queued(), (Strings{"65_9 0 兵 \"m1\"", "65_2 3500 兵 \"m1\""}));
@@ -206,14 +202,14 @@ TEST_F(UnrivalledCampaignTest, OneReviveThenASecondDeathEndsTheCampaign) {
     Deliver("65_2", StatusReply({.hp = 0}));
     EXPECT_EQ(NewLog(), (Strings{"【三国无双挑战失败!】"}));
     EXPECT_EQ(Queued(), (Strings{"65_1 3000  "}));
-    Clear();
+    ClearQueueAndLog();
     Deliver("65_1", StatusReply({.hp = 0, .revivals = 0}));
     EXPECT_EQ(Queued(), (Strings{"65_3 0  "}));
-    Clear();
+    ClearQueueAndLog();
     Deliver("65_3", R"({"code":0})");
     EXPECT_EQ(NewLog(), (Strings{"【三国无双】【复活成功！】"}));
     EXPECT_EQ(Queued(), (Strings{"65_1 1000  "}));
-    Clear();
+    ClearQueueAndLog();
     Deliver("65_1", StatusReply({.hp = 0, .revivals = 1}));
     EXPECT_EQ(NewLog(), (Strings{"【三国无双结束!】"}));
     EXPECT_EQ(session->CurrentActivity(), ActivityKind::GeneralStar);
@@ -230,7 +226,7 @@ TEST_F(UnrivalledCampaignTest, AnEmptyListEndsTheDayAndLeavingForgetsTheLineup) 
     EXPECT_TRUE(Campaign().Attackers().isNull());
     EXPECT_TRUE(PendingOf("65_1").empty());
 
-    Clear();
+    ClearQueueAndLog();
     Deliver("65_1", StatusReply({}));
     EXPECT_TRUE(Pending().empty()) << "a late status does not start the campaign again";
 }
