@@ -546,6 +546,16 @@ TEST_F(GroupScenario, TheDragonHallLadderIsChallengedUntilTheDailyCount) {
     EXPECT_EQ(client.Count("【决战龙殿挑战出错"), 0) << client.Transcript();
     EXPECT_EQ(player["gold"], 80);
 
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["data"]["jzld"]["ladder"]["challengeTimes"], 0);
+    EXPECT_EQ(stored[0]["data"]["jzld"]["ladder"]["rank"], ladder["rank"]);
+    EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(),
+              player["silver"].asInt64());
+}
+
 // The day's two bride raids in one run of the client: it comes in as the
 // first sitting opens, buys the double silver, strikes the king of its own
 // country with the world's cooldowns until the king falls and draws the
@@ -590,10 +600,9 @@ TEST_F(GroupScenario, BothBrideRaidSittingsAreFoughtToTheLottery) {
     EXPECT_EQ(client.WaitExit(), 0);
     const std::vector<Json::Value> stored = StoredAccounts(folder.path());
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0]["data"]["jzld"]["ladder"]["challengeTimes"], 0);
-    EXPECT_EQ(stored[0]["data"]["jzld"]["ladder"]["rank"], ladder["rank"]);
     EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(),
               player["silver"].asInt64());
+    EXPECT_TRUE(stored[0]["data"]["48_-4"]["content"].isArray());
 }
 
 // The royal challenge from noon: a challenge every 30 s until the day's
@@ -611,9 +620,6 @@ TEST_F(GroupScenario, TheRoyalChallengeStopsAtTheDaysCount) {
     const std::vector<Json::Value> stored = StoredAccounts(folder.path());
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["set"]["other"]["Wqzb_count_ed"], 2);
-    EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(),
-              player["silver"].asInt64());
-    EXPECT_TRUE(stored[0]["data"]["48_-4"]["content"].isArray());
 }
 
 // The afternoon's bridal chamber brawl with short bouts: the client stops
