@@ -59,8 +59,11 @@ TEST_F(ActivityTest, AStepOfAnotherOwnerIsRefused) {
                    tables.IdleStep([] {});
         }
     };
+    // Whether the city war's own group holds the job or not, the refused
+    // group leaves it as it was.
+    const bool held = session->Tables().Jobs().IsRegistered(timer::kCityWarEnd);
     EXPECT_FALSE(session->AddActivity(std::make_unique<Trespasser>()));
-    EXPECT_FALSE(session->Tables().Jobs().IsRegistered(timer::kCityWarEnd));
+    EXPECT_EQ(session->Tables().Jobs().IsRegistered(timer::kCityWarEnd), held);
 
     // Its own steps it may register (those its group left free).
     class PalaceContest final : public Activity {

@@ -91,11 +91,11 @@ class ClientProcess {
 // shop purchases and the rest add silver and items of their own, which would
 // mix with what a scenario counts). The corps purchase goes off with them: its
 // block of defaults also holds the event gifts' switch; and the royal
-// challenge, whose wins from noon on add silver too.
+// challenge and the beast duel, whose wins add silver too.
 inline void WithoutDailyRewards(Json::Value& set) {
     for (const char* key : {"Report", "OpenMail", "FreeReward", "VipReward", "DiaoYu", "getGift",
                             "ylwq", "GetGift", "ShenLu", "Zbp", "buyPACK", "buyTNLH", "LongZhu",
-                            "YaoCopper", "YaoJade", "buyCorp", "Wqzb"})
+                            "YaoCopper", "YaoJade", "buyCorp", "Wqzb", "Jzss"})
         set["other"][key] = false;
 }
 

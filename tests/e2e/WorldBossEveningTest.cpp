@@ -47,8 +47,9 @@ class WorldBossEvening : public ::testing::Test {
         EXPECT_TRUE(ApplySettingsDefaults(document, "", 1));
         document["info"] = added["info"];
         document["set"]["savekey"] = true;
-        // The war-soul search adds items and silver of its own.
-        document["set"]["other"]["searchZhanhun"] = false;
+        // The war-soul search, the royal contest's worship and tribute add
+        // items and silver of their own.
+        for (const char* key : {"searchZhanhun", "GongPing"}) document["set"]["other"][key] = false;
         document["set"]["battle"]["auto"] = false;
         WithoutDailyRewards(document["set"]);
         document["set"]["other"]["ReConnect"] = true;
@@ -150,7 +151,9 @@ TEST_F(WorldBossEvening, ThreeAccountsAndAHelperFightTheSiegeToTheLastBoss) {
         EXPECT_EQ(nmrq["killCount"].asInt(), t.kills);
         EXPECT_TRUE(nmrq["dayEnd"].asBool());
         const Json::Value& total = stored[i]["total"]["2026-03-02"]["银两"]["Rewards"];
-        EXPECT_EQ(total.asInt64(), t.silver) << JsonCompact(stored[i]["total"]);
+        EXPECT_EQ(total.asInt64(), t.silver)
+            << JsonCompact(stored[i]["total"]) << "\n"
+            << client.Transcript();
     }
     const std::vector<std::string> helper = LinesOf(client, kHelper);
     EXPECT_GT(Count(helper, "【只帮软件上其它同服的号更新怪物血值(不打怪)】"), 3);
