@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <type_traits>
+#include <variant>
 
 #include "ControlAnswer.h"
 #include "protocol/CommandCode.h"
@@ -108,145 +111,99 @@ Json::Value SetPace(GameServer& server, const Json::Value& command) {
     return answer;
 }
 
-// The siege of a server: sets its force when members are given, and answers
-// the force and the evening's record.
+// A member of an event's force that the control port may set: its name in
+// the command and the answer, the field it sets and the range it is held to.
+template <typename Force>
+struct ForceMember {
+    const char* name;
+    std::variant<int32_t Force::*, int64_t Force::*> field;
+    int64_t low;
+    int64_t high;
+};
+
+// An event of every server (siege, invasion, palace, ...): sets the members
+// of its force that the command gives, each held to its range, and answers
+// the force and the record of the command's server ("s1" when it names none).
+template <typename Events, typename Force>
+Json::Value ForceCommand(Events& events, const Json::Value& command,
+                         std::initializer_list<ForceMember<Force>> members) {
+    Force force = events.Force();
+    Json::Value answer = Done();
+    for (const ForceMember<Force>& member : members) {
+        std::visit(
+            [&](auto field) {
+                using Field = std::remove_reference_t<decltype(force.*field)>;
+                if (command.isMember(member.name))
+                    force.*field = Field(
+                        std::clamp<int64_t>(AsInt64(command[member.name]), member.low, member.high));
+                answer["force"][member.name] = Json::Int64(force.*field);
+            },
+            member.field);
+    }
+    events.SetForce(force);
+    const std::string serverName =
+        command["server"].isString() ? command["server"].asString() : std::string("s1");
+    answer["record"] = events.Of(serverName).Record();
+    return answer;
+}
+
+// The siege: the simulated players, their blows and the monsters' hit points.
 Json::Value SiegeCommand(GameServer& server, const Json::Value& command) {
-    Sieges& sieges = server.world().sieges();
-    SiegeForce force = sieges.Force();
-    if (command.isMember("players")) force.players = std::clamp(AsInt(command["players"]), 0, 8);
-    if (command.isMember("damage"))
-        force.damage = std::clamp<int64_t>(AsInt64(command["damage"]), 1, 100000000);
-    if (command.isMember("hpPercent"))
-        force.hpPercent = std::clamp(AsInt(command["hpPercent"]), 1, 1000);
-    sieges.SetForce(force);
-    Json::Value answer = Done();
-    answer["force"]["players"] = force.players;
-    answer["force"]["damage"] = Json::Int64(force.damage);
-    answer["force"]["hpPercent"] = force.hpPercent;
-    const std::string serverName =
-        command["server"].isString() ? command["server"].asString() : std::string("s1");
-    answer["record"] = sieges.Of(serverName).Record();
-    return answer;
+    return ForceCommand<Sieges, SiegeForce>(server.world().sieges(), command,
+                                            {{"players", &SiegeForce::players, 0, 8},
+                                             {"damage", &SiegeForce::damage, 1, 100000000},
+                                             {"hpPercent", &SiegeForce::hpPercent, 1, 1000}});
 }
 
-// The demon invasion of a server: its force when members are given, and the
-// evening's record.
+// The demon invasion: the simulated summoners, their blows and the demons'
+// hit points.
 Json::Value InvasionCommand(GameServer& server, const Json::Value& command) {
-    Invasions& invasions = server.world().invasions();
-    InvasionForce force = invasions.Force();
-    if (command.isMember("summoners"))
-        force.summoners = std::clamp(AsInt(command["summoners"]), 0, 5);
-    if (command.isMember("damage"))
-        force.damage = std::clamp<int64_t>(AsInt64(command["damage"]), 0, 100000000);
-    if (command.isMember("hpPercent"))
-        force.hpPercent = std::clamp(AsInt(command["hpPercent"]), 1, 1000);
-    invasions.SetForce(force);
-    Json::Value answer = Done();
-    answer["force"]["summoners"] = force.summoners;
-    answer["force"]["damage"] = Json::Int64(force.damage);
-    answer["force"]["hpPercent"] = force.hpPercent;
-    const std::string serverName =
-        command["server"].isString() ? command["server"].asString() : std::string("s1");
-    answer["record"] = invasions.Of(serverName).Record();
-    return answer;
+    return ForceCommand<Invasions, InvasionForce>(
+        server.world().invasions(), command,
+        {{"summoners", &InvasionForce::summoners, 0, 5},
+         {"damage", &InvasionForce::damage, 0, 100000000},
+         {"hpPercent", &InvasionForce::hpPercent, 1, 1000}});
 }
 
-// The palace contest of a server: its force when members are given, and the
-// day's record.
+// The palace contest: its length, odds, cooldowns and crystals.
 Json::Value PalaceCommand(GameServer& server, const Json::Value& command) {
-    Palaces& palaces = server.world().palaces();
-    PalaceForce force = palaces.Force();
-    if (command.isMember("fightSeconds"))
-        force.fightSeconds = std::clamp(AsInt(command["fightSeconds"]), 1, 7200);
-    if (command.isMember("winPercent"))
-        force.winPercent = std::clamp(AsInt(command["winPercent"]), 0, 100);
-    if (command.isMember("cooldownMs"))
-        force.cooldownMs = std::clamp<int64_t>(AsInt64(command["cooldownMs"]), 0, 600000);
-    if (command.isMember("enemyPeriodMs"))
-        force.enemyPeriodMs = std::clamp<int64_t>(AsInt64(command["enemyPeriodMs"]), 1000, 600000);
-    if (command.isMember("crystalHp"))
-        force.crystalHp = std::clamp(AsInt(command["crystalHp"]), 1, 1000);
-    palaces.SetForce(force);
-    Json::Value answer = Done();
-    answer["force"]["fightSeconds"] = force.fightSeconds;
-    answer["force"]["winPercent"] = force.winPercent;
-    answer["force"]["cooldownMs"] = Json::Int64(force.cooldownMs);
-    answer["force"]["enemyPeriodMs"] = Json::Int64(force.enemyPeriodMs);
-    answer["force"]["crystalHp"] = force.crystalHp;
-    const std::string serverName =
-        command["server"].isString() ? command["server"].asString() : std::string("s1");
-    answer["record"] = palaces.Of(serverName).Record();
-    return answer;
+    return ForceCommand<Palaces, PalaceForce>(
+        server.world().palaces(), command,
+        {{"fightSeconds", &PalaceForce::fightSeconds, 1, 7200},
+         {"winPercent", &PalaceForce::winPercent, 0, 100},
+         {"cooldownMs", &PalaceForce::cooldownMs, 0, 600000},
+         {"enemyPeriodMs", &PalaceForce::enemyPeriodMs, 1000, 600000},
+         {"crystalHp", &PalaceForce::crystalHp, 1, 1000}});
 }
 
-// The corps city war of a server: its force when members are given, and the
-// evening's record.
+// The corps city war: its length, the wall, odds and cooldowns.
 Json::Value CityWarCommand(GameServer& server, const Json::Value& command) {
-    CityWars& wars = server.world().cityWars();
-    CityWarForce force = wars.Force();
-    if (command.isMember("fightSeconds"))
-        force.fightSeconds = std::clamp(AsInt(command["fightSeconds"]), 1, 7200);
-    if (command.isMember("wallHp"))
-        force.wallHp = std::clamp<int64_t>(AsInt64(command["wallHp"]), 1, 100000000);
-    if (command.isMember("wallDamage"))
-        force.wallDamage = std::clamp<int64_t>(AsInt64(command["wallDamage"]), 1, 100000000);
-    if (command.isMember("winPercent"))
-        force.winPercent = std::clamp(AsInt(command["winPercent"]), 0, 100);
-    if (command.isMember("cooldownMs"))
-        force.cooldownMs = std::clamp<int64_t>(AsInt64(command["cooldownMs"]), 0, 600000);
-    if (command.isMember("enemyPeriodMs"))
-        force.enemyPeriodMs = std::clamp<int64_t>(AsInt64(command["enemyPeriodMs"]), 1000, 600000);
-    wars.SetForce(force);
-    Json::Value answer = Done();
-    answer["force"]["fightSeconds"] = force.fightSeconds;
-    answer["force"]["wallHp"] = Json::Int64(force.wallHp);
-    answer["force"]["wallDamage"] = Json::Int64(force.wallDamage);
-    answer["force"]["winPercent"] = force.winPercent;
-    answer["force"]["cooldownMs"] = Json::Int64(force.cooldownMs);
-    answer["force"]["enemyPeriodMs"] = Json::Int64(force.enemyPeriodMs);
-    const std::string serverName =
-        command["server"].isString() ? command["server"].asString() : std::string("s1");
-    answer["record"] = wars.Of(serverName).Record();
-    return answer;
+    return ForceCommand<CityWars, CityWarForce>(
+        server.world().cityWars(), command,
+        {{"fightSeconds", &CityWarForce::fightSeconds, 1, 7200},
+         {"wallHp", &CityWarForce::wallHp, 1, 100000000},
+         {"wallDamage", &CityWarForce::wallDamage, 1, 100000000},
+         {"winPercent", &CityWarForce::winPercent, 0, 100},
+         {"cooldownMs", &CityWarForce::cooldownMs, 0, 600000},
+         {"enemyPeriodMs", &CityWarForce::enemyPeriodMs, 1000, 600000}});
 }
 
-// The bride raid of a server: its force when members are given, and the
-// day's record.
+// The bride raid: the simulated raiders, their blows and the kings' hit points.
 Json::Value BrideRaidCommand(GameServer& server, const Json::Value& command) {
-    BrideRaids& raids = server.world().brideRaids();
-    BrideRaidForce force = raids.Force();
-    if (command.isMember("raiders")) force.raiders = std::clamp(AsInt(command["raiders"]), 0, 50);
-    if (command.isMember("damage"))
-        force.damage = std::clamp<int64_t>(AsInt64(command["damage"]), 0, 100000000);
-    if (command.isMember("hpPercent"))
-        force.hpPercent = std::clamp(AsInt(command["hpPercent"]), 1, 1000);
-    raids.SetForce(force);
-    Json::Value answer = Done();
-    answer["force"]["raiders"] = force.raiders;
-    answer["force"]["damage"] = Json::Int64(force.damage);
-    answer["force"]["hpPercent"] = force.hpPercent;
-    const std::string serverName =
-        command["server"].isString() ? command["server"].asString() : std::string("s1");
-    answer["record"] = raids.Of(serverName).Record();
-    return answer;
+    return ForceCommand<BrideRaids, BrideRaidForce>(
+        server.world().brideRaids(), command,
+        {{"raiders", &BrideRaidForce::raiders, 0, 50},
+         {"damage", &BrideRaidForce::damage, 0, 100000000},
+         {"hpPercent", &BrideRaidForce::hpPercent, 1, 1000}});
 }
 
-// The bridal chamber brawl of a server: how long its bouts last and how
-// many simulated players fight on each side, and the day's bouts.
+// The bridal chamber brawl: how long its bouts last and how many simulated
+// players fight on each side.
 Json::Value BrawlCommand(GameServer& server, const Json::Value& command) {
-    BridalChambers& chambers = server.world().bridalChambers();
-    BrawlForce force = chambers.Force();
-    if (command.isMember("boutSeconds"))
-        force.boutSeconds = std::clamp(AsInt(command["boutSeconds"]), 1, 1800);
-    if (command.isMember("fighters")) force.fighters = std::clamp(AsInt(command["fighters"]), 0, 3);
-    chambers.SetForce(force);
-    Json::Value answer = Done();
-    answer["force"]["boutSeconds"] = force.boutSeconds;
-    answer["force"]["fighters"] = force.fighters;
-    const std::string serverName =
-        command["server"].isString() ? command["server"].asString() : std::string("s1");
-    answer["record"] = chambers.Of(serverName).Record();
-    return answer;
+    return ForceCommand<BridalChambers, BrawlForce>(
+        server.world().bridalChambers(), command,
+        {{"boutSeconds", &BrawlForce::boutSeconds, 1, 1800},
+         {"fighters", &BrawlForce::fighters, 0, 3}});
 }
 
 Json::Value PlayerJson(const SimPlayer& p) {
