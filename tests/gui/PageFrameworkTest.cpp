@@ -46,6 +46,39 @@ TEST_F(PageFrameworkTest, PagesFollowTheRegistryInTabOrder) {
     EXPECT_EQ(pages.tabText(pages.PageCount() - 1), QStringLiteral("挂机统计"));
 }
 
+// Every page of the window, in its tab order, with its caption, class and
+// dialog id.
+TEST(PageRegistryTable, HoldsAllTwentySixPagesInOrder) {
+    struct Page {
+        const char* caption;
+        const char* className;
+        int dialogId;
+    };
+    const std::vector<Page> expected = {
+        {"帮助", "CDlgHelp", 133},          {"聊天", "CDlgChat", 171},
+        {"背包", "CDlgItems", 136},         {"任务", "CDlgTask", 137},
+        {"副本", "CDlgBattle", 139},        {"强化", "CDlgQiangHua", 147},
+        {"对酒/布阵", "CDlgDuiJiu", 160},   {"强兵", "CDlgQiangBin", 164},
+        {"闯关/跨服竞技", "CDlgChuangGuan", 162}, {"将星/决战凶兽", "CDlgJiangxin", 166},
+        {"坐骑/幸运满屋", "CDlgHorse", 173}, {"龙殿", "CDlgJzld", 158},
+        {"宝物", "CDlgBaoWu", 178},         {"军团", "CDlgXsll", 169},
+        {"其它", "CDlgOther", 142},         {"南蛮入侵", "CDlgNmrq", 140},
+        {"皇城争霸", "CDlgHchzhb", 141},    {"军团城战", "CDlgCorpsWar", 143},
+        {"东吴抢亲", "CDlgDwqq", 145},      {"结义/斩将", "CDlgJzhzhy", 146},
+        {"三国无双", "CDlgSgws", 165},      {"魔神入侵", "CDlgMoshen", 168},
+        {"一夫当关", "CDlgYfdg", 170},      {"征战天下", "CDlgZztx", 172},
+        {"排行榜", "CDlgRankingList", 175}, {"挂机统计", "CDlgTotal", 176},
+    };
+    const std::vector<PageRegistryRow>& rows = PageRegistry();
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].row, int(i));
+        EXPECT_STREQ(rows[i].caption, expected[i].caption) << i;
+        EXPECT_STREQ(rows[i].className, expected[i].className) << i;
+        EXPECT_EQ(rows[i].dialogId, expected[i].dialogId) << i;
+    }
+}
+
 TEST_F(PageFrameworkTest, SelectingAPageShowsTheShownAccountOnThatPageOnly) {
     AddAccount("a0");
     AddAccount("a1");

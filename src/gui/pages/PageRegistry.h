@@ -23,8 +23,7 @@ struct PageRegistryRow {
     std::function<std::unique_ptr<CMyDialog>(const PageServices&, QWidget* parent)> create;
 };
 
-// The pages that exist, in tab order. A page still to be built is missing
-// here; it takes its place in the order when it is added.
+// The 26 feature pages, in tab order.
 const std::vector<PageRegistryRow>& PageRegistry();
 // The debug page, appended after the others when the program starts with
 // --debug.
