@@ -65,10 +65,15 @@ void SessionLogin::HandleServerTime(const RECVSTRCT& message) {
     }
     if (message.action != kServerTimeReply) return;
     // A reply without a time leaves the clock alone rather than setting it to
-    // 1970; so does a time the clock refuses.
+    // 1970; so does a time the clock refuses. A time it takes files the day
+    // statistics under the server's day from now on: until the game pushes
+    // its time or the day rolls over, the key would still be the day of the
+    // computer's clock, which on another day than the server's puts the
+    // first gains and costs under a day the game never had.
     const Json::Value body = ParseJson(message.body);
     const Json::Value& time = MemberOf(body, "time");
-    if (time.isNumeric()) session_.ServerTime().Sync(time.asDouble());
+    if (time.isNumeric() && session_.ServerTime().Sync(time.asDouble()))
+        session_.SetDayKey(session_.Server().Format("%Y-%m-%d"));
     // The heartbeat of a logged-in session: one "0_2" every 5 s after each reply.
     session_.SendRequest(module::kServerTime, kServerTimeReply, "",
                          {.delayMs = kHeartbeatMs, .allowDuplicate = true});

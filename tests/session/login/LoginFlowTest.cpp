@@ -264,12 +264,14 @@ TEST_F(LoginFlowTest, TheServerClockFollowsThePushAndTheHeartbeat) {
     EXPECT_EQ(int64_t(session->Server().ServerNowMs()), world->clock().NowMs());
     EXPECT_EQ(session->DayKey(), "2026-03-05");
 
-    // Each "0_2" reply sets the clock too; one without a time leaves it.
-    ASSERT_TRUE(world->clock().SetLocal("2026-03-05 22:00:00"));
+    // Each "0_2" reply sets the clock and the statistics' day too; one
+    // without a time leaves them.
+    ASSERT_TRUE(world->clock().SetLocal("2026-03-06 00:10:00"));
     Run(5000);
     EXPECT_EQ(int64_t(session->Server().ServerNowMs()), world->clock().NowMs());
+    EXPECT_EQ(session->DayKey(), "2026-03-06");
     server->Answer({{0, 2}, "{}", 0, -1});
-    ASSERT_TRUE(world->clock().SetLocal("2026-03-05 23:00:00"));
+    ASSERT_TRUE(world->clock().SetLocal("2026-03-06 01:10:00"));
     const size_t beats = ServerGot("0_2").size();
     Run(10000);
     EXPECT_GE(ServerGot("0_2").size(), beats + 2) << "the heartbeat goes on";
