@@ -15,21 +15,6 @@ constexpr const char* kSimulatedNames[] = {"许褚", "典韦", "甘宁", "太史
 
 }  // namespace
 
-void BridalChamber::SetForce(BrawlForce force) {
-    std::lock_guard lock(mutex_);
-    force_ = force;
-}
-
-BrawlForce BridalChamber::Force() const {
-    std::lock_guard lock(mutex_);
-    return force_;
-}
-
-Json::Value BridalChamber::Record() const {
-    std::lock_guard lock(mutex_);
-    return record_;
-}
-
 bool BridalChamber::BoutAtLocked(int64_t nowMs, int& window, int64_t& number) const {
     const int64_t boutMs = int64_t(std::max(1, force_.boutSeconds)) * 1000;
     for (int w = 0; w < int(std::size(kWindows)); ++w) {

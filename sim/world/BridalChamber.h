@@ -12,6 +12,7 @@
 
 #include "protocol/Clock.h"
 #include "protocol/WireMessage.h"
+#include "world/ForcedEvent.h"
 #include "world/ServerEvents.h"
 
 namespace wz3::sim {
@@ -38,7 +39,7 @@ struct BrawlPlayer {
 // the report. The world has no timer of its own: each request of the
 // server's players first brings the brawl up to its time, pushing the
 // reports of the bouts that ended meanwhile.
-class BridalChamber {
+class BridalChamber : public RecordedEvent<BrawlForce> {
   public:
     static constexpr int kWindows[] = {11 * 3600, 15 * 3600};
     static constexpr int kWindowSeconds = 1800;
@@ -57,11 +58,9 @@ class BridalChamber {
     // "47_2": joins the bout under way; the code.
     int32_t Join(uint32_t connection, const BrawlPlayer& player, int64_t nowMs, Pushes& pushes);
 
-    void SetForce(BrawlForce force);
-    BrawlForce Force() const;
     // The day's bouts: {"bouts":[{"window","bout","attacks":[names],
     // "defends":[names],"winner","joined":[accounts]}]}.
-    Json::Value Record() const;
+    using RecordedEvent::Record;
 
   private:
     struct Fighter {
@@ -84,13 +83,10 @@ class BridalChamber {
     void EndBoutLocked(Pushes& pushes);
 
     const Clock& zone_;
-    mutable std::mutex mutex_;
-    BrawlForce force_;
     int32_t day_ = -1;
     int64_t dayStartMs_ = 0;
     Bout bout_;
     std::set<std::string> entered_;  // accounts that entered the bout under way
-    Json::Value record_{Json::objectValue};
 };
 
 using BridalChambers = ServerEvents<BridalChamber, BrawlForce>;

@@ -29,21 +29,6 @@ int CountryIndex(const std::string& country) {
 
 }  // namespace
 
-void BrideRaid::SetForce(BrideRaidForce force) {
-    std::lock_guard lock(mutex_);
-    force_ = force;
-}
-
-BrideRaidForce BrideRaid::Force() const {
-    std::lock_guard lock(mutex_);
-    return force_;
-}
-
-Json::Value BrideRaid::Record() const {
-    std::lock_guard lock(mutex_);
-    return record_;
-}
-
 int64_t BrideRaid::StartMsLocked(int sitting) const {
     return dayStartMs_ + int64_t(kSittings[sitting]) * 1000;
 }

@@ -13,6 +13,7 @@
 
 #include "protocol/Clock.h"
 #include "protocol/WireMessage.h"
+#include "world/ForcedEvent.h"
 #include "world/ServerEvents.h"
 
 namespace wz3::sim {
@@ -52,7 +53,7 @@ struct RaidAnswer {
 // country strike their king every 10 s. The world has no timer of its own:
 // each request first brings the raid up to its server time, pushing the
 // falls and the end to everyone in the hall.
-class BrideRaid {
+class BrideRaid : public RecordedEvent<BrideRaidForce> {
   public:
     static constexpr int kSittings[] = {14 * 3600, 16 * 3600};
     static constexpr int kSittingSeconds = 1800;
@@ -86,11 +87,9 @@ class BrideRaid {
     RaidAnswer Lottery(const RaidPlayer& player, int64_t nowMs);
     RaidAnswer BuyDouble(const RaidPlayer& player, int64_t gold, int64_t nowMs);
 
-    void SetForce(BrideRaidForce force);
-    BrideRaidForce Force() const;
     // The day so far: the real players' blows, lotteries and double rewards,
     // and the kings' falls.
-    Json::Value Record() const;
+    using RecordedEvent::Record;
 
   private:
     struct King {
@@ -119,8 +118,6 @@ class BrideRaid {
     Json::Value RankingLocked() const;
 
     const Clock& zone_;
-    mutable std::mutex mutex_;
-    BrideRaidForce force_;
     int32_t day_ = -1;
     int64_t dayStartMs_ = 0;
     int sitting_ = -1;  // the sitting the kings and raiders are of
@@ -129,7 +126,6 @@ class BrideRaid {
     std::array<King, 3> kings_;
     std::set<uint32_t> hall_;                // connections that entered
     std::map<std::string, Raider> raiders_;  // by account
-    Json::Value record_{Json::objectValue};
 };
 
 // The bride raids of the world, one per game server.

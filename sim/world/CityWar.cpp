@@ -26,16 +26,6 @@ WireMessage Push(int32_t action, const Json::Value& body) {
 
 }  // namespace
 
-void CityWar::SetForce(CityWarForce force) {
-    std::lock_guard lock(mutex_);
-    force_ = force;
-}
-
-CityWarForce CityWar::Force() const {
-    std::lock_guard lock(mutex_);
-    return force_;
-}
-
 int64_t CityWar::EndLocked() const {
     return AtLocked(kFightAt) + int64_t(std::max(1, force_.fightSeconds)) * 1000;
 }

@@ -12,6 +12,7 @@
 #include "protocol/Clock.h"
 #include "protocol/WireMessage.h"
 #include "world/ContestAnswer.h"
+#include "world/ForcedEvent.h"
 #include "world/ServerEvents.h"
 
 namespace wz3::sim {
@@ -36,7 +37,7 @@ struct CityWarForce {
 // it against the simulated corps' strikes. The end is pushed to everyone
 // inside. No timer of its own: each request first brings the war up to its
 // arrival time.
-class CityWar {
+class CityWar : public ForcedEvent<CityWarForce> {
   public:
     static constexpr int kOpensAt = 21 * 3600 + 39 * 60;
     static constexpr int kFightAt = 21 * 3600 + 40 * 60;
@@ -55,8 +56,6 @@ class CityWar {
                       const std::string& corps, int32_t action, const std::string& body,
                       int64_t nowMs);
 
-    void SetForce(CityWarForce force);
-    CityWarForce Force() const;
     // The evening so far: every attack of a real account, every strike at
     // one, the wall, the holder, and whether the end was announced.
     Json::Value Record() const;
@@ -90,8 +89,6 @@ class CityWar {
     int64_t EndLocked() const;
 
     const Clock& zone_;
-    mutable std::mutex mutex_;
-    CityWarForce force_;
     std::mt19937 random_{20261214};
     int32_t day_ = -1;
     int64_t dayStartMs_ = 0;

@@ -35,21 +35,6 @@ int64_t Invasion::PassBoxScore(int box) {
     return box >= 1 && box <= kPassBoxes ? kPassBoxScores[box - 1] : -1;
 }
 
-void Invasion::SetForce(InvasionForce force) {
-    std::lock_guard lock(mutex_);
-    force_ = force;
-}
-
-InvasionForce Invasion::Force() const {
-    std::lock_guard lock(mutex_);
-    return force_;
-}
-
-Json::Value Invasion::Record() const {
-    std::lock_guard lock(mutex_);
-    return record_;
-}
-
 bool Invasion::OpenLocked(int64_t nowMs) const {
     return nowMs >= dayStartMs_ + int64_t(kOpensAt) * 1000 &&
            nowMs < dayStartMs_ + int64_t(kClosesAt) * 1000;

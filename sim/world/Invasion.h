@@ -13,6 +13,7 @@
 
 #include "protocol/Clock.h"
 #include "protocol/WireMessage.h"
+#include "world/ForcedEvent.h"
 #include "world/ServerEvents.h"
 
 namespace wz3::sim {
@@ -55,7 +56,7 @@ struct InvasionAnswer {
 // as the evening opens (another when theirs falls) and hit the weakest
 // demon every 20 s. The world has no timer of its own: each request first
 // brings the evening up to its server time, pushing the deaths meanwhile.
-class Invasion {
+class Invasion : public RecordedEvent<InvasionForce> {
   public:
     static constexpr int kOpensAt = 17 * 3600;
     static constexpr int kClosesAt = 21 * 3600;
@@ -87,10 +88,8 @@ class Invasion {
     InvasionAnswer ClaimPassBox(const InvasionPlayer& player, int box, int64_t nowMs);
     InvasionAnswer Ranking(const InvasionPlayer& player, int page, int64_t nowMs);
 
-    void SetForce(InvasionForce force);
-    InvasionForce Force() const;
     // The evening so far: the real players' attacks, summons and boxes.
-    Json::Value Record() const;
+    using RecordedEvent::Record;
 
     // The merit a pass box needs.
     static int64_t PassBoxScore(int box);
@@ -132,8 +131,6 @@ class Invasion {
     Json::Value DemonListLocked(int64_t nowMs) const;
 
     const Clock& zone_;
-    mutable std::mutex mutex_;
-    InvasionForce force_;
     int32_t day_ = -1;
     int64_t dayStartMs_ = 0;
     int64_t simulatedUntilMs_ = 0;
@@ -141,7 +138,6 @@ class Invasion {
     std::vector<Demon> demons_;
     std::set<uint32_t> watching_;          // connections that asked for the list
     std::map<std::string, Merit> merits_;  // by account, or the simulated name
-    Json::Value record_{Json::objectValue};
 };
 
 // The invasions of the world, one per game server.

@@ -27,16 +27,6 @@ ContestAnswer Content(Json::Value content) {
 
 }  // namespace
 
-void Palace::SetForce(PalaceForce force) {
-    std::lock_guard lock(mutex_);
-    force_ = force;
-}
-
-PalaceForce Palace::Force() const {
-    std::lock_guard lock(mutex_);
-    return force_;
-}
-
 int64_t Palace::FightEndLocked() const {
     return AtLocked(kFightAt) + int64_t(std::max(1, force_.fightSeconds)) * 1000;
 }

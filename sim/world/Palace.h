@@ -12,6 +12,7 @@
 #include "protocol/Clock.h"
 #include "protocol/WireMessage.h"
 #include "world/ContestAnswer.h"
+#include "world/ForcedEvent.h"
 #include "world/ServerEvents.h"
 
 namespace wz3::sim {
@@ -37,7 +38,7 @@ struct PalaceForce {
 // players. Every attack is resolved at once and followed by a cooldown. When
 // the fight ends every account inside is told "BATTLE_OVER". No timer of its
 // own: each request first brings the palace up to its arrival time.
-class Palace {
+class Palace : public ForcedEvent<PalaceForce> {
   public:
     static constexpr int kSignUpFrom = 0;
     static constexpr int kOpensAt = 19 * 3600 + 29 * 60;
@@ -57,8 +58,6 @@ class Palace {
     ContestAnswer Ask(const std::string& account, const std::string& name, int32_t action,
                      int64_t nowMs);
 
-    void SetForce(PalaceForce force);
-    PalaceForce Force() const;
     // The day so far: sign-ups, every attack, defence and strike at a real
     // account, the sides' scores, and whether the end was announced.
     Json::Value Record() const;
@@ -90,8 +89,6 @@ class Palace {
     bool FightingLocked(int64_t nowMs) const;
 
     const Clock& zone_;
-    mutable std::mutex mutex_;
-    PalaceForce force_;
     std::mt19937 random_{20261213};
     int32_t day_ = -1;
     int64_t dayStartMs_ = 0;

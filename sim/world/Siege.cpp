@@ -37,16 +37,6 @@ WireMessage Push(int32_t action, const std::string& body) {
 
 }  // namespace
 
-void Siege::SetForce(SiegeForce force) {
-    std::lock_guard lock(mutex_);
-    force_ = force;
-}
-
-SiegeForce Siege::Force() const {
-    std::lock_guard lock(mutex_);
-    return force_;
-}
-
 void Siege::ToAllLocked(int32_t action, const std::string& body, Pushes& pushes,
                         uint32_t except) const {
     for (const auto& [connection, inside] : inside_) {

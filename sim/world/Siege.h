@@ -14,6 +14,7 @@
 #include "protocol/Clock.h"
 #include "protocol/WireMessage.h"
 #include "world/GameRules.h"
+#include "world/ForcedEvent.h"
 #include "world/ServerEvents.h"
 
 namespace wz3::sim {
@@ -57,7 +58,7 @@ struct SiegeAnswer {
 // siege runs. The world has no timer of its own: each request first brings
 // the siege up to the server time it arrived at, sending the pushes of what
 // happened meanwhile.
-class Siege {
+class Siege : public ForcedEvent<SiegeForce> {
   public:
     static constexpr int kOpensAt = 20 * 3600 + 59 * 60;
     static constexpr int kMonstersAt = 21 * 3600;
@@ -83,8 +84,6 @@ class Siege {
                        const std::string& monsterId, int32_t level, int64_t nowMs,
                        const GameRules& rules);
 
-    void SetForce(SiegeForce force);
-    SiegeForce Force() const;
     // The evening so far: every attack of the real accounts, the kills and
     // the waves, for tests and the control port.
     Json::Value Record() const;
@@ -122,8 +121,6 @@ class Siege {
     int64_t MonstersAtLocked() const;
 
     const Clock& zone_;  // the time zone the server's clock times are read in
-    mutable std::mutex mutex_;
-    SiegeForce force_;
     std::mt19937 random_{20260113};
     int32_t day_ = -1;        // day of the year the state belongs to
     int64_t dayStartMs_ = 0;  // server time of that day's 00:00
