@@ -785,11 +785,20 @@ TEST_F(GroupScenario, AWorldConquestRunEndsAtItsFirstWin) {
     ASSERT_TRUE(client.RunUntil([&] { return client.Count("【开始挂机】") == 1; }))
         << client.Transcript();
     const std::shared_ptr<CMainWz3> session = client.app->Account(0);
-    // The chain looks at every event once after the start.
-    ASSERT_TRUE(client.RunUntil([&] { return session->CurrentActivity() == ActivityKind::Idle; }))
-        << client.Transcript();
-    session->WithAccountDocument(
-        [&](Json::Value&) { session->FindActivity<WorldConquest>()->Start("103", 5); });
+    // The chain looks at every event once after the start; the page's start
+    // is taken once it is through, looked at under the lock the pump's jobs
+    // hold, so that the start's own moment of idleness does not count.
+    ASSERT_TRUE(client.RunUntil([&] {
+        bool started = false;
+        session->WithAccountDocument([&](Json::Value&) {
+            if (session->LoginState() != LoginState::Running ||
+                session->CurrentActivity() != ActivityKind::Idle)
+                return;
+            session->FindActivity<WorldConquest>()->Start("103", 5);
+            started = true;
+        });
+        return started;
+    })) << client.Transcript();
     ASSERT_TRUE(client.RunUntil([&] { return client.Count(" 胜利 得到:600银两 冷却:") == 1; }))
         << client.Transcript();
     ASSERT_TRUE(client.RunUntil([&] { return client.Count("【自动免费搜索战魂】【得到:") == 1; }))

@@ -83,6 +83,10 @@ TEST_F(BadCodecPeer, EachIsDroppedAndTheRealPeerCarriesTheTrafficAgain) {
         const int startsBefore = launcher.starts();
         HoldRestart(false);
         ASSERT_EQ(launcher.starts(), startsBefore + 1);
+        // Only once the refused peer has ended is the stand-in the one to
+        // misbehave: a slow start would otherwise reach the bridge after the
+        // drop, take the place, and be ended by the drop's own restart.
+        ASSERT_TRUE(WaitUntil([&] { return launcher.ExitStatus().has_value(); }));
 
         c.misbehave(standIn);
         ASSERT_TRUE(WaitUntil([&] { return Drops().size() == i + 1; }));
