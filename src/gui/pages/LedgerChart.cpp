@@ -97,7 +97,12 @@ void LedgerChart::Draw() {
     }
 
     chart_->removeAllSeries();
-    for (QAbstractAxis* axis : chart_->axes()) chart_->removeAxis(axis);
+    // A removed axis is no longer the chart's: it is deleted here, or every
+    // redraw would leave the last one behind.
+    for (QAbstractAxis* axis : chart_->axes()) {
+        chart_->removeAxis(axis);
+        delete axis;
+    }
     auto* series = new QBarSeries;
     int64_t low = 0, high = 0;
     for (const auto& [name, amounts] : bars_) {
