@@ -41,15 +41,26 @@ class GameServer::Connection : public std::enable_shared_from_this<Connection> {
         });
     }
 
+    // Ends the connection after the replies already handed to it: what the
+    // world played and recorded reaches the client, as it would over a line
+    // that the server hangs up. No request read from here on is played.
     void Close() {
+        closing_ = true;
         asio::post(strand_, [self = shared_from_this()] {
-            asio::error_code ignored;
-            self->socket_.shutdown(tcp::socket::shutdown_both, ignored);
-            self->socket_.close(ignored);
+            self->closeWhenWritten_ = true;
+            if (self->outbox_.empty()) self->ShutDown();
         });
     }
 
+    bool Closing() const { return closing_; }
+
   private:
+    void ShutDown() {
+        asio::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+    }
+
     void Read() {
         socket_.async_read_some(
             asio::buffer(chunk_),
@@ -64,6 +75,7 @@ class GameServer::Connection : public std::enable_shared_from_this<Connection> {
             server_.Forget(id_);
             return;
         }
+        if (closing_) return;
         inbox_.insert(inbox_.end(), chunk_.begin(), chunk_.begin() + std::ptrdiff_t(n));
         // A frame the server cannot read goes unanswered.
         const auto used = TakeRequests(inbox_, [this](codec::RequestRecord r) {
@@ -87,9 +99,14 @@ class GameServer::Connection : public std::enable_shared_from_this<Connection> {
                               self->outbox_.pop_front();
                               if (ec) {
                                   self->outbox_.clear();
+                                  if (self->closeWhenWritten_) self->ShutDown();
                                   return;
                               }
-                              if (!self->outbox_.empty()) self->WriteHead();
+                              if (!self->outbox_.empty()) {
+                                  self->WriteHead();
+                              } else if (self->closeWhenWritten_) {
+                                  self->ShutDown();
+                              }
                           }));
     }
 
@@ -100,6 +117,8 @@ class GameServer::Connection : public std::enable_shared_from_this<Connection> {
     std::array<uint8_t, 64 * 1024> chunk_{};
     std::vector<uint8_t> inbox_;
     std::deque<std::vector<uint8_t>> outbox_;
+    std::atomic<bool> closing_{false};
+    bool closeWhenWritten_ = false;  // on the strand
 };
 
 namespace {
@@ -213,6 +232,8 @@ void GameServer::Dispatch(const std::shared_ptr<Connection>& from, SimRequest re
     requestArrived_.notify_all();
     if (held_) return;
     asio::post(impl_->world, [this, from, request = std::move(request)] {
+        // Dropped before the world came to it: the client never hears of it.
+        if (from->Closing()) return;
         auto send = [this, &from](const WireMessage& m) {
             from->Send(codec::EncodeMessageFrame(m, double(world_.clock().NowMs())));
         };
@@ -278,7 +299,9 @@ int GameServer::PushTime(uint32_t connection) {
 int GameServer::Drop(uint32_t connection) {
     auto targets = Targets(connection);
     for (const auto& c : targets) {
-        c->Close();
+        // In turn with the requests the world is handling: the replies of
+        // those before it are on the connection's queue when it closes.
+        asio::post(impl_->world, [c] { c->Close(); });
         Forget(c->id());
     }
     return int(targets.size());
