@@ -71,7 +71,24 @@ struct ProcessSample {
     int threads = 0;
     int fds = 0;
     double cpuSeconds = 0;
+    // Context switches of all its threads so far: the times a thread waited
+    // and was woken again.
+    uint64_t switches = 0;
 };
+
+uint64_t ContextSwitches(const std::string& proc) {
+    uint64_t total = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(proc + "/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::ifstream status(it->path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") == std::string::npos) continue;
+            total += std::stoull(line.substr(line.find(':') + 1));
+        }
+    }
+    return total;
+}
 
 ProcessSample Sample(pid_t pid) {
     ProcessSample sample;
@@ -93,6 +110,7 @@ ProcessSample Sample(pid_t pid) {
     for (auto it = std::filesystem::directory_iterator(proc + "/fd", error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error))
         ++sample.fds;
+    sample.switches = ContextSwitches(proc);
     std::ifstream stat(proc + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     // The fields after the program name, which may hold blanks, in brackets.
@@ -123,6 +141,7 @@ struct Row {
     size_t watchdogFailures = 0;
     double rssIdleKb = 0, rssFullKb = 0;
     double idleCpuPercent = 0;
+    double wakeupsPerSecond = 0;
     ProcessSample client, codec, world;
     double exitSeconds = 0;
     double dataMb = 0;
@@ -247,6 +266,8 @@ Row ScaleRun::Run() {
     row_.client = Sample(client_.pid());
     row_.idleCpuPercent =
         (row_.client.cpuSeconds - before.cpuSeconds) * 100000.0 / double(kIdleSampleMs);
+    row_.wakeupsPerSecond =
+        double(row_.client.switches - before.switches) * 1000.0 / double(kIdleSampleMs);
     row_.rssIdleKb = row_.client.rssMb * 1024.0 / row_.accounts;
     if (const pid_t codec = Codec(); codec > 0) row_.codec = Sample(codec);
     row_.world = Sample(world_.pid());
@@ -297,6 +318,8 @@ void PrintTable(const std::vector<Row>& rows, double scale) {
     line("wz3 resident, idle (MB)", [&](const Row& r) { return fixed(r.client.rssMb, 0); });
     line("wz3 CPU after the logins (% of a core)",
          [&](const Row& r) { return fixed(r.idleCpuPercent, 1); });
+    line("wz3 wake-ups per second after the logins",
+         [&](const Row& r) { return fixed(r.wakeupsPerSecond, 0); });
     line("threads / fds: wz3", [&](const Row& r) { return pair(r.client.threads, r.client.fds); });
     line("threads / fds: wz3-codec",
          [&](const Row& r) { return pair(r.codec.threads, r.codec.fds); });

@@ -2,6 +2,8 @@
 
 #include <asio.hpp>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "codec/PayloadCodec.h"
 #include "world/RequestStream.h"
@@ -53,9 +55,12 @@ class GameServer::Connection : public std::enable_shared_from_this<Connection> {
     }
 
     bool Closing() const { return closing_; }
+    // Closed, with every reply it was handed before Close written out.
+    bool Closed() const { return closed_; }
 
   private:
     void ShutDown() {
+        closed_ = true;
         asio::error_code ignored;
         socket_.shutdown(tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
@@ -118,6 +123,7 @@ class GameServer::Connection : public std::enable_shared_from_this<Connection> {
     std::vector<uint8_t> inbox_;
     std::deque<std::vector<uint8_t>> outbox_;
     std::atomic<bool> closing_{false};
+    std::atomic<bool> closed_{false};
     bool closeWhenWritten_ = false;  // on the strand
 };
 
@@ -215,7 +221,15 @@ void GameServer::Stop() {
         asio::error_code ignored;
         impl_->acceptor.close(ignored);
     });
+    // The replies to what the world has played go out before it ends, for a
+    // moment at most: its ledger has recorded them.
+    const auto targets = Targets(0);
     Drop(0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (const auto& c : targets) {
+        while (!c->Closed() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 uint16_t GameServer::port() const {
