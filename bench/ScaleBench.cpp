@@ -5,7 +5,8 @@
 // faster clock, so that the login limiter's turns (one every 5 s of server
 // time, the default) pass in machine seconds. Once every account is logged
 // in it samples the programs, fills every account's log through the world
-// (one push of announcements, each a log line), samples again, and ends the
+// (the world holds its answers, then one push of announcements, each a log
+// line), samples again once the client has logged them all, and ends the
 // client with SIGTERM (the exit's save). One table for all counts.
 //
 //   wz3_bench_scale [--accounts 10,100,1000] [--huge] [--scale 20] [--bin DIR]
@@ -223,6 +224,20 @@ bool ScaleRun::WaitOnline(int64_t timeoutMs) {
     return false;
 }
 
+// The client writes every log line to its output too: once that has not
+// grown for 2 s, the announcements have all been logged (10 minutes at most).
+void WaitForQuiet(const std::filesystem::path& output) {
+    std::error_code error;
+    uintmax_t last = 0;
+    int quietMs = 0;
+    for (int waited = 0; waited < 600000 && quietMs < 2000; waited += 500) {
+        Sleep(500);
+        const uintmax_t size = std::filesystem::file_size(output, error);
+        quietMs = size == last ? quietMs + 500 : 0;
+        last = size;
+    }
+}
+
 void ScaleRun::FillLogs() {
     Json::Value messages(Json::arrayValue);
     for (int i = 0; i < kLogLines; ++i) {
@@ -272,13 +287,13 @@ Row ScaleRun::Run() {
     if (const pid_t codec = Codec(); codec > 0) row_.codec = Sample(codec);
     row_.world = Sample(world_.pid());
 
-    FillLogs();
-    Sleep(5000);
-    row_.rssFullKb = Sample(client_.pid()).rssMb * 1024.0 / row_.accounts;
-
-    // The world stops answering so that the exit's own wait for replies is
-    // short and the same for every count.
+    // The world stops answering: play stops, so that the client's output
+    // falls quiet once the announcements are logged, and the exit's own wait
+    // for replies is short and the same for every count.
     link_.Command(R"({"op":"hold","held":true})");
+    FillLogs();
+    WaitForQuiet(folder_ / "client.log");
+    row_.rssFullKb = Sample(client_.pid()).rssMb * 1024.0 / row_.accounts;
     const int64_t stop = MachineMs();
     client_.Signal(SIGTERM);
     const std::optional<int> exit = client_.Wait(600000);
