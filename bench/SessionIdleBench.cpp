@@ -5,7 +5,8 @@
 //
 //   wz3_bench_session_idle [--sessions N] [--seconds S]
 //
-// Goal: under 1% of one core for 1,000 sessions.
+// Goal: under 1% of one core for 1,000 sessions. The wake-ups are the
+// process's context switches over the run (every thread's waits that ended).
 
 #include <sys/resource.h>
 
@@ -32,6 +33,14 @@
 namespace {
 
 using namespace wz3;
+
+// The times a thread of the process gave up the processor to wait: each is
+// one wake-up later.
+uint64_t WaitsSoFar() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return uint64_t(usage.ru_nvcsw) + uint64_t(usage.ru_nivcsw);
+}
 
 double CpuSeconds() {
     rusage usage{};
@@ -136,9 +145,11 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const uint64_t answeredBefore = bridge.answered();
     const double cpuBefore = CpuSeconds();
+    const uint64_t waitsBefore = WaitsSoFar();
     const auto wallBefore = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double cpu = CpuSeconds() - cpuBefore;
+    const uint64_t waits = WaitsSoFar() - waitsBefore;
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     const uint64_t answered = bridge.answered() - answeredBefore;
@@ -150,6 +161,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(answered),
                 double(answered) / sessionCount / (wall / 5.0));
     std::printf("pump threads        %d\n", scheduler.ThreadCount());
+    std::printf("wake-ups            %.0f per second (%.2f per heartbeat)\n", double(waits) / wall,
+                answered ? double(waits) / double(answered) : 0.0);
     std::printf("process CPU         %.3f s = %.2f%% of one core (goal: under 1%%)\n", cpu, share);
 
     for (auto& session : sessions) session->StopPump();

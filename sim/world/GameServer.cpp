@@ -2,6 +2,8 @@
 
 #include <asio.hpp>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "codec/PayloadCodec.h"
 #include "world/RequestStream.h"
@@ -41,15 +43,29 @@ class GameServer::Connection : public std::enable_shared_from_this<Connection> {
         });
     }
 
+    // Ends the connection after the replies already handed to it: what the
+    // world played and recorded reaches the client, as it would over a line
+    // that the server hangs up. No request read from here on is played.
     void Close() {
+        closing_ = true;
         asio::post(strand_, [self = shared_from_this()] {
-            asio::error_code ignored;
-            self->socket_.shutdown(tcp::socket::shutdown_both, ignored);
-            self->socket_.close(ignored);
+            self->closeWhenWritten_ = true;
+            if (self->outbox_.empty()) self->ShutDown();
         });
     }
 
+    bool Closing() const { return closing_; }
+    // Closed, with every reply it was handed before Close written out.
+    bool Closed() const { return closed_; }
+
   private:
+    void ShutDown() {
+        closed_ = true;
+        asio::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+    }
+
     void Read() {
         socket_.async_read_some(
             asio::buffer(chunk_),
@@ -64,6 +80,7 @@ class GameServer::Connection : public std::enable_shared_from_this<Connection> {
             server_.Forget(id_);
             return;
         }
+        if (closing_) return;
         inbox_.insert(inbox_.end(), chunk_.begin(), chunk_.begin() + std::ptrdiff_t(n));
         // A frame the server cannot read goes unanswered.
         const auto used = TakeRequests(inbox_, [this](codec::RequestRecord r) {
@@ -87,9 +104,14 @@ class GameServer::Connection : public std::enable_shared_from_this<Connection> {
                               self->outbox_.pop_front();
                               if (ec) {
                                   self->outbox_.clear();
+                                  if (self->closeWhenWritten_) self->ShutDown();
                                   return;
                               }
-                              if (!self->outbox_.empty()) self->WriteHead();
+                              if (!self->outbox_.empty()) {
+                                  self->WriteHead();
+                              } else if (self->closeWhenWritten_) {
+                                  self->ShutDown();
+                              }
                           }));
     }
 
@@ -100,6 +122,9 @@ class GameServer::Connection : public std::enable_shared_from_this<Connection> {
     std::array<uint8_t, 64 * 1024> chunk_{};
     std::vector<uint8_t> inbox_;
     std::deque<std::vector<uint8_t>> outbox_;
+    std::atomic<bool> closing_{false};
+    std::atomic<bool> closed_{false};
+    bool closeWhenWritten_ = false;  // on the strand
 };
 
 namespace {
@@ -196,7 +221,15 @@ void GameServer::Stop() {
         asio::error_code ignored;
         impl_->acceptor.close(ignored);
     });
+    // The replies to what the world has played go out before it ends, for a
+    // moment at most: its ledger has recorded them.
+    const auto targets = Targets(0);
     Drop(0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (const auto& c : targets) {
+        while (!c->Closed() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 uint16_t GameServer::port() const {
@@ -213,6 +246,8 @@ void GameServer::Dispatch(const std::shared_ptr<Connection>& from, SimRequest re
     requestArrived_.notify_all();
     if (held_) return;
     asio::post(impl_->world, [this, from, request = std::move(request)] {
+        // Dropped before the world came to it: the client never hears of it.
+        if (from->Closing()) return;
         auto send = [this, &from](const WireMessage& m) {
             from->Send(codec::EncodeMessageFrame(m, double(world_.clock().NowMs())));
         };
@@ -278,7 +313,9 @@ int GameServer::PushTime(uint32_t connection) {
 int GameServer::Drop(uint32_t connection) {
     auto targets = Targets(connection);
     for (const auto& c : targets) {
-        c->Close();
+        // In turn with the requests the world is handling: the replies of
+        // those before it are on the connection's queue when it closes.
+        asio::post(impl_->world, [c] { c->Close(); });
         Forget(c->id());
     }
     return int(targets.size());

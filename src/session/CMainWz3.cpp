@@ -109,7 +109,8 @@ int64_t CMainWz3::NextPassTick() const {
     const int32_t ignored = chain_.Changed() ? -1 : timer::kChainWatcher;
     if (auto due = timers_.EarliestDue(ignored)) next = std::min(next, *due);
     if (online_) {
-        if (auto due = requests_.EarliestPending()) {
+        // Held requests wait for no deadline: nothing sends them.
+        if (auto due = requestsHeld_ ? std::optional<int64_t>() : requests_.EarliestPending()) {
             int64_t tick = *due;
             if (requests_.RateSpent(serverClock_.ServerNowSec())) {
                 tick = std::max(tick, now + serverClock_.MsToNextSecond());
@@ -139,6 +140,7 @@ void CMainWz3::HandleTimer(int32_t timerId, const std::string& param) {
 }
 
 void CMainWz3::SendPass() {
+    if (requestsHeld_) return;
     const int64_t now = clock_.TickMs();
     std::vector<SENDSTRCT> due = requests_.TakeDue(now, serverClock_.ServerNowSec());
     for (SENDSTRCT& record : due) {
@@ -154,6 +156,14 @@ void CMainWz3::SendPass() {
         }
         requests_.Await(std::move(record), clock_.TickMs());
     }
+}
+
+void CMainWz3::HoldRequests() {
+    requestsHeld_ = true;
+}
+
+bool CMainWz3::Settled() const {
+    return !online_ || (requests_.AwaitingCount() == 0 && !requests_.HasReceived());
 }
 
 void CMainWz3::ReceivePass() {

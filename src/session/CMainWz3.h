@@ -121,6 +121,14 @@ class CMainWz3 final : public SessionLink,
     void DispatchReceived(const RECVSTRCT& message);
     void HandleTimer(int32_t timerId, const std::string& param);
 
+    // Before a snapshot of the account that must agree with the world: from
+    // here on no request leaves the session (they stay queued), while the
+    // replies to those already sent are still dispatched. Settled() tells
+    // when every sent request has had its reply dispatched.
+    void HoldRequests();
+    bool RequestsHeld() const { return requestsHeld_; }
+    bool Settled() const;
+
     // ---- SessionLink
     void EnqueueReceived(const WireMessage& message) override;
     void ArmDisconnect(int delayMs) override;
@@ -256,6 +264,7 @@ class CMainWz3 final : public SessionLink,
 
     std::atomic<wz3::LoginState> loginState_{wz3::LoginState::LoggedOut};
     std::atomic<bool> online_{false};
+    std::atomic<bool> requestsHeld_{false};
     std::atomic<bool> displayed_{false};
     std::atomic<SessionView*> view_{nullptr};
     mutable std::mutex dayKeyMutex_;

@@ -157,11 +157,19 @@ void PumpScheduler::MoveDueToReady(int64_t now) {
     }
 }
 
-void PumpScheduler::RunOneReady(Lock& lock) {
+bool PumpScheduler::RunOneReady(Lock& lock) {
     const int handle = ready_.front();
-    ready_.pop_front();
     auto it = slots_.find(handle);
-    if (it == slots_.end()) return;
+    if (it == slots_.end()) {
+        ready_.pop_front();
+        return true;
+    }
+    running_.fetch_add(1);
+    if (held_.load()) {
+        running_.fetch_sub(1);
+        return false;
+    }
+    ready_.pop_front();
     // Slots stay put while their pass runs: Remove waits for it.
     Slot& slot = it->second;
     slot.state = State::Running;
@@ -182,15 +190,28 @@ void PumpScheduler::RunOneReady(Lock& lock) {
         next = start;
     }
     tCurrentScheduler = nullptr;
+    running_.fetch_sub(1);
     lock.lock();
 
     if (slot.removing) {
         slots_.erase(handle);
         doneCv_.notify_all();
-        return;
+        return true;
     }
     if (slot.wakeAgain) next = std::min(next, start);
     Schedule(handle, slot, next);
+    return true;
+}
+
+bool PumpScheduler::Hold(std::chrono::milliseconds wait) {
+    held_.store(true);
+    const int own = tCurrentScheduler == this ? 1 : 0;
+    const auto until = Steady::now() + wait;
+    while (running_.load() > own) {
+        if (Steady::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void PumpScheduler::ThreadLoop() {
@@ -198,6 +219,11 @@ void PumpScheduler::ThreadLoop() {
     bool leader = false;
     uint64_t token = 0;
     while (!stopping_) {
+        if (held_) {
+            // Held for good: the program is about to end or start again.
+            followerCv_.wait_for(lock, kFollowerLook);
+            continue;
+        }
         if (!leader && !hasLeader_) {
             hasLeader_ = true;
             leader = true;
@@ -210,7 +236,10 @@ void PumpScheduler::ThreadLoop() {
                 if (ready_.size() >= kHelpBacklog && idleFollowers_ > 0) followerCv_.notify_one();
                 leaderInPass_ = true;
                 leaderPassSince_ = Steady::now();
-                RunOneReady(lock);
+                if (!RunOneReady(lock)) {
+                    leaderInPass_ = false;
+                    continue;
+                }
                 if (token != leaderToken_) {
                     leader = false;  // a follower took the lead meanwhile
                     continue;
@@ -241,7 +270,8 @@ void PumpScheduler::ThreadLoop() {
             if (idleFollowers_ == 0 && int(threads_.size()) < maxThreads_) StartThread();
             continue;
         }
-        while (!ready_.empty() && !stopping_) RunOneReady(lock);
+        while (!ready_.empty() && !stopping_ && RunOneReady(lock)) {
+        }
     }
 }
 

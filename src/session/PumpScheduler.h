@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -64,6 +65,14 @@ class PumpScheduler {
 
     int ThreadCount() const;
 
+    // Stops the passes for good, before a snapshot of every session that must
+    // not move under it: no pass starts after this, and it waits up to `wait`
+    // (of the machine's) for the running ones to end, the caller's own pass
+    // excepted when it is called from inside one. True when none runs any
+    // more. It takes no lock, so that the crash handler may call it whatever
+    // the crashed thread held.
+    bool Hold(std::chrono::milliseconds wait);
+
   private:
     enum class State { Sleeping, Ready, Running };
     struct Slot {
@@ -79,7 +88,7 @@ class PumpScheduler {
 
     void ThreadLoop();
     void StartThread();                                   // under mutex_
-    void RunOneReady(Lock& lock);                         // under mutex_
+    bool RunOneReady(Lock& lock);                         // under mutex_
     void MakeReady(int handle, Slot& slot);               // under mutex_
     void Schedule(int handle, Slot& slot, int64_t tick);  // under mutex_
     void MoveDueToReady(int64_t now);                     // under mutex_
@@ -93,6 +102,10 @@ class PumpScheduler {
     std::condition_variable followerCv_;
     std::condition_variable doneCv_;
     bool stopping_ = false;
+    // Hold's handshake with the passes: a pass counts itself in `running_`
+    // before it looks at `held_`, Hold sets `held_` before it counts them.
+    std::atomic<bool> held_{false};
+    std::atomic<int> running_{0};
     int nextHandle_ = 1;
     std::unordered_map<int, Slot> slots_;
     std::set<std::pair<int64_t, int>> timeline_;

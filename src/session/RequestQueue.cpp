@@ -132,6 +132,11 @@ std::vector<SENDSTRCT> RequestQueue::Awaiting() const {
     return {awaiting_.begin(), awaiting_.end()};
 }
 
+size_t RequestQueue::AwaitingCount() const {
+    std::lock_guard lock(awaitingMutex_);
+    return awaiting_.size();
+}
+
 size_t RequestQueue::ReceivedCount() const {
     std::lock_guard lock(receivedMutex_);
     return received_.size();

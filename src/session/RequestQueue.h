@@ -57,6 +57,7 @@ class RequestQueue {
 
     std::vector<SENDSTRCT> Pending() const;
     std::vector<SENDSTRCT> Awaiting() const;
+    size_t AwaitingCount() const;
     size_t ReceivedCount() const;
 
   private:

@@ -155,6 +155,55 @@ TEST(PumpScheduler, ABlockedPassDoesNotHoldUpOtherSessions) {
     scheduler.Remove(otherHandle);
 }
 
+// Before the crash save snapshots every session: a pass already running is
+// waited for (a bounded time), and none starts afterwards, however due.
+TEST(PumpScheduler, AHoldWaitsForTheRunningPassesAndStartsNoMore) {
+    ManualClock clock;
+    PumpScheduler scheduler(clock, 2);
+    FakePump busy(clock);
+    FakePump idle(clock);
+    busy.Block();
+    const int busyHandle = scheduler.Add(busy);
+    const int idleHandle = scheduler.Add(idle);
+    ASSERT_TRUE(WaitUntil([&] { return busy.Blocked() && idle.Passes() == 1; }));
+
+    EXPECT_FALSE(scheduler.Hold(std::chrono::milliseconds(20))) << "a pass still runs";
+    busy.Release();
+    EXPECT_TRUE(scheduler.Hold(std::chrono::seconds(10)));
+    EXPECT_EQ(busy.Passes(), 1u);
+
+    idle.next = 100;
+    busy.next = 100;
+    clock.Advance(1000);
+    scheduler.Wake(idleHandle);
+    scheduler.Wake(busyHandle);
+    // Nothing to wait for but the absence of a pass (as above for Remove).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(idle.Passes(), 1u);
+    EXPECT_EQ(busy.Passes(), 1u);
+    scheduler.Remove(idleHandle);
+    scheduler.Remove(busyHandle);
+}
+
+// The crash may come from inside a pass: that pass is the one that saves.
+TEST(PumpScheduler, AHoldFromInsideAPassDoesNotWaitForItself) {
+    ManualClock clock;
+    PumpScheduler scheduler(clock, 2);
+    struct HoldingPump final : Pumped {
+        explicit HoldingPump(PumpScheduler& s) : scheduler(s) {}
+        int64_t PumpPass() override {
+            held = scheduler.Hold(std::chrono::seconds(10)) ? 1 : 0;
+            return PumpScheduler::kNoPass;
+        }
+        PumpScheduler& scheduler;
+        std::atomic<int> held{-1};
+    } pump(scheduler);
+    const int handle = scheduler.Add(pump);
+    ASSERT_TRUE(WaitUntil([&] { return pump.held != -1; }));
+    EXPECT_EQ(pump.held, 1);
+    scheduler.Remove(handle);
+}
+
 // The session on the scheduler: a request queued from the window thread goes
 // out, a reply is dispatched, and timers fire as the clock moves.
 class Replies final : public Activity {

@@ -5,6 +5,7 @@
 #include "SessionFixture.h"
 #include "session/DebugConsole.h"
 #include "session/ModuleHandlerTable.h"
+#include "session/PumpScheduler.h"
 #include "session/TimerJobTable.h"
 
 namespace wz3::test {
@@ -126,6 +127,32 @@ TEST_F(RequestPumpTest, ARequestUnansweredForFortyFiveSecondsIsForgotten) {
     ASSERT_EQ(handlers->received.size(), 1u);
     EXPECT_EQ(handlers->received[0].requestBody, "");
     EXPECT_EQ(handlers->received[0].requestTag, "");
+}
+
+// Before the program saves the account at its end or at a crash: what the
+// world was sent comes back and is counted, nothing more goes out.
+TEST_F(RequestPumpTest, HeldRequestsStayQueuedWhileTheRepliesToThoseSentAreDispatched) {
+    session->SendRequest("22_1", "{}", {.tag = "sent"});
+    Run(*session, 10);
+    ASSERT_EQ(bridge.Take().size(), 1u);
+    EXPECT_FALSE(session->Settled()) << "its reply is on its way";
+
+    session->HoldRequests();
+    session->SendRequest("19_1", "");
+    EXPECT_GT(session->PumpPass(), clock.TickMs())
+        << "a held request that is due does not call the pump back at once";
+    Run(*session, 5000);
+    EXPECT_EQ(bridge.Count(), 0u);
+    EXPECT_FALSE(session->Settled());
+
+    Receive(22, 1, "{}");
+    EXPECT_FALSE(session->Settled()) << "received, not yet dispatched";
+    Run(*session, 10);
+    ASSERT_EQ(handlers->received.size(), 1u);
+    EXPECT_EQ(handlers->received[0].requestTag, "sent");
+    EXPECT_TRUE(session->Settled());
+    ASSERT_EQ(session->Requests().Pending().size(), 1u);
+    EXPECT_EQ(session->Requests().Pending()[0].module, 19);
 }
 
 TEST_F(RequestPumpTest, MessagesOfModulesWithoutAHandlerAreDropped) {

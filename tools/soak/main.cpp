@@ -48,6 +48,8 @@ struct Options {
     std::string folder;     // work folder (new under $TMPDIR when empty)
     int stallSeconds = 8;   // how long the codec peer stays stopped
     bool faults = true;
+    // The faults to inject by their place in the schedule (1 to 7); all when empty.
+    std::vector<int> onlyFaults;
     // The run's middle is local midnight, so that the day rolls over.
     bool throughMidnight = true;
     double dataScale = 0.001;
@@ -246,7 +248,12 @@ std::vector<Fault> Soak::Schedule() {
         return JsonCompact(link_.Command(R"({"op":"drop","connection":0})")["dropped"]) +
                " dropped";
     });
-    return faults;
+    if (o_.onlyFaults.empty()) return faults;
+    std::vector<Fault> chosen;
+    for (size_t i = 0; i < faults.size(); ++i)
+        if (std::find(o_.onlyFaults.begin(), o_.onlyFaults.end(), int(i + 1)) != o_.onlyFaults.end())
+            chosen.push_back(std::move(faults[i]));
+    return chosen;
 }
 
 int64_t Soak::OriginForMidnight() const {
@@ -430,6 +437,10 @@ int main(int argc, char** argv) {
     app.add_option("--stall-seconds", o.stallSeconds, "how long the codec peer is stopped")
         ->check(CLI::Range(0, 600));
     app.add_flag("!--no-faults", o.faults, "inject no faults");
+    app.add_option("--only-faults", o.onlyFaults,
+                   "inject only these faults, by their place in the schedule (1-7, e.g. 2,3)")
+        ->delimiter(',')
+        ->check(CLI::Range(1, 7));
     app.add_flag("!--from-now", o.throughMidnight,
                  "start the server clock at the machine's now (default: half the\n"
                  "run before the next local midnight, so that the day rolls over)");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "activities/AutomationActivities.h"
 #include "activities/common/ProcessContext.h"
@@ -27,6 +28,16 @@ constexpr const char* kLeftoverFiles[] = {"old.o", "local_new.o", "down.o", "dow
 
 // How long the crash handler waits for a lock the crashed thread may hold.
 constexpr auto kCrashLockWait = std::chrono::milliseconds(500);
+// How long the crash handler waits for the replies on their way, and then
+// for the pump passes still running. Both count on the machine's clock: the
+// handler's whole budget (CrashRestartPlan::saveSeconds) does.
+constexpr auto kCrashSettleWait = std::chrono::milliseconds(1000);
+constexpr auto kCrashPassWait = std::chrono::milliseconds(500);
+
+bool AllSettled(const std::vector<std::shared_ptr<CMainWz3>>& accounts) {
+    return std::all_of(accounts.begin(), accounts.end(),
+                       [](const auto& session) { return session->Settled(); });
+}
 
 }  // namespace
 
@@ -248,6 +259,9 @@ void AppController::OnTimer(int id) {
             break;
         case kCrashRecoveryTimer:
             RecoverAfterCrash();
+            break;
+        case kExitSettleTimer:
+            SettleForExit();
             break;
         case kExitTimer:
             FinishExit();
@@ -602,6 +616,24 @@ void AppController::Exit() {
     if (exiting_.exchange(true)) return;
     loginPacer_.Clear();
     timers_.Kill(kLoginTurnTimer);
+    // The world has played every request it was sent; an account saved
+    // before their replies were dispatched would hold less than the world
+    // says it has.
+    for (const auto& session : Accounts()) session->HoldRequests();
+    exitSettleUntil_ = clock_.TickMs() + kExitSettleLimitMs;
+    SettleForExit();
+}
+
+void AppController::SettleForExit() {
+    if (!AllSettled(Accounts()) && clock_.TickMs() < exitSettleUntil_) {
+        timers_.Arm(kExitSettleTimer, kExitSettlePollMs);
+        return;
+    }
+    timers_.Kill(kExitSettleTimer);
+    DisconnectForExit();
+}
+
+void AppController::DisconnectForExit() {
     for (const auto& session : Accounts()) {
         if (session->LoginState() != LoginState::LoggedOut) DisconnectAccount(*session);
     }
@@ -647,6 +679,16 @@ void AppController::SaveForCrash() {
     // err.o first: it is small and needs no document lock, so the accounts
     // are logged in again even when the save cannot finish.
     WriteCrashRecords(config_.dataDir, records);
+    // The other sessions go on while this thread saves, and at a faster
+    // clock the save's tenths of a second are seconds of play: an account
+    // saved early would miss the replies the world went on to play. So no
+    // request leaves any more, the replies on their way are dispatched, and
+    // then no pass runs while the accounts are saved one after another.
+    for (const auto& session : accounts) session->HoldRequests();
+    const auto settleUntil = std::chrono::steady_clock::now() + kCrashSettleWait;
+    while (!AllSettled(accounts) && std::chrono::steady_clock::now() < settleUntil)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    scheduler_.Hold(kCrashPassWait);
     std::unique_lock versions(versionsMutex_, std::defer_lock);
     if (!versions.try_lock_for(kCrashLockWait)) return;
     const StoreVersions copy = versions_;

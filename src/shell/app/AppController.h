@@ -167,6 +167,7 @@ class AppController final : private LoginTurns {
     static constexpr int kRetireTimer = 17;
     static constexpr int kCodecPeerCheckTimer = 18;
     static constexpr int kLoginTurnTimer = 19;
+    static constexpr int kExitSettleTimer = 20;
 
     static constexpr int64_t kCodecPeerFirstLoadMs = 1000;
     static constexpr int64_t kCodecPeerReloadMs = 100;
@@ -179,6 +180,13 @@ class AppController final : private LoginTurns {
     // 50 ms after start-up, timer 15 is armed after 5000 ms.
     static constexpr int64_t kCrashRecoveryDelayMs = 50 + 5000;
     static constexpr int64_t kExitWaitMs = 100;
+    // At an exit no request leaves any more, and the replies to those the
+    // world has already played are waited for (looking every
+    // kExitSettlePollMs), so that the saved accounts hold what the world
+    // holds; a peer or a world that does not answer holds the exit up no
+    // longer than kExitSettleLimitMs.
+    static constexpr int64_t kExitSettlePollMs = 10;
+    static constexpr int64_t kExitSettleLimitMs = 5000;
     // A deleted account's session lives this long after it left the array,
     // until its disconnect job has closed the connection.
     static constexpr int64_t kRetireMs = 2000;
@@ -267,15 +275,20 @@ class AppController final : private LoginTurns {
     // ---- Saving and ending
     StoreSaveResult SaveStore(UnsavedKeys unsavedKeys = UnsavedKeys::DroppedFromMemory);
     // The exit once confirmed (the window asks kExitQuestion first; SIGINT,
-    // SIGTERM and SIGHUP come here without asking): every logged-in account
-    // disconnects, 100 ms later the store is saved and Ended() turns true.
+    // SIGTERM and SIGHUP come here without asking): no account sends another
+    // request, the replies to those sent are waited for (see
+    // kExitSettleLimitMs), then every logged-in account disconnects, 100 ms
+    // later the store is saved and Ended() turns true.
     void Exit();
     // Once Ended(): 0 when the exit's save wrote the store, 1 when it did
     // not (the reasons were reported).
     int ExitStatus() const { return exitStatus_; }
     // The crash handler's part: saves the store and writes err.o with the
-    // accounts that were logged in. Best effort from any thread; a lock held
-    // by the crashed thread is waited for no longer than a moment. Before
+    // accounts that were logged in, after the sessions have stopped (no
+    // request leaves, the replies already on their way are dispatched for a
+    // moment, then no pump pass runs), so that every account is saved as the
+    // world last answered it. Best effort from any thread; a lock held by
+    // the crashed thread is waited for no longer than a moment. Before
     // the store has been loaded whole it saves nothing: the accounts in
     // memory are not yet the stored ones.
     void SaveForCrash();
@@ -325,6 +338,10 @@ class AppController final : private LoginTurns {
     void OnResourceUpdateEnded();
     void RequestRestart(ProgramRestart restart);
     StoreVersions CurrentVersions() const;
+    // Timer 20 and Exit: disconnects once every account has settled or the
+    // limit has passed.
+    void SettleForExit();
+    void DisconnectForExit();
     void FinishExit();
     void RetireRemovedSessions();
     // Gives the account its turn to connect; logs when it has to wait for it.
@@ -403,6 +420,7 @@ class AppController final : private LoginTurns {
     bool startLoadEnded_ = false;
     bool firstCheckEnded_ = false;
     std::atomic<bool> exiting_{false};
+    int64_t exitSettleUntil_ = 0;
     std::atomic<bool> ended_{false};
     std::atomic<int> exitStatus_{0};
 };

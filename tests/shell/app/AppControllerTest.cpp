@@ -4,9 +4,11 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gamedata/GameConfig.h"
@@ -599,6 +601,54 @@ TEST_F(AppControllerTest, ExitDisconnectsTheLoggedInAccountsThenSaves) {
     EXPECT_FALSE(a.Account(1)->Timers().Find(timer::kReconnect).has_value());
 }
 
+// The world has played every request it was sent: the exit waits for their
+// replies before it disconnects, so that the saved account holds what the
+// world holds, and sends nothing more meanwhile. A reply that never comes
+// holds the exit up for kExitSettleLimitMs at most.
+TEST_F(AppControllerTest, AnExitDisconnectsOnceTheRepliesToTheRequestsSentHaveCome) {
+    for (const bool replied : {true, false}) {
+        SCOPED_TRACE(replied ? "answered" : "unanswered");
+        SeedStore({StoredDocument("甲", "s1")}, 0);
+        AppController& a = Make();
+        a.Start();
+        CMainWz3& session = *a.Account(0);
+        session.SetLoginState(LoginState::Running);
+        session.SetOnline(true);
+        // A module no group handles: its reply changes nothing else.
+        constexpr int32_t kModule = 250;
+        session.SendRequest(kModule, 1, "{}");
+        ASSERT_TRUE(WaitUntil([&] {
+            Step(AppController::kExitSettlePollMs);
+            return session.Requests().Awaiting().size() == 1;
+        }));
+
+        a.Exit();
+        const int64_t exitTick = clock.TickMs();
+        session.SendRequest(kModule, 2, "{}");
+        Step(AppController::kExitSettlePollMs);
+        EXPECT_FALSE(session.Timers().Find(timer::kDisconnect).has_value());
+        if (replied) {
+            session.EnqueueReceived(WireMessage{0, 1, 1, kModule, "{}"});
+            // The session's pump dispatches it on its own thread; the
+            // application looks again at its next step.
+            ASSERT_TRUE(WaitUntil([&] {
+                clock.Advance(1);
+                return session.Settled();
+            }));
+            Step(0);
+            EXPECT_LT(clock.TickMs() - exitTick, AppController::kExitSettleLimitMs);
+        } else {
+            Step(AppController::kExitSettleLimitMs - 2 * AppController::kExitSettlePollMs);
+            EXPECT_FALSE(session.Timers().Find(timer::kDisconnect).has_value());
+            Step(AppController::kExitSettlePollMs);
+        }
+        EXPECT_TRUE(session.Timers().Find(timer::kDisconnect).has_value());
+        ASSERT_EQ(session.Requests().Pending().size(), 1u) << "nothing left after the exit began";
+        EXPECT_EQ(session.Requests().Pending()[0].action, 2);
+        app.reset();
+    }
+}
+
 TEST_F(AppControllerTest, AnExitWhoseSaveFailsEndsWithStatusOneAndSaysWhy) {
     SeedStore({StoredDocument("甲", "s1")}, 0);
     AppController& a = Make();
@@ -630,6 +680,49 @@ TEST_F(AppControllerTest, ACrashBeforeTheStoreIsLoadedSavesNothing) {
     a.Start();
     a.SaveForCrash();
     EXPECT_EQ(StoredAccounts(dir).size(), 2u);
+}
+
+// The world has played the request whose reply is on its way at the crash:
+// the crash save waits for it, so that the saved account holds it too, and
+// nothing more leaves afterwards.
+TEST_F(AppControllerTest, ACrashSaveHoldsTheReplyOnItsWayAndSendsNothingMore) {
+    SeedStore({StoredDocument("甲", "s1")}, 0);
+    AppController& a = Make();
+    a.Start();
+    CMainWz3& session = *a.Account(0);
+    session.SetLoginState(LoginState::Running);
+    session.SetOnline(true);
+    constexpr int32_t kChat = 15, kChatSent = 1;  // its reply logs what the message cost
+    session.SendRequest(kChat, kChatSent, "{}");
+    ASSERT_TRUE(WaitUntil([&] {
+        Step(10);
+        return session.Requests().Awaiting().size() == 1;
+    }));
+    session.EnqueueReceived(WireMessage{0, 1, kChatSent, kChat, R"({"code":0})"});
+
+    // The pumps keep their own time: the clock moves on while the handler waits.
+    std::atomic<bool> saving{true};
+    std::thread stepper([&] {
+        while (saving) {
+            clock.Advance(1);
+            std::this_thread::yield();
+        }
+    });
+    a.SaveForCrash();
+    saving = false;
+    stepper.join();
+
+    const std::vector<Json::Value> stored = StoredAccounts(dir);
+    ASSERT_EQ(stored.size(), 1u);
+    const Json::Value& log = stored[0]["LOGLIST"];
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_NE(log[log.size() - 1].asString().find("【聊天花费:"), std::string::npos)
+        << log[log.size() - 1].asString();
+
+    session.SendRequest(kChat, kChatSent, "{}");
+    Step(1000);
+    EXPECT_EQ(session.Requests().Pending().size(), 1u);
+    EXPECT_TRUE(session.Requests().Awaiting().empty());
 }
 
 // An account that lost its connection and waits for its turn to connect
