@@ -263,6 +263,9 @@ TEST_F(OtherContestsTest, NothingChosenIsSavedAsNone) {
 
 TEST_F(OtherContestsTest, TheStateLineFollowsTheDayAndTheButtonAsksForTheNewestPoint) {
     page.ShowSession(account);
+    EXPECT_EQ(page.Contests()->StateLine()->text().toStdString(),
+              "今日挑战王权霸者:0次  最新战役:-")
+        << "the stored newest point is a placeholder until the game names one";
     Change(account, "other", "Wqzb_count_ed", 2);
     Change(account, "other", "JDZY_mz", 1);
     Change(account, "other", "JDZY_mg", 101);

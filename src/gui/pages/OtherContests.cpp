@@ -101,7 +101,9 @@ void OtherContests::Refresh() {
     if (config_) {
         const std::string stage = config_->KillHeroStageName(newestStage);
         const std::string point = config_->KillHeroPointName(newestPoint);
-        if (!stage.empty()) newest = stage + ":" + (point.empty() ? "-" : point);
+        // Until the game's status has named a point, the stored values are
+        // placeholders no campaign holds.
+        if (!stage.empty() && !point.empty()) newest = stage + ":" + point;
     }
     state_->setText(ToQt(Format("今日挑战王权霸者:%d次  最新战役:%s", done, newest.c_str())));
 }
