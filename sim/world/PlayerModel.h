@@ -208,6 +208,20 @@ struct SimWoodenOx {
     Json::Value record = Json::Value(Json::arrayValue);
 };
 
+// The player's classic campaigns (module 62): the newest point cleared by
+// hand, the tries at the next one, the day's fights and the running hang-up
+// with its rounds ended and not yet looked at, and the chests it gave.
+struct SimClassic {
+    int32_t cleared = 0;  // the newest cleared point id, 0: none
+    int32_t triesAtNext = 0;
+    int64_t day = -1;
+    int32_t fightsLeft = 0;
+    int32_t rounds = 0;
+    int64_t nextRoundMs = 0;
+    int32_t roundsLeft = 0;
+    int32_t chests = 0;  // chests handed out so far
+};
+
 // One card of a general-star floor: what it hides, whether it is turned up,
 // and for a monster whether it has fallen and how often it was fought.
 struct SimStarCard {
@@ -354,6 +368,7 @@ struct SimPlayer {
     SimConquest conquest;
     SimWoodenOx woodenOx;
     SimGeneralStar generalStar;
+    SimClassic classic;
     // The best wave reached on each single-lane stage: what a later run may skip.
     std::map<std::string, int32_t> guardBest;
 

@@ -1308,3 +1308,43 @@ TEST_F(GroupScenario, TheCrossServerContestIsFoughtUntilItsChallengesAreUsedUp) 
     EXPECT_EQ(ledger["cross1.s1"]["2026-03-02"]["银两"].asInt64(), silver) << JsonCompact(ledger);
     EXPECT_EQ(silver, 2 * 400 + 3 * 100);
 }
+
+// The classic campaign's hang-up from the morning's status, on a point the
+// character has cleared, with rounds of two seconds: the day's ten fights go
+// into one hang-up whose chests the client collects as the rounds end. Its
+// log holds every chest the world handed out and the silver of the world's
+// ledger.
+TEST_F(GroupScenario, TheClassicCampaignIsHungUpUntilTheDaysFightsAreUsedUp) {
+    SetTime("2026-03-02 10:00:00");
+    ControlOk(R"({"op":"pace","classicRoundSeconds":2})");
+    AddCharacter("classic1", 40,
+                 ParseJson(R"({"other":{"FL":false}})"), [](Json::Value& set) {
+                     set["other"]["JDZY"] = true;
+                     set["other"]["JDZY_z"] = 1;
+                     set["other"]["JDZY_g"] = 101;
+                 });
+    SetPlayer(R"("classicCleared":103)");
+    StartClient();
+    ASSERT_TRUE(Sees("【开始经典战役挂机】【【"));
+    ASSERT_TRUE(ReadUntil([&] { return Player()["classic"]["roundsLeft"].asInt() == 0; }, 60000))
+        << JsonCompact(Player()["classic"]);
+    ASSERT_TRUE(ReadUntil([&] { return client.Count("【经典战役挂机完成】【第") == 10; }, 30000))
+        << client.Transcript();
+    ReadOn(1500);
+
+    EXPECT_EQ(client.Count(" 次数:10】】"), 1) << client.Transcript();
+    int64_t silver = 0;
+    for (const std::string& line : client.Lines()) {
+        const size_t at = line.find("【经典战役挂机完成】【第");
+        if (at == std::string::npos) continue;
+        const size_t gain = line.find("轮得到:", at);
+        ASSERT_NE(gain, std::string::npos) << line;
+        silver += std::atoll(line.c_str() + gain + std::string("轮得到:").size());
+    }
+    const Json::Value campaign = Player()["classic"];
+    EXPECT_EQ(campaign["fightsLeft"], 0);
+    EXPECT_EQ(campaign["chests"], 10);
+    const Json::Value ledger = Control(R"({"op":"ledger"})")["ledger"];
+    EXPECT_EQ(ledger["classic1.s1"]["2026-03-02"]["银两"].asInt64(), silver) << JsonCompact(ledger);
+    EXPECT_EQ(silver, 10 * 100);
+}
