@@ -1348,3 +1348,36 @@ TEST_F(GroupScenario, TheClassicCampaignIsHungUpUntilTheDaysFightsAreUsedUp) {
     EXPECT_EQ(ledger["classic1.s1"]["2026-03-02"]["银两"].asInt64(), silver) << JsonCompact(ledger);
     EXPECT_EQ(silver, 10 * 100);
 }
+
+// The mystic realm from the morning on the second level: the first segment
+// passes without a find, the client looks again a minute later, the last
+// segment turns up the guardian, and the challenge that beats it ends the
+// day's stay. The silver its log tells is the world's ledger for the day.
+TEST_F(GroupScenario, TheMysticRealmIsHungUpUntilTheDaysGuardianFalls) {
+    SetTime("2026-03-02 10:00:00");
+    AddCharacter("mystic1", 40, ParseJson(R"({"other":{"FL":false}})"), [](Json::Value& set) {
+        set["other"]["Smzj"] = true;
+        set["other"]["Smzj_lv"] = 1;
+    });
+    StartClient();
+    ASSERT_TRUE(Sees("【神秘之境自动挂机:0/2】"));
+    ASSERT_TRUE(Sees("【神秘之境 挑战胜利 得到:", 90000)) << client.Transcript();
+    ReadOn(1500);
+
+    std::vector<std::string> logged;
+    int64_t silver = 0;
+    for (const std::string& line : client.Lines()) {
+        const size_t at = line.find("【神秘之境");
+        if (at == std::string::npos) continue;
+        logged.push_back(line.substr(at));
+        const size_t gain = line.find("得到:", at);
+        if (gain != std::string::npos) silver += std::atoll(line.c_str() + gain + 7);
+    }
+    EXPECT_EQ(logged, (std::vector<std::string>{"【神秘之境自动挂机:0/2】",
+                                                "【神秘之境自动挂机:1/2】【得到:400银两】",
+                                                "【神秘之境 挑战胜利 得到:500银两】"}))
+        << client.Transcript();
+    const Json::Value ledger = Control(R"({"op":"ledger"})")["ledger"];
+    EXPECT_EQ(ledger["mystic1.s1"]["2026-03-02"]["银两"].asInt64(), silver) << JsonCompact(ledger);
+    EXPECT_EQ(silver, 900);
+}
