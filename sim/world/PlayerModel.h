@@ -249,7 +249,7 @@ struct SimGeneralStar {
     int32_t freeFlop = 10;
     int32_t resetCount = 1;
     int32_t map = 1;
-    int32_t resets = 0;  // resets made so far: each deals the tower afresh
+    int32_t resets = 0;                      // resets made so far: each deals the tower afresh
     std::map<int32_t, SimStarFloor> floors;  // map (1..5) -> its floor
     Json::Value record = Json::Value(Json::arrayValue);
 };

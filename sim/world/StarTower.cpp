@@ -48,9 +48,10 @@ std::vector<SimStarCard> DealStarFloor(int64_t playerId, int64_t day, int32_t ma
     std::vector<SimStarCard> cards(kStarCards);
     const int32_t monsters = MonstersOn(floor);
     for (int32_t i = 0; i < monsters; ++i) cards[i].kind = SimStarCard::Kind::Monster;
-    for (int32_t i = monsters; i < monsters + kStarBoxes; ++i) cards[i].kind = SimStarCard::Kind::Box;
-    std::seed_seq seed{uint32_t(playerId), uint32_t(playerId >> 32), uint32_t(day), uint32_t(map),
-                       uint32_t(floor), uint32_t(round)};
+    for (int32_t i = monsters; i < monsters + kStarBoxes; ++i)
+        cards[i].kind = SimStarCard::Kind::Box;
+    std::seed_seq seed{uint32_t(playerId), uint32_t(playerId >> 32), uint32_t(day),
+                       uint32_t(map),      uint32_t(floor),          uint32_t(round)};
     std::mt19937 random(seed);
     // Drawn by hand rather than with std::shuffle, whose draws differ between
     // standard libraries: the same world deals the same floors everywhere.

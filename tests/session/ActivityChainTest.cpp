@@ -162,14 +162,11 @@ TEST_F(ActivityChainTest, LeavingDropsTheQueuedRequestsOfTheActivitysOwnModule) 
         ActivityKind kind;
         const char* own;
     };
-    for (const Case& c : {Case{ActivityKind::WorldBoss, "32_2"},
-                          Case{ActivityKind::PalaceContest, "37_16"},
-                          Case{ActivityKind::CorpsCityWar, "61_2"},
-                          Case{ActivityKind::BridalChamber, "47_2"},
-                          Case{ActivityKind::BrideRaid, "48_2"},
-                          Case{ActivityKind::UnrivalledCampaign, "65_2"},
-                          Case{ActivityKind::GeneralStar, "64_2"},
-                          Case{ActivityKind::DemonInvasion, "68_2"}}) {
+    for (const Case& c :
+         {Case{ActivityKind::WorldBoss, "32_2"}, Case{ActivityKind::PalaceContest, "37_16"},
+          Case{ActivityKind::CorpsCityWar, "61_2"}, Case{ActivityKind::BridalChamber, "47_2"},
+          Case{ActivityKind::BrideRaid, "48_2"}, Case{ActivityKind::UnrivalledCampaign, "65_2"},
+          Case{ActivityKind::GeneralStar, "64_2"}, Case{ActivityKind::DemonInvasion, "68_2"}}) {
         session = MakeSession();
         session->PlayerField(9) = "1001";
         session->SendRequest(c.own, "", {.delayMs = 5000});

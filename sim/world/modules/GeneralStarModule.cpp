@@ -139,8 +139,8 @@ struct Play {
             const int64_t silver = kBoxSilverPerFloor * floor.floor;
             entry["silver"] = Json::Int64(silver);
             content["rewards"].append(ChangeSilver(player, silver));
-            content["rewards"].append(GainItem(player, world.rules(),
-                                               std::string(datagen::known::kDewItem), 1));
+            content["rewards"].append(
+                GainItem(player, world.rules(), std::string(datagen::known::kDewItem), 1));
         } else {
             // The turn comes back after the answer's counters were taken.
             entry["kind"] = "FLOP";

@@ -51,11 +51,10 @@ OtherContests::OtherContests(const GameConfig* config, QWidget* parent)
     connect(stage_, &QComboBox::currentIndexChanged, this, [this] { FillPoints(); });
 
     auto* rows = new QVBoxLayout(this);
-    rows->addLayout(ControlRow({royal_, Caption(QStringLiteral("每天挑战次数:"), this),
-                                royalCount_, tribute_}));
+    rows->addLayout(ControlRow(
+        {royal_, Caption(QStringLiteral("每天挑战次数:"), this), royalCount_, tribute_}));
     rows->addLayout(ControlRow({mystic_, mysticLevel_}));
-    rows->addLayout(
-        ControlRow({classic_, stage_, Caption(QStringLiteral("关卡:"), this), point_}));
+    rows->addLayout(ControlRow({classic_, stage_, Caption(QStringLiteral("关卡:"), this), point_}));
     rows->addLayout(ControlRow({newest_, state_}));
 }
 
