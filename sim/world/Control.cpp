@@ -96,6 +96,7 @@ Json::Value PaceJson(const WorldPace& pace) {
     Json::Value v(Json::objectValue);
     v["fightActions"] = pace.fightActions;
     v["autoRoundSeconds"] = pace.autoRoundSeconds;
+    v["classicRoundSeconds"] = pace.classicRoundSeconds;
     return v;
 }
 
@@ -105,6 +106,8 @@ Json::Value SetPace(GameServer& server, const Json::Value& command) {
         pace.fightActions = std::clamp(AsInt(command["fightActions"]), 1, 1000);
     if (command.isMember("autoRoundSeconds"))
         pace.autoRoundSeconds = std::clamp(AsInt(command["autoRoundSeconds"]), 1, 86400);
+    if (command.isMember("classicRoundSeconds"))
+        pace.classicRoundSeconds = std::clamp(AsInt(command["classicRoundSeconds"]), 1, 86400);
     server.world().SetPace(pace);
     Json::Value answer = Done();
     answer["pace"] = PaceJson(pace);
@@ -245,6 +248,17 @@ Json::Value PlayerJson(const SimPlayer& p) {
     v["woodenOx"]["flopCount"] = p.woodenOx.flopCount;
     v["woodenOx"]["changeCount"] = p.woodenOx.changeCount;
     v["woodenOx"]["record"] = p.woodenOx.record;
+    v["generalStar"]["freeFlop"] = p.generalStar.freeFlop;
+    v["generalStar"]["resetCount"] = p.generalStar.resetCount;
+    v["generalStar"]["map"] = p.generalStar.map;
+    v["generalStar"]["floor"] = p.generalStar.floors.contains(p.generalStar.map)
+                                    ? p.generalStar.floors.at(p.generalStar.map).floor
+                                    : 1;
+    v["generalStar"]["record"] = p.generalStar.record;
+    v["classic"]["cleared"] = p.classic.cleared;
+    v["classic"]["fightsLeft"] = p.classic.fightsLeft;
+    v["classic"]["roundsLeft"] = p.classic.roundsLeft;
+    v["classic"]["chests"] = p.classic.chests;
     v["mapId"] = p.mapId;
     v["goldSouls"] = Json::Int64(p.souls.gold);
     v["packLimit"] = p.packLimit;
@@ -350,6 +364,12 @@ void SetPlayer(SimPlayer& p, const GameRules& rules, const Json::Value& command)
         if (p.corpsId == 0 && !p.corpsName.empty()) p.corpsId = 503;
     }
     SetWoodenOx(p.woodenOx, command);
+    if (command.isMember("starFlops"))
+        p.generalStar.freeFlop = std::clamp(AsInt(command["starFlops"]), 0, 99);
+    if (command.isMember("starResets"))
+        p.generalStar.resetCount = std::clamp(AsInt(command["starResets"]), 0, 9);
+    if (command.isMember("classicCleared"))
+        p.classic.cleared = std::max(0, AsInt(command["classicCleared"]));
     const Json::Value& items = command["addItems"];
     if (items.isObject()) {
         for (const std::string& baseId : items.getMemberNames())
@@ -432,7 +452,7 @@ every answer has "ok" and, when it is false, "error":
   {"op":"loginRecord","username":"u","server":"s1"}          -> "info"
   {"op":"reserveName","name":"..."}         that character name counts as taken
   {"op":"accounts"}  -> "accounts":[{"username","server","role","name","level","online"}]
-  {"op":"pace","fightActions":6,"autoRoundSeconds":60}       -> "pace"; how fast
+  {"op":"pace","fightActions":6,"autoRoundSeconds":60,"classicRoundSeconds":60} -> "pace"; how fast
         battles and auto-battles go (members left out keep their value)
   {"op":"siege","server":"s1","players":5,"damage":150000,"hpPercent":100}
         -> "force" and "record":{"attacks":[{"account","monster","damage","won",
@@ -480,13 +500,16 @@ every answer has "ok" and, when it is false, "error":
         "gates":{"rolls","position","helped"},
         "woodenOx":{"flopCount","changeCount","record":[{"op":"deal"|"change"|"claim",
         "cards","detail"}]},
+        "generalStar":{"freeFlop","resetCount","map","floor","record":[what was played,
+        as the module 64 notes list it]},"classic":{"cleared","fightsLeft","roundsLeft","chests"},
         "items" (equipment with its "enhance"),
         "equipment" (worn: "id","baseId","heroId","enhance"),"treasures",
         "heroes" (with the "weapons" they wear),"tasks","offered","cleared"}
   {"op":"setPlayer","username":"u","server":"s1","stamina":n,"vigour":n,"silver":n,"gold":n,
    "goldSouls":n,"packLimit":n,"level":n,"failPlacements":n,"loseFights":n,
    "addItems":{"10202":1},"corps":"虎豹骑","chop":n,"swornTimes":n,"loseTeamBattles":n,
-   "guardBest":{"1":12},"oxSeed":n,"oxStack":["WOOD"],"oxFlops":n,"oxChanges":n}
+   "guardBest":{"1":12},"oxSeed":n,"oxStack":["WOOD"],"oxFlops":n,"oxChanges":n,
+   "starFlops":n,"starResets":n,"classicCleared":pointId}
         -> "player";
         members left out stay; "failPlacements": the next n lineup placements are
         refused; "loseFights": the next n dungeon fights are lost (a losing streak);
@@ -496,7 +519,9 @@ every answer has "ok" and, when it is false, "error":
         the general-slaying and sworn rewards left today; "loseTeamBattles": the next n
         battles of the rooms this player leads are lost; "oxSeed": the wooden-ox
         deck's seed (drawing starts afresh), "oxStack": cards dealt before the deck's,
-        "oxFlops", "oxChanges": the day's deals and exchanges made
+        "oxFlops", "oxChanges": the day's deals and exchanges made; "starFlops",
+        "starResets": the general star's free turns and resets left today;
+        "classicCleared": the newest classic campaign point cleared (0: none)
   {"op":"teams"[,"volunteers":false]}  -> "teams":{"rooms":[{"id","type","target","battles","members"}],
         "invitations":[{"from","to","room"}],"joined":[{"name","room"}],
         "battles":[{"room","type","won","rewarded"}],"left":[{"name","room","reason"}]};

@@ -208,6 +208,52 @@ struct SimWoodenOx {
     Json::Value record = Json::Value(Json::arrayValue);
 };
 
+// The player's classic campaigns (module 62): the newest point cleared by
+// hand, the tries at the next one, the day's fights and the running hang-up
+// with its rounds ended and not yet looked at, and the chests it gave.
+struct SimClassic {
+    int32_t cleared = 0;  // the newest cleared point id, 0: none
+    int32_t triesAtNext = 0;
+    int64_t day = -1;
+    int32_t fightsLeft = 0;
+    int32_t rounds = 0;
+    int64_t nextRoundMs = 0;
+    int32_t roundsLeft = 0;
+    int32_t chests = 0;  // chests handed out so far
+};
+
+// One card of a general-star floor: what it hides, whether it is turned up,
+// and for a monster whether it has fallen and how often it was fought.
+struct SimStarCard {
+    enum class Kind { Monster, Box, Flop };
+    Kind kind = Kind::Flop;
+    bool turned = false;
+    bool finish = false;  // a monster beaten, a box or a returned turn taken
+    int32_t triggerCount = 0;
+};
+
+// The floor a map of the general star's tower stands at, with its cards, and
+// whether the last floor's reward was taken.
+struct SimStarFloor {
+    int32_t floor = 1;
+    std::vector<SimStarCard> cards;
+    bool rewardTaken = false;
+};
+
+// The player's general star ("将星", world/StarTower.h): the day's free turns
+// and resets, the map played, the floor of each map and the record of what was
+// played. Counts set before the player's first request of a day belong to
+// that day (`day` -1).
+struct SimGeneralStar {
+    int64_t day = -1;
+    int32_t freeFlop = 10;
+    int32_t resetCount = 1;
+    int32_t map = 1;
+    int32_t resets = 0;                      // resets made so far: each deals the tower afresh
+    std::map<int32_t, SimStarFloor> floors;  // map (1..5) -> its floor
+    Json::Value record = Json::Value(Json::arrayValue);
+};
+
 struct SimWallet {
     int64_t gold = 0;
     int64_t gift = 0;
@@ -321,6 +367,8 @@ struct SimPlayer {
     SimLadder ladder;
     SimConquest conquest;
     SimWoodenOx woodenOx;
+    SimGeneralStar generalStar;
+    SimClassic classic;
     // The best wave reached on each single-lane stage: what a later run may skip.
     std::map<std::string, int32_t> guardBest;
 

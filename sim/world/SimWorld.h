@@ -22,10 +22,12 @@ namespace wz3::sim {
 
 // How fast the world moves, so that a test world can be fast: the actions a
 // battle report holds (the client pauses the game's action time per action
-// after a fight) and the seconds one round of the game's auto-battle takes.
+// after a fight), the seconds one round of the game's auto-battle takes and
+// those of a round of the classic campaign's hang-up.
 struct WorldPace {
     int32_t fightActions = 6;
     int32_t autoRoundSeconds = 60;
+    int32_t classicRoundSeconds = 60;
 };
 
 struct SimWorldOptions {

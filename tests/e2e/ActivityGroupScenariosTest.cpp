@@ -1216,3 +1216,177 @@ TEST_F(GroupScenario, TheBeastDuelIsFoughtOnceAndItsBoxesClaimed) {
     EXPECT_EQ(client.Count("【决战凶兽】【领取宝箱:3000银两】"), 1) << client.Transcript();
     EXPECT_EQ(RequestsNaming("96_2", "").size(), 1u);
 }
+
+// The general star from its hour on the first map: the account turns the
+// floor's cards while free turns last, fights what it turns up, moves a floor
+// up once a floor is cleared, and leaves when the turns are used up. Its log
+// tells the world's record entry by entry, and its counters and silver end as
+// the world's.
+TEST_F(GroupScenario, TheGeneralStarIsPlayedUntilTheFreeTurnsAreUsedUp) {
+    SetTime("2026-03-02 10:00:00");
+    // The seal would spend silver of its own.
+    AddCharacter("star1", 40,
+                 ParseJson(R"({"jiangxin":{"auto":true,"attime":9,"mapPos":0},)"
+                           R"("other":{"FL":false}})"));
+    SetPlayer(R"("starFlops":4)");
+    StartClient();
+    ASSERT_TRUE(Sees("【将星】【免费翻牌次数已用完！】", 120000))
+        << JsonCompact(Player()["generalStar"]) << "\n"
+        << JsonCompact(Control(R"({"op":"requests","code":"64_2"})")) << "\n"
+        << JsonCompact(Control(R"({"op":"requests","code":"64_3"})"));
+    ReadOn(1500);
+
+    const Json::Value player = Player();
+    const Json::Value& star = player["generalStar"];
+    EXPECT_EQ(star["freeFlop"], 0) << JsonCompact(star);
+    std::vector<std::string> expected;
+    auto turned = [&](const Json::Value& entry) {
+        expected.push_back("【将星】【翻牌 剩下免费翻牌次数:" +
+                           std::to_string(entry["freeFlop"].asInt()) + "】");
+    };
+    for (const Json::Value& entry : star["record"]) {
+        const std::string op = entry["op"].asString();
+        const std::string silver = std::to_string(entry["silver"].asInt64());
+        if (op == "turn") {
+            turned(entry);
+            expected.push_back(entry["kind"] == "BOX" ? "【将星】【翻牌得到:" + silver + "银两"
+                                                      : "【将星】【翻牌得到增加1次翻牌次数】");
+        } else if (op == "fight") {
+            if (entry["turned"].asBool()) turned(entry);
+            expected.push_back(entry["won"].asBool()
+                                   ? "【将星】【挑战胜利，得到:" + silver + "银两"
+                                   : "【将星】【挑战失败" +
+                                         std::to_string(entry["tries"].asInt()) + "次！】");
+        } else if (op == "next") {
+            expected.push_back("【将星】【进入下一层】");
+        } else {
+            ADD_FAILURE() << "not played here: " << JsonCompact(entry);
+        }
+    }
+    expected.push_back("【将星】【免费翻牌次数已用完！】");
+    std::vector<std::string> logged;
+    for (const std::string& line : client.Lines()) {
+        const size_t at = line.find("【将星");
+        if (at == std::string::npos) continue;
+        const std::string text = line.substr(at);
+        const size_t i = logged.size();
+        // A reward line goes on with what else the card gave.
+        logged.push_back(i < expected.size() && text.starts_with(expected[i]) ? expected[i] : text);
+    }
+    EXPECT_EQ(logged, expected) << client.Transcript();
+
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitExit(), 0);
+    const std::vector<Json::Value> stored = StoredAccounts(folder.path());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["data"]["64_1"]["countVO"]["freeFlop"], 0);
+    EXPECT_EQ(stored[0]["data"]["10_7"]["content"]["wallet"]["copper"].asInt64(),
+              player["silver"].asInt64());
+}
+
+// The cross-server contest from noon, taking the weaker opponent of the
+// first group each time: the two weaker ones fall, the strongest beats the
+// account three times, and the day's five challenges are used up. The silver
+// its log tells is what the world's ledger holds for the day.
+TEST_F(GroupScenario, TheCrossServerContestIsFoughtUntilItsChallengesAreUsedUp) {
+    SetTime("2026-03-02 12:00:30");
+    AddCharacter("cross1", 40,
+                 ParseJson(R"({"kfjz":{"auto":true,"attime":12,"baoping":true,"ishigh":false},)"
+                           R"("other":{"FL":false}})"));
+    StartClient();
+    ASSERT_TRUE(Sees("【跨服竞技】【报名成功！】"));
+    ASSERT_TRUE(Sees("【跨服竞技 挑战次数用完！】", 90000));
+    ReadOn(1500);
+
+    std::vector<std::string> results;
+    int64_t silver = 0;
+    for (const std::string& line : client.Lines()) {
+        const size_t at = line.find("【跨服竞技】【挑战第");
+        if (at == std::string::npos) continue;
+        EXPECT_NE(line.find("【挑战第1组:"), std::string::npos) << line;
+        results.push_back(line.find(" 胜利 得到积分:10 ") != std::string::npos   ? "won"
+                          : line.find(" 失败 得到积分:2 ") != std::string::npos ? "lost"
+                                                                                 : line);
+        const size_t reward = line.find("得到奖励:");
+        if (reward != std::string::npos) silver += std::atoll(line.c_str() + reward + 13);
+    }
+    EXPECT_EQ(results, (std::vector<std::string>{"won", "won", "lost", "lost", "lost"}))
+        << client.Transcript();
+    EXPECT_EQ(RequestsNaming("98_3", "").size(), 5u);
+    const Json::Value ledger = Control(R"({"op":"ledger"})")["ledger"];
+    EXPECT_EQ(ledger["cross1.s1"]["2026-03-02"]["银两"].asInt64(), silver) << JsonCompact(ledger);
+    EXPECT_EQ(silver, 2 * 400 + 3 * 100);
+}
+
+// The classic campaign's hang-up from the morning's status, on a point the
+// character has cleared, with rounds of two seconds: the day's ten fights go
+// into one hang-up whose chests the client collects as the rounds end. Its
+// log holds every chest the world handed out and the silver of the world's
+// ledger.
+TEST_F(GroupScenario, TheClassicCampaignIsHungUpUntilTheDaysFightsAreUsedUp) {
+    SetTime("2026-03-02 10:00:00");
+    ControlOk(R"({"op":"pace","classicRoundSeconds":2})");
+    AddCharacter("classic1", 40,
+                 ParseJson(R"({"other":{"FL":false}})"), [](Json::Value& set) {
+                     set["other"]["JDZY"] = true;
+                     set["other"]["JDZY_z"] = 1;
+                     set["other"]["JDZY_g"] = 101;
+                 });
+    SetPlayer(R"("classicCleared":103)");
+    StartClient();
+    ASSERT_TRUE(Sees("【开始经典战役挂机】【【"));
+    ASSERT_TRUE(ReadUntil([&] { return Player()["classic"]["roundsLeft"].asInt() == 0; }, 60000))
+        << JsonCompact(Player()["classic"]);
+    ASSERT_TRUE(ReadUntil([&] { return client.Count("【经典战役挂机完成】【第") == 10; }, 30000))
+        << client.Transcript();
+    ReadOn(1500);
+
+    EXPECT_EQ(client.Count(" 次数:10】】"), 1) << client.Transcript();
+    int64_t silver = 0;
+    for (const std::string& line : client.Lines()) {
+        const size_t at = line.find("【经典战役挂机完成】【第");
+        if (at == std::string::npos) continue;
+        const size_t gain = line.find("轮得到:", at);
+        ASSERT_NE(gain, std::string::npos) << line;
+        silver += std::atoll(line.c_str() + gain + std::string("轮得到:").size());
+    }
+    const Json::Value campaign = Player()["classic"];
+    EXPECT_EQ(campaign["fightsLeft"], 0);
+    EXPECT_EQ(campaign["chests"], 10);
+    const Json::Value ledger = Control(R"({"op":"ledger"})")["ledger"];
+    EXPECT_EQ(ledger["classic1.s1"]["2026-03-02"]["银两"].asInt64(), silver) << JsonCompact(ledger);
+    EXPECT_EQ(silver, 10 * 100);
+}
+
+// The mystic realm from the morning on the second level: the first segment
+// passes without a find, the client looks again a minute later, the last
+// segment turns up the guardian, and the challenge that beats it ends the
+// day's stay. The silver its log tells is the world's ledger for the day.
+TEST_F(GroupScenario, TheMysticRealmIsHungUpUntilTheDaysGuardianFalls) {
+    SetTime("2026-03-02 10:00:00");
+    AddCharacter("mystic1", 40, ParseJson(R"({"other":{"FL":false}})"), [](Json::Value& set) {
+        set["other"]["Smzj"] = true;
+        set["other"]["Smzj_lv"] = 1;
+    });
+    StartClient();
+    ASSERT_TRUE(Sees("【神秘之境自动挂机:0/2】"));
+    ASSERT_TRUE(Sees("【神秘之境 挑战胜利 得到:", 90000)) << client.Transcript();
+    ReadOn(1500);
+
+    std::vector<std::string> logged;
+    int64_t silver = 0;
+    for (const std::string& line : client.Lines()) {
+        const size_t at = line.find("【神秘之境");
+        if (at == std::string::npos) continue;
+        logged.push_back(line.substr(at));
+        const size_t gain = line.find("得到:", at);
+        if (gain != std::string::npos) silver += std::atoll(line.c_str() + gain + 7);
+    }
+    EXPECT_EQ(logged, (std::vector<std::string>{"【神秘之境自动挂机:0/2】",
+                                                "【神秘之境自动挂机:1/2】【得到:400银两】",
+                                                "【神秘之境 挑战胜利 得到:500银两】"}))
+        << client.Transcript();
+    const Json::Value ledger = Control(R"({"op":"ledger"})")["ledger"];
+    EXPECT_EQ(ledger["mystic1.s1"]["2026-03-02"]["银两"].asInt64(), silver) << JsonCompact(ledger);
+    EXPECT_EQ(silver, 900);
+}

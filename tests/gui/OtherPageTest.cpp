@@ -2,14 +2,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <string_view>
 
 #include "gui/GuiFixture.h"
 #include "gui/pages/CDlgOther.h"
+#include "gui/pages/OtherContests.h"
+#include "protocol/CommandCode.h"
 #include "protocol/Json.h"
 #include "session/CMainWz3.h"
+#include "support/SmallGameConfig.h"
 
 namespace wz3::test {
 namespace {
@@ -170,6 +175,110 @@ TEST_F(OtherPageTest, AnAccountAddedSinceTheDropDownsWereFilledDoesNotShiftTheCh
     EXPECT_EQ(boxes.TakeShown(), (std::vector<std::string>{"克隆成功！"}));
     EXPECT_EQ(AsInt(Set(second)["battle"]["count"]), 77);
     EXPECT_NE(AsInt(Set(third)["battle"]["count"]), 77);
+}
+
+}  // namespace
+}  // namespace wz3::test
+
+namespace wz3::test {
+namespace {
+
+class OtherContestsTest : public OtherPageTest {
+  protected:
+    Json::Value Other() { return Set(account)["other"]; }
+    void Save() { static_cast<QAbstractButton*>(page.Control(CMyDialog::kSaveButtonId))->click(); }
+    std::vector<std::string> PendingTags(const char* code) {
+        std::vector<std::string> tags;
+        for (const SENDSTRCT& r : account.session->Requests().Pending())
+            if (FormatCode(r.module, r.action) == code) tags.push_back(r.tag);
+        return tags;
+    }
+
+    ShownAccount account = AddAccount("a0");
+    const GameConfig& config = SmallGameConfig();
+};
+
+TEST_F(OtherContestsTest, TheControlsCarryTheirCaptions) {
+    struct Case {
+        int id;
+        const char* caption;
+    };
+    for (const Case& c : {Case{OtherContests::kRoyalId, "自动挑战王权霸者"},
+                          Case{OtherContests::kTributeId, "自动领取王权争霸贡品/朝拜"},
+                          Case{OtherContests::kMysticId, "神秘之境自动挂机,选择级别:"},
+                          Case{OtherContests::kClassicId, "自动执行经典战役挂机,选择章节:"}})
+        EXPECT_EQ(page.CheckBox(c.id)->text(), QString::fromUtf8(c.caption)) << c.id;
+    EXPECT_EQ(static_cast<QAbstractButton*>(page.Control(OtherContests::kNewestId))->text(),
+              QStringLiteral("手动开始/停止挑战最新战役100次"));
+    EXPECT_EQ(page.Contests()->MysticLevel()->count(), OtherContests::kMysticLevels);
+}
+
+TEST_F(OtherContestsTest, ShowsAndSavesTheChallengeTheRealmAndTheCampaign) {
+    Change(account, "other", "Wqzb", 1);
+    Change(account, "other", "Wqzb_count", 7);
+    Change(account, "other", "Smzj", 1);
+    Change(account, "other", "Smzj_lv", 2);
+    Change(account, "other", "JDZY", 1);
+    Change(account, "other", "JDZY_z", 2);
+    Change(account, "other", "JDZY_g", 203);
+    page.ShowSession(account);
+    OtherContests& box = *page.Contests();
+    EXPECT_TRUE(box.Royal()->isChecked());
+    EXPECT_EQ(box.RoyalCount()->value(), 7);
+    EXPECT_TRUE(box.Mystic()->isChecked());
+    EXPECT_EQ(box.MysticLevel()->currentIndex(), 2);
+    EXPECT_TRUE(box.Classic()->isChecked());
+    EXPECT_EQ(box.Stage()->currentText().toStdString(), config.KillHeroStageName(2));
+    EXPECT_EQ(box.Point()->currentText().toStdString(), config.KillHeroPointName(203));
+    Json::Value points(Json::arrayValue);
+    config.KillHeroPointsOfStage(2, points);
+    EXPECT_EQ(box.Point()->count(), int(points.size())) << "the points of the stage shown";
+
+    box.Royal()->setChecked(false);
+    box.RoyalCount()->setValue(3);
+    box.MysticLevel()->setCurrentIndex(4);
+    box.Stage()->setCurrentIndex(0);
+    EXPECT_EQ(box.Point()->currentIndex(), -1) << "another stage's points start unchosen";
+    box.Point()->setCurrentIndex(1);
+    Save();
+    const Json::Value other = Other();
+    EXPECT_EQ(JsonCompact(other["Wqzb"]), "0");
+    EXPECT_EQ(AsInt(other["Wqzb_count"]), 3);
+    EXPECT_EQ(AsInt(other["Smzj_lv"]), 4);
+    EXPECT_EQ(AsInt(other["JDZY_z"]), 1);
+    EXPECT_EQ(AsInt(other["JDZY_g"]), 102);
+}
+
+TEST_F(OtherContestsTest, NothingChosenIsSavedAsNone) {
+    Change(account, "other", "JDZY_z", 77777);  // a stage the game does not have
+    page.ShowSession(account);
+    EXPECT_EQ(page.Contests()->Stage()->currentIndex(), -1);
+    EXPECT_EQ(page.Contests()->Point()->count(), 0);
+    EXPECT_EQ(page.Contests()->MysticLevel()->currentIndex(), -1) << "the default level is none";
+    Save();
+    EXPECT_EQ(AsInt(Other()["JDZY_z"]), -1);
+    EXPECT_EQ(AsInt(Other()["JDZY_g"]), -1);
+    EXPECT_EQ(AsInt(Other()["Smzj_lv"]), -1);
+}
+
+TEST_F(OtherContestsTest, TheStateLineFollowsTheDayAndTheButtonAsksForTheNewestPoint) {
+    page.ShowSession(account);
+    EXPECT_EQ(page.Contests()->StateLine()->text().toStdString(),
+              "今日挑战王权霸者:0次  最新战役:-")
+        << "the stored newest point is a placeholder until the game names one";
+    Change(account, "other", "Wqzb_count_ed", 2);
+    Change(account, "other", "JDZY_mz", 1);
+    Change(account, "other", "JDZY_mg", 101);
+    page.Contests()->Refresh();
+    EXPECT_EQ(page.Contests()->StateLine()->text().toStdString(),
+              "今日挑战王权霸者:2次  最新战役:" + config.KillHeroStageName(1) + ":" +
+                  config.KillHeroPointName(101));
+
+    static_cast<QAbstractButton*>(page.Control(OtherContests::kNewestId))->click();
+    EXPECT_EQ(PendingTags("62_1"), (std::vector<std::string>{"maxnew"}));
+    EXPECT_FALSE(page.Control(OtherContests::kNewestId)->isEnabled());
+    timers.Advance(CDlgOther::kNewestDisabledMs);
+    EXPECT_TRUE(page.Control(OtherContests::kNewestId)->isEnabled());
 }
 
 }  // namespace

@@ -154,6 +154,30 @@ TEST_F(ActivityChainTest, LeavingTheSingleLaneAlsoEndsItsDefence) {
         << "leaving a dungeon drops its own module's requests too";
 }
 
+// Leaving drops the follow-ups of the activity's own game module and no
+// other: the brawl's own requests go, while the troop drill's restart that
+// its entry queued survives it.
+TEST_F(ActivityChainTest, LeavingDropsTheQueuedRequestsOfTheActivitysOwnModule) {
+    struct Case {
+        ActivityKind kind;
+        const char* own;
+    };
+    for (const Case& c :
+         {Case{ActivityKind::WorldBoss, "32_2"}, Case{ActivityKind::PalaceContest, "37_16"},
+          Case{ActivityKind::CorpsCityWar, "61_2"}, Case{ActivityKind::BridalChamber, "47_2"},
+          Case{ActivityKind::BrideRaid, "48_2"}, Case{ActivityKind::UnrivalledCampaign, "65_2"},
+          Case{ActivityKind::GeneralStar, "64_2"}, Case{ActivityKind::DemonInvasion, "68_2"}}) {
+        session = MakeSession();
+        session->PlayerField(9) = "1001";
+        session->SendRequest(c.own, "", {.delayMs = 5000});
+        session->SendRequest("46_1", "", {.delayMs = 5000});
+        session->SetCurrentActivity(c.kind);
+        session->LeaveActivity();
+        EXPECT_EQ(PendingCodes(), (std::vector<std::string>{"46_1", "22_8", "32_3", "27_1"}))
+            << ActivityDisplayName(int32_t(c.kind));
+    }
+}
+
 TEST_F(ActivityChainTest, RegisteredLeaveStepsRunForTheirActivityOnly) {
     int cleared = 0;
     const ActivityKind unrivalled = ActivityKind::UnrivalledCampaign;

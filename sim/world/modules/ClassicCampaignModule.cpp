@@ -2,7 +2,8 @@
 // hold twelve points each ("killHero.KillHeroPoint", ids stage * 100 + 1..12);
 // a player clears them in order by hand, a new point holding out against the
 // first try, and hangs up on a cleared point with fights of the day (ten):
-// one round of the hang-up ends every minute and leaves a chest.
+// one round of the hang-up ends every minute (the world's pace) and leaves a
+// chest.
 //   "62_1" -> status: {"code":0,"content":{"actionPoint":fights left,"stages":{"<stage>":
 //             {"points":{"<point>":{"pointId","stageId"}}}}}}: the cleared points, and
 //             the stage of the next point (without points while none is cleared)
@@ -15,11 +16,10 @@
 //             cleared or while hanging up, -16 for more fights than left
 //   "62_6" -> hang-up state: {"code":0,"content":{"autoChests":[[silver] per round ended
 //             since the last look],"cooltime":seconds to the next round, 0 when done}}
-// The campaigns of the accounts are the module's own, kept by account.
+// The campaign is the player's (SimPlayer::classic): the control port shows it
+// and may set the newest point cleared.
 
 #include <algorithm>
-#include <map>
-#include <memory>
 
 #include "protocol/Json.h"
 #include "world/PlayerGains.h"
@@ -42,20 +42,10 @@ constexpr int32_t kNoFights = -16;
 
 constexpr int kFightsPerDay = 10;
 constexpr int kPointsPerStage = 12;
-constexpr int64_t kRoundMs = 60000;
 constexpr int64_t kWinSilver = 300;
 constexpr int64_t kChestSilver = 100;
 
-struct Campaign {
-    int cleared = 0;  // the newest cleared point id, 0: none
-    int triesAtNext = 0;
-    int64_t day = -1;
-    int fightsLeft = 0;
-    int rounds = 0;  // rounds of the running hang-up not looked at yet
-    int64_t nextRoundMs = 0;
-    int roundsLeft = 0;
-};
-using Campaigns = std::map<std::string, Campaign>;
+using Campaign = SimClassic;
 
 int NextPoint(int cleared) {
     if (cleared == 0) return 101;
@@ -86,11 +76,11 @@ int PointOf(const std::string& body) {
 }
 
 // The rounds of the hang-up that have ended by `now`.
-void Advance(Campaign& c, int64_t now) {
+void Advance(Campaign& c, int64_t now, int64_t roundMs) {
     while (c.roundsLeft > 0 && now >= c.nextRoundMs) {
         --c.roundsLeft;
         ++c.rounds;
-        c.nextRoundMs += kRoundMs;
+        c.nextRoundMs += roundMs;
     }
 }
 
@@ -109,7 +99,8 @@ void HandFight(SimPlayer& player, Campaign& c, const std::string& body, PlayerCh
     Answer(out, content);
 }
 
-void HangUp(Campaign& c, const std::string& body, int64_t now, PlayerChange& out) {
+void HangUp(Campaign& c, const std::string& body, int64_t now, int64_t roundMs,
+            PlayerChange& out) {
     const Json::Value request = ParseJson(body);
     const int count = request.isObject() ? AsInt(request["count"]) : 0;
     const int point = PointOf(body);
@@ -118,15 +109,15 @@ void HangUp(Campaign& c, const std::string& body, int64_t now, PlayerChange& out
     if (count > c.fightsLeft) return Refuse(out, kNoFights);
     c.fightsLeft -= count;
     c.roundsLeft = count;
-    c.nextRoundMs = now + kRoundMs;
+    c.nextRoundMs = now + roundMs;
     out.reply = CodeReply(0);
 }
 
-void State(SimPlayer& player, Campaign& c, int64_t now, PlayerChange& out) {
-    Advance(c, now);
+void State(SimPlayer& player, Campaign& c, int64_t now, int64_t roundMs, PlayerChange& out) {
+    Advance(c, now, roundMs);
     Json::Value content(Json::objectValue);
     content["autoChests"] = Json::Value(Json::arrayValue);
-    for (; c.rounds > 0; --c.rounds)
+    for (; c.rounds > 0; --c.rounds, ++c.chests)
         content["autoChests"].append(Json::Value(Json::arrayValue))
             .append(ChangeSilver(player, kChestSilver));
     content["cooltime"] = c.roundsLeft > 0 ? Json::Int64((c.nextRoundMs - now + 999) / 1000) : 0;
@@ -136,25 +127,24 @@ void State(SimPlayer& player, Campaign& c, int64_t now, PlayerChange& out) {
 }  // namespace
 
 void RegisterClassicCampaignModule(SimWorld& world) {
-    auto campaigns = std::make_shared<Campaigns>();
-    world.modules().Register(kModule, [&world, campaigns](const SimRequest& request,
-                                                          SimReplier& replier) {
+    world.modules().Register(kModule, [&world](const SimRequest& request, SimReplier& replier) {
         ChangePlayer(world, request, replier, [&](SimAccount& account, PlayerChange& out) {
-            Campaign& c = (*campaigns)[account.AccountText()];
+            Campaign& c = account.player.classic;
             if (const int64_t day = LocalDay(world.clock()); c.day != day) {
                 c.day = day;
                 c.fightsLeft = kFightsPerDay;
             }
             const int64_t now = world.clock().NowMs();
+            const int64_t roundMs = int64_t(world.pace().classicRoundSeconds) * 1000;
             switch (request.action) {
                 case kStatus:
                     return Answer(out, Status(c));
                 case kHandFight:
                     return HandFight(account.player, c, request.body, out);
                 case kHangUp:
-                    return HangUp(c, request.body, now, out);
+                    return HangUp(c, request.body, now, roundMs, out);
                 case kHangUpState:
-                    return State(account.player, c, now, out);
+                    return State(account.player, c, now, roundMs, out);
                 default:
                     return Refuse(out, kRefused);
             }

@@ -1,12 +1,12 @@
 // Module 95: the mystic realm (神秘之境). A realm level opens every ten
-// player levels from 30; a day's stay in a realm has five segments of
-// hang-up, and every second segment turns up a guardian with a reward and a
-// challenge against it.
+// player levels from 30; a day's stay in a realm has two segments of
+// hang-up, and the last turns up a guardian with a reward and a challenge
+// against it, which ends the day's stay.
 //   "95_1"       -> {"code":0,"content":{"enter":{"<level>":true,...}}}, the open levels
 //   "95_2" level -> enter it: {"code":0,"content":{"sgement","max"}}; -1 for a level
 //                   that is not open
 //   "95_4" max   -> hang up one segment: {"code":0,"content":{"sgement","max","rewards":
-//                   [silver] on every second segment, else []}}; -2 when all are done,
+//                   [silver] on the last segment, else []}}; -2 when all are done,
 //                   -3 before entering
 //   "95_7"       -> the stay: {"code":0,"content":{"sgement","max"}}
 //   "95_3" 3     -> challenge the guardian: {"code":0,"content":{"battleResult":{"name":
@@ -44,7 +44,7 @@ constexpr int32_t kNoGuardian = -4;
 constexpr int kLevels = 5;
 constexpr int32_t kFirstPlayerLevel = 30;
 constexpr int32_t kPlayerLevelsPerRealm = 10;
-constexpr int kSegments = 5;
+constexpr int kSegments = 2;
 constexpr int64_t kSegmentSilver = 200;
 constexpr int64_t kGuardianSilver = 500;
 
@@ -81,7 +81,7 @@ void HangUp(SimPlayer& player, Stay& stay, PlayerChange& out) {
     ++stay.segment;
     Json::Value content = Segments(stay);
     content["rewards"] = Json::Value(Json::arrayValue);
-    if (stay.segment % 2 == 0) {
+    if (stay.segment == kSegments) {
         content["rewards"].append(ChangeSilver(player, kSegmentSilver * (stay.level + 1)));
         stay.guardian = true;
     }

@@ -14,6 +14,7 @@
 #include "activities/rewards/DailyRewards.h"
 #include "gui/common/MessageBoxes.h"
 #include "gui/common/QtText.h"
+#include "gui/pages/OtherContests.h"
 #include "gui/pages/PageControls.h"
 #include "session/CMainWz3.h"
 #include "session/settings/AccountDocument.h"
@@ -61,7 +62,8 @@ CDlgOther::CDlgOther(const PageServices& services, QWidget* parent)
       yaoCount_(NumberField(this)),
       yaoCount2_(NumberField(this)),
       source_(new QComboBox(this)),
-      target_(new QComboBox(this)) {
+      target_(new QComboBox(this)),
+      contests_(new OtherContests(services.config, this)) {
     RegisterControl(kYaoCountId, yaoCount_);
     RegisterControl(kYaoCount2Id, yaoCount2_);
     auto* removeMail = new QPushButton(QStringLiteral("删除所有邮件"), this);
@@ -72,6 +74,19 @@ CDlgOther::CDlgOther(const PageServices& services, QWidget* parent)
     auto* copy = new QPushButton(QStringLiteral("确认复制"), this);
     RegisterControl(kCopyButtonId, copy);
     connect(copy, &QPushButton::clicked, this, [this] { CopyAccountSettings(); });
+    RegisterControl(OtherContests::kRoyalId, contests_->Royal());
+    RegisterControl(OtherContests::kRoyalCountId, contests_->RoyalCount());
+    RegisterControl(OtherContests::kTributeId, contests_->Tribute());
+    RegisterControl(OtherContests::kMysticId, contests_->Mystic());
+    RegisterControl(OtherContests::kMysticLevelId, contests_->MysticLevel());
+    RegisterControl(OtherContests::kClassicId, contests_->Classic());
+    RegisterControl(OtherContests::kStageId, contests_->Stage());
+    RegisterControl(OtherContests::kPointId, contests_->Point());
+    RegisterControl(OtherContests::kNewestId, contests_->Newest());
+    connect(contests_->Newest(), &QPushButton::clicked, this, [this] {
+        contests_->FightNewest();
+        DisableFor(OtherContests::kNewestId, kNewestDisabledMs);
+    });
     source_->setMinimumContentsLength(16);
     target_->setMinimumContentsLength(16);
 
@@ -115,6 +130,7 @@ CDlgOther::CDlgOther(const PageServices& services, QWidget* parent)
     page->addLayout(connection);
     page->addLayout(brawl);
     page->addWidget(rewards);
+    page->addWidget(contests_);
     page->addWidget(copyBox);
     page->addStretch(1);
     page->addLayout(save);
@@ -145,6 +161,7 @@ void CDlgOther::FillPage() {
     for (size_t i = 0; i < rewardsOn.size(); ++i) rewardSwitches_[i]->setChecked(rewardsOn[i]);
     yaoCount_->setValue(yaoCount);
     yaoCount2_->setValue(yaoCount2);
+    contests_->ShowSession(Account());
 
     source_->clear();
     target_->clear();
@@ -161,6 +178,10 @@ void CDlgOther::FillPage() {
     target_->setCurrentIndex(-1);
 }
 
+void CDlgOther::RefreshLive() {
+    contests_->Refresh();
+}
+
 void CDlgOther::ReadSettings(SettingsForm& form) {
     form.CheckBox("other", "ReConnect", reConnect_->isChecked());
     form.CheckBox("other", "EnforceLogout", enforceLogout_->isChecked());
@@ -170,6 +191,7 @@ void CDlgOther::ReadSettings(SettingsForm& form) {
         form.CheckBox("other", kRewardSwitches[i].key, rewardSwitches_[i]->isChecked());
     form.Number("other", "YaoCount", uint32_t(yaoCount_->value()));
     form.Number("other", "YaoCount2", uint32_t(yaoCount2_->value()));
+    contests_->ReadSettings(form);
 }
 
 QCheckBox* CDlgOther::RewardSwitchBox(const char* key) const {

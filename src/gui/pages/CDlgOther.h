@@ -1,5 +1,6 @@
 // The other settings page ("其它", settings group "other"): reconnection, the
-// daily rewards and copying settings.
+// daily rewards, the royal challenge, mystic realm and classic campaign, and
+// copying settings.
 
 #pragma once
 
@@ -13,11 +14,14 @@ class QSpinBox;
 
 namespace wz3 {
 
+class OtherContests;
+
 // "其它": the reconnection switches of the shown account, whether it joins the
 // bridal chamber brawl (and stops after the bouts that still reward), the
 // daily rewards it
 // collects by itself (with the money tree's daily counts and the button that
-// deletes all mail whose attachments are taken), and the copy of all settings
+// deletes all mail whose attachments are taken), the royal challenge, mystic
+// realm and classic campaign (OtherContests), and the copy of all settings
 // from one account to another.
 class CDlgOther final : public CMyDialog {
     Q_OBJECT
@@ -40,6 +44,7 @@ class CDlgOther final : public CMyDialog {
     };
     static const RewardSwitch kRewardSwitches[];
     static const int kRewardSwitchCount;
+    static constexpr int kNewestDisabledMs = 1000;
 
     explicit CDlgOther(const PageServices& services, QWidget* parent = nullptr);
 
@@ -53,11 +58,13 @@ class CDlgOther final : public CMyDialog {
     void RemoveAllMail();
     QComboBox* SourceCombo() const { return source_; }
     QComboBox* TargetCombo() const { return target_; }
+    OtherContests* Contests() const { return contests_; }
     // "确认复制".
     void CopyAccountSettings();
 
   protected:
     void FillPage() override;
+    void RefreshLive() override;
     void ReadSettings(SettingsForm& form) override;
 
   private:
@@ -68,6 +75,7 @@ class CDlgOther final : public CMyDialog {
     QSpinBox* yaoCount2_;
     QComboBox* source_;
     QComboBox* target_;
+    OtherContests* contests_;
 };
 
 }  // namespace wz3

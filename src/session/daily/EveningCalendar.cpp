@@ -76,7 +76,7 @@ const CalendarEvent kEvents[] = {
      .opens = OpenWhen::HourFromSetting,
      .hourKey = "attime",
      .entry = {{.code = "64_1", .delayMs = 500},
-               {.code = "64_2", .delayMs = 2000, .bodyFromSetting = "mapPos"}},
+               {.code = "64_2", .delayMs = 2000, .bodyFromSetting = "mapPos", .settingBase = 1}},
      .failureText = "【08发生异常！】"},
     {.kind = ActivityKind::DemonInvasion,
      .name = "demon invasion",

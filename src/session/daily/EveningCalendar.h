@@ -44,9 +44,11 @@ struct CalendarRequest {
     bool allowDuplicate = false;
     // Queued only while this switch of the event's settings group is on.
     const char* onlyWhen = nullptr;
-    // The body is this setting of the event's group in decimal, in double
-    // quotes (the general star's map position).
+    // The body is this setting of the event's group plus `settingBase` in
+    // decimal, in double quotes (the general star's map, counted from 1 on
+    // the wire while the setting counts the drop-down's entries from 0).
     const char* bodyFromSetting = nullptr;
+    int32_t settingBase = 0;
 };
 
 // A timer armed when something happens, `afterMs` later.

@@ -68,7 +68,8 @@ void DailyRoutine::QueueCalendarRequest(const char* group, const CalendarRequest
     if (request.onlyWhen && !SettingOn(document, group, request.onlyWhen)) return;
     std::string body = request.body;
     if (request.bodyFromSetting) {
-        body = "\"" + std::to_string(SettingInt(document, group, request.bodyFromSetting)) + "\"";
+        const int32_t value = SettingInt(document, group, request.bodyFromSetting);
+        body = "\"" + std::to_string(value + request.settingBase) + "\"";
     }
     host_.SendRequest(request.code, std::move(body),
                       {.delayMs = request.delayMs, .allowDuplicate = request.allowDuplicate});

@@ -161,6 +161,93 @@ TEST_F(GeneralStarTest, CardRepliesAskForTheChosenMapsFloorOrChallengeAgain) {
     EXPECT_EQ(Counters()["resetCount"], 0);
 }
 
+// What each reply leaves behind: the next request, the line logged, and
+// whether the star is left. A fight goes on only in the daily run; the last
+// floor's reward failing leaves the reset queued beside it to carry on.
+TEST_F(GeneralStarTest, EachReplyGoesOnOrLeavesTheStar) {
+    const std::string win =
+        R"({"code":0,"content":{"countVO":{},"report":{},"win":true,"rewards":[]}})";
+    const std::string lossAtLimit =
+        R"({"code":0,"content":{"countVO":{},"report":{},"win":false,"index":4,)"
+        R"("cardVO":{"triggerCount":5}}})";
+    struct Case {
+        const char* name;
+        bool daily;
+        const char* code;
+        std::string reply;
+        Strings queued;
+        Strings log;
+        bool left;
+    };
+    const Case cases[] = {
+        {"a won fight of the daily run",
+         true,
+         "64_3",
+         win,
+         {"64_2 3000 |\"3\""},
+         {"【将星】【挑战胜利，得到:】"},
+         false},
+        {"a won fight by hand", false, "64_3", win, {}, {"【将星】【挑战胜利，得到:】"}, true},
+        {"a fight lost at the limit",
+         true,
+         "64_3",
+         lossAtLimit,
+         {"64_2 3000 |\"3\""},
+         {"【将星】【挑战失败5次！】"},
+         false},
+        {"a fight lost by hand",
+         false,
+         "64_3",
+         lossAtLimit,
+         {},
+         {"【将星】【挑战失败5次！】"},
+         true},
+        {"a refused floor", true, "64_2", R"({"code":-1})", {}, {}, true},
+        {"a refused next floor",
+         true,
+         "64_4",
+         R"({"code":-5})",
+         {},
+         {"【将星】【进入下一层出错(code:-5)】"},
+         true},
+        {"a refused reset",
+         true,
+         "64_5",
+         R"({"code":-6})",
+         {},
+         {"【将星】【重置出错(code:-6)】"},
+         true},
+        {"a refused floor reward",
+         true,
+         "64_7",
+         R"({"code":-7})",
+         {},
+         {"【将星】【领取通关奖励出错(code:-7)】"},
+         false},
+        {"the floor reward",
+         true,
+         "64_7",
+         R"({"code":0,"content":[]})",
+         {},
+         {"【将星】【领取通关奖励 得到:"},
+         false},
+    };
+    for (const Case& c : cases) {
+        Clear();
+        session->SetCurrentActivity(ActivityKind::GeneralStar);
+        Star()["auto"] = c.daily;
+        Star()["check2"] = false;
+        Deliver(c.code, c.reply);
+        // Leaving queues the session's own way home beside.
+        Strings star;
+        for (const std::string& q : Queued())
+            if (q.starts_with("64_")) star.push_back(q);
+        EXPECT_EQ(star, c.queued) << c.name;
+        EXPECT_EQ(NewLog(), c.log) << c.name;
+        EXPECT_EQ(session->CurrentActivity() != ActivityKind::GeneralStar, c.left) << c.name;
+    }
+}
+
 TEST_F(GeneralStarTest, ARefusedCardIsRetriedUntilItsTagIsTenLongButABusyOneAlways) {
     session->SetOnline(true);
     struct Case {

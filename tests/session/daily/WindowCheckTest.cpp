@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowCheckTest,
                                                           SetOf(d, "jiangxin")["auto"] = true;
                                                           SetOf(d, "jiangxin")["mapPos"] = 3;
                                                       },
-                                                      LeaveThen({"64_1 +500", "64_2 \"3\" +2000"})},
+                                                      // the same map as every later floor asks for
+                                                      LeaveThen({"64_1 +500", "64_2 \"4\" +2000"})},
                                            WindowCase{"DemonAboveLevelThirty", 7, 17, 0, 0, nullptr,
                                                       LeaveThen({"68_31 +1500",
                                                                  R"(68_4 {"pageIndex":0} +500)"})},
