@@ -130,15 +130,15 @@ void DropLoginKey(Json::Value& document) {
     if (info.isNull() || info.isObject()) MakePath(document, {"info", "flag"}) = "";
 }
 
-// The stored text of a document whose login key is not kept. The key is
-// blanked for the writing and put back, instead of the whole document being
-// copied: at a thousand accounts with full logs the copies were hundreds of
-// megabytes.
-std::string StoredTextWithoutKey(Json::Value& document) {
+// Writes a document whose login key is not kept. The key is blanked for the
+// writing and put back, instead of the whole document being copied: at a
+// thousand accounts with full logs the copies were hundreds of megabytes.
+void AppendWithoutKey(DataFileWriter& writer, Json::Value& document) {
     if (!document.isObject()) {
         Json::Value copy = document;
         DropLoginKey(copy);
-        return StoredAccountText(copy);
+        writer.AppendAccount(copy);
+        return;
     }
     const bool hadInfo = document.isMember("info");
     Json::Value info = hadInfo ? document["info"] : Json::Value();
@@ -151,9 +151,8 @@ std::string StoredTextWithoutKey(Json::Value& document) {
         }
     };
     try {
-        std::string text = StoredAccountText(document);
+        writer.AppendAccount(document);
         restore();
-        return text;
     } catch (...) {
         restore();
         throw;
@@ -287,22 +286,27 @@ StoreSaveResult AccountStore::SaveAccountStore(const StoreVersions& versions,
                                                int32_t selectedIndex, UnsavedKeys unsavedKeys) {
     StoreSaveResult result;
 
-    std::vector<std::string> texts;
-    texts.reserve(accounts.size());
+    // Each document goes straight into the content under its owner's lock.
+    const size_t expected = lastContentSize_.load();
+    DataFileWriter writer(versions, expected + expected / 8);
     for (AccountDocumentOwner* account : accounts) {
         if (!account) continue;
         account->WithAccountDocument([&](Json::Value& document) {
             const bool dropKey = !SettingOn(document, "", "savekey");
             if (dropKey && unsavedKeys == UnsavedKeys::DroppedFromMemory) DropLoginKey(document);
-            texts.push_back(dropKey ? StoredTextWithoutKey(document) : StoredAccountText(document));
+            if (dropKey)
+                AppendWithoutKey(writer, document);
+            else
+                writer.AppendAccount(document);
         });
     }
+    lastContentSize_ = writer.ContentSize();
 
     const fs::path dataFile = DataFilePath();
     if (keepDataFile_) {
         result.problems.push_back("the accounts are not saved: " + keepReason_);
     } else {
-        std::string bytes = EncodeDataFile(versions, texts, selectedIndex);
+        std::string bytes = writer.Finish(selectedIndex);
         std::string problem = bytes.empty() ? "cannot compress the account store"
                                             : WriteFileAtomically(dataFile, bytes, kStoreFile);
         if (problem.empty())

@@ -2,6 +2,8 @@
 
 #include "shell/store/StoreVersions.h"
 
+#include <json/value.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +25,32 @@ struct DataFileContent {
     double dataVersion = 0.0;
     std::vector<std::string> accountTexts;
     int32_t selectedIndex = 0;  // 0 when the file does not say
+};
+
+// Builds data.o's content in one buffer, each account written straight into
+// it as compact JSON, then compresses it: no text of its own per account and
+// no second copy of the content.
+class DataFileWriter {
+public:
+    // `expectedSize`: the content's likely size (the last save's), reserved once.
+    DataFileWriter(const StoreVersions& versions, size_t expectedSize);
+
+    // The document as StoredAccountText() gives it.
+    void AppendAccount(const Json::Value& document);
+    void AppendAccountText(std::string_view text);
+
+    size_t ContentSize() const { return content_.size(); }
+    // The bytes of data.o; empty only when compression fails.
+    std::string Finish(int32_t selectedIndex);
+
+private:
+    void BeginAccount();
+    void EndAccount();
+
+    StoreVersions versions_;
+    std::string content_;
+    int32_t count_ = 0;
+    size_t accountStart_ = 0;
 };
 
 // The bytes of data.o; empty only when compression fails.

@@ -1,5 +1,8 @@
 #include "shell/store/DataFile.h"
 
+#include "protocol/Json.h"
+#include "shell/store/AccountStore.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -76,6 +79,40 @@ TEST(DataFile, LayoutIsByteForByte) {
     const std::string file = EncodeDataFile(versions, texts, 1);
     EXPECT_EQ(Uncompressed(file), expected);
     EXPECT_EQ(file, Compressed(expected));
+}
+
+// Documents written straight into the content make the file their stored
+// texts make, and load back as the same documents, whatever the reserve.
+TEST(DataFile, WriterOfDocumentsMatchesTheStoredTexts) {
+    StoreVersions versions;
+    versions.mainMovieVersion = 3.5;
+    versions.dataVersion = 20150101;
+    versions.codecPeerVersion = 7;
+    std::vector<Json::Value> documents = {
+        ParseJson(R"({"info":{"username":"u\u0001","flag":"k"},"log":["08:00 登录"]})"),
+        Json::Value(Json::objectValue),
+        ParseJson(R"({"set":{"savekey":false,"n":-9223372036854775808},"x":0.1})"),
+    };
+    std::string longLog(70000, 'x');
+    documents.push_back(Json::Value(Json::objectValue));
+    documents.back()["log"].append(longLog);
+
+    std::vector<std::string> texts;
+    for (const Json::Value& document : documents) texts.push_back(StoredAccountText(document));
+    const std::string expected = EncodeDataFile(versions, texts, 2);
+    for (size_t reserve : {size_t(0), size_t(16), size_t(1) << 20}) {
+        SCOPED_TRACE(reserve);
+        DataFileWriter writer(versions, reserve);
+        for (const Json::Value& document : documents) writer.AppendAccount(document);
+        EXPECT_EQ(writer.Finish(2), expected);
+    }
+
+    const std::optional<DataFileContent> back = DecodeDataFile(expected);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->accountTexts.size(), documents.size());
+    for (size_t i = 0; i < documents.size(); ++i)
+        EXPECT_EQ(ParseJson(back->accountTexts[i]), documents[i]) << i;
+    EXPECT_EQ(back->selectedIndex, 2);
 }
 
 TEST(DataFile, NoAccountsIsTheVersionsACountOfZeroAndNoSelection) {
