@@ -189,8 +189,10 @@ int main(int argc, char** argv) {
     ExpectedContentSize(1000);
     const double store = PeakAddedMb(1000, [](size_t n) { return SaveAsTheStore(n); });
     const double texts = PeakAddedMb(1000, [](size_t n) { return SaveThroughTexts(n); });
-    std::printf("peak resident size added by a save of 1000 accounts: store %.1f MB, through texts %.1f MB\n",
-                store, texts);
+    std::printf(
+        "peak resident size added by a save of 1000 accounts: store %.1f MB, through texts %.1f "
+        "MB\n",
+        store, texts);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -31,7 +31,7 @@ struct DataFileContent {
 // it as compact JSON, then compresses it: no text of its own per account and
 // no second copy of the content.
 class DataFileWriter {
-public:
+  public:
     // `expectedSize`: the content's likely size (the last save's), reserved once.
     DataFileWriter(const StoreVersions& versions, size_t expectedSize);
 
@@ -43,7 +43,7 @@ public:
     // The bytes of data.o; empty only when compression fails.
     std::string Finish(int32_t selectedIndex);
 
-private:
+  private:
     void BeginAccount();
     void EndAccount();
 
