@@ -1,11 +1,11 @@
 // Writing data.o for many accounts shaped like real ones: the settings every
 // account gains on load, a full log (1,000 lines) and two weeks of day
-// statistics. Two ways side by side: the store's (each document written
-// straight into the content) and the former one (a compact jsoncpp text per
-// account, then the content built from the texts in a buffer reserved for
-// a thousand full documents). Each reports the file
-// size; before the timed runs it prints what each adds to the peak resident
-// size, measured in a child process.
+// statistics. Two ways side by side: the store's (each document staged as
+// text in one kept buffer and compressed from there) and the former one (a
+// compact jsoncpp text per account, then the content built from the texts in
+// a block reserved for a thousand full documents, then compressed). Each
+// reports the file size; before the timed runs it prints what each adds to
+// the peak resident size, measured in a child process.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -57,28 +57,13 @@ const std::vector<Json::Value>& Documents(size_t count) {
     return documents;
 }
 
-// As the store does it from its second save on: the last content's size and
-// an eighth more reserved once.
-size_t ExpectedContentSize(size_t count) {
-    static std::vector<size_t> known;
-    if (known.size() > count && known[count]) return known[count];
-    known.resize(std::max(known.size(), count + 1));
-    DataFileWriter writer(StoreVersions{}, 0);
-    for (size_t i = 0; i < count; ++i) writer.AppendAccount(Documents(count)[i]);
-    return known[count] = writer.ContentSize() + writer.ContentSize() / 8;
-}
-
-DataFileWriter WrittenAsTheStore(size_t count) {
-    const std::vector<Json::Value>& documents = Documents(count);
-    DataFileWriter writer(StoreVersions{}, ExpectedContentSize(count));
-    for (size_t i = 0; i < count; ++i) writer.AppendAccount(documents[i]);
-    return writer;
-}
-
 std::string SaveAsTheStore(size_t count, size_t* contentSize = nullptr) {
-    DataFileWriter writer = WrittenAsTheStore(count);
+    const std::vector<Json::Value>& documents = Documents(count);
+    DataFileWriter writer(StoreVersions{}, int32_t(count));
+    for (size_t i = 0; i < count; ++i) writer.AppendAccount(documents[i]);
+    std::string bytes = writer.Finish(0);
     if (contentSize) *contentSize = writer.ContentSize();
-    return writer.Finish(0);
+    return bytes;
 }
 
 std::vector<std::string> TextsOf(size_t count) {
@@ -161,11 +146,13 @@ void BM_SaveThroughTexts(benchmark::State& state) {
     state.counters["file_bytes"] = double(file);
 }
 
-// The JSON alone, without the compression both ways share.
+// The JSON alone, without the compression both ways share: the store's
+// writer stages each document in one buffer it keeps.
 void BM_DocumentsAsTheStore(benchmark::State& state) {
-    const size_t count = size_t(state.range(0));
-    ExpectedContentSize(count);
-    for (auto _ : state) benchmark::DoNotOptimize(WrittenAsTheStore(count).ContentSize());
+    const std::vector<Json::Value>& documents = Documents(size_t(state.range(0)));
+    DataFileWriter writer(StoreVersions{}, 0);
+    for (auto _ : state)
+        for (const Json::Value& document : documents) writer.StageAccount(document);
 }
 
 void BM_DocumentsAsTexts(benchmark::State& state) {
@@ -186,7 +173,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the two ways write different files\n");
         return 1;
     }
-    ExpectedContentSize(1000);
     const double store = PeakAddedMb(1000, [](size_t n) { return SaveAsTheStore(n); });
     const double texts = PeakAddedMb(1000, [](size_t n) { return SaveThroughTexts(n); });
     std::printf(

@@ -40,7 +40,7 @@ std::string Compressed(const std::string& content) {
 void SaveAndLoadAgain(const std::string& text) {
     Json::Value document;
     if (!ApplySettingsDefaults(document, text, 15)) return;
-    DataFileWriter writer(StoreVersions{}, 0);
+    DataFileWriter writer(StoreVersions{}, 1);
     writer.AppendAccount(document);
     const std::optional<DataFileContent> content = DecodeDataFile(writer.Finish(0));
     if (!content || content->accountTexts.size() != 1) std::abort();

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -133,11 +134,11 @@ void DropLoginKey(Json::Value& document) {
 // Writes a document whose login key is not kept. The key is blanked for the
 // writing and put back, instead of the whole document being copied: at a
 // thousand accounts with full logs the copies were hundreds of megabytes.
-void AppendWithoutKey(DataFileWriter& writer, Json::Value& document) {
+void StageWithoutKey(DataFileWriter& writer, Json::Value& document) {
     if (!document.isObject()) {
         Json::Value copy = document;
         DropLoginKey(copy);
-        writer.AppendAccount(copy);
+        writer.StageAccount(copy);
         return;
     }
     const bool hadInfo = document.isMember("info");
@@ -151,7 +152,7 @@ void AppendWithoutKey(DataFileWriter& writer, Json::Value& document) {
         }
     };
     try {
-        writer.AppendAccount(document);
+        writer.StageAccount(document);
         restore();
     } catch (...) {
         restore();
@@ -286,21 +287,25 @@ StoreSaveResult AccountStore::SaveAccountStore(const StoreVersions& versions,
                                                int32_t selectedIndex, UnsavedKeys unsavedKeys) {
     StoreSaveResult result;
 
-    // Each document goes straight into the content under its owner's lock.
-    const size_t expected = lastContentSize_.load();
-    DataFileWriter writer(versions, expected + expected / 8);
+    // Each document is written as text under its owner's lock and
+    // compressed after the lock is let go.
+    const auto present = std::count_if(accounts.begin(), accounts.end(),
+                                       [](AccountDocumentOwner* account) { return account; });
+    DataFileWriter writer(versions, int32_t(present));
     for (AccountDocumentOwner* account : accounts) {
         if (!account) continue;
+        bool staged = false;
         account->WithAccountDocument([&](Json::Value& document) {
+            staged = true;
             const bool dropKey = !SettingOn(document, "", "savekey");
             if (dropKey && unsavedKeys == UnsavedKeys::DroppedFromMemory) DropLoginKey(document);
             if (dropKey)
-                AppendWithoutKey(writer, document);
+                StageWithoutKey(writer, document);
             else
-                writer.AppendAccount(document);
+                writer.StageAccount(document);
         });
+        if (staged) writer.CommitAccount();  // else the count falls short: no save
     }
-    lastContentSize_ = writer.ContentSize();
 
     const fs::path dataFile = DataFilePath();
     if (keepDataFile_) {

@@ -127,8 +127,6 @@ class AccountStore {
     // Written before any save runs; `keepReason_` says why.
     std::atomic<bool> keepDataFile_{false};
     std::string keepReason_;
-    // The content's size at the last save: the next one reserves it at once.
-    std::atomic<size_t> lastContentSize_{0};
 };
 
 // The text an account document is stored as: compact JSON ending with a line feed.

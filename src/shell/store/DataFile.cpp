@@ -8,18 +8,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <memory>
 
 namespace wz3 {
 
 namespace {
-
-// The count and the offsets of data.o's fields in its content.
-constexpr size_t kCountOffset = 8 + 8;
-constexpr size_t kHeaderSize = kCountOffset + 4;
-constexpr size_t kTrailerSize = 4 + 4 + 4;
 
 std::string BytesOf(const ByteArray& buffer) {
     return std::string(reinterpret_cast<const char*>(buffer.data()), size_t(buffer.length()));
@@ -43,65 +36,90 @@ void AppendDouble(std::string& out, double value) {
 
 }  // namespace
 
-DataFileWriter::DataFileWriter(const StoreVersions& versions, size_t expectedSize)
-    : versions_(versions) {
-    content_.reserve(std::max(expectedSize, kHeaderSize + kTrailerSize));
-    AppendDouble(content_, versions.mainMovieVersion);
-    AppendDouble(content_, versions.dataVersion);
-    AppendBigEndian32(content_, 0);  // the count, set by Finish()
+void DataFileWriter::EndStream::operator()(z_stream* stream) const {
+    deflateEnd(stream);
+    delete stream;
 }
 
-void DataFileWriter::BeginAccount() {
-    accountStart_ = content_.size();
-    AppendBigEndian32(content_, 0);  // the length, set once the text is in
+DataFileWriter::DataFileWriter(const StoreVersions& versions, int32_t accountCount)
+    : versions_(versions), announced_(accountCount), stream_(new z_stream{}) {
+    // compress() is deflate at the default level with the default window and
+    // memory; fed in pieces without flushes, deflate makes the same bytes.
+    failed_ = deflateInit(stream_.get(), Z_DEFAULT_COMPRESSION) != Z_OK;
+    AppendBigEndian32(file_, 0);  // the content's length, set by Finish()
+    std::string header;
+    AppendDouble(header, versions.mainMovieVersion);
+    AppendDouble(header, versions.dataVersion);
+    AppendBigEndian32(header, uint32_t(accountCount));
+    Compress(header.data(), header.size(), Z_NO_FLUSH);
 }
 
-void DataFileWriter::EndAccount() {
-    const size_t length = content_.size() - accountStart_ - 4;
-    PutBigEndian32(content_.data() + accountStart_, uint32_t(length));
+void DataFileWriter::Compress(const char* bytes, size_t size, int flush) {
+    if (failed_) return;
+    contentSize_ += size;
+    z_stream& stream = *stream_;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
+    stream.avail_in = uInt(size);
+    Bytef chunk[64 * 1024];
+    int result = Z_OK;
+    do {
+        stream.next_out = chunk;
+        stream.avail_out = sizeof chunk;
+        result = deflate(&stream, flush);
+        if (result == Z_STREAM_ERROR) {
+            failed_ = true;
+            return;
+        }
+        file_.append(reinterpret_cast<const char*>(chunk), sizeof chunk - stream.avail_out);
+    } while (stream.avail_out == 0);
+    if (stream.avail_in != 0 || (flush == Z_FINISH && result != Z_STREAM_END)) failed_ = true;
+}
+
+void DataFileWriter::CompressInt(int32_t value) {
+    char bytes[4];
+    PutBigEndian32(bytes, uint32_t(value));
+    Compress(bytes, 4, Z_NO_FLUSH);
+}
+
+void DataFileWriter::StageAccount(const Json::Value& document) {
+    staged_.clear();
+    AppendJsonCompact(staged_, document);
+    staged_.push_back('\n');
+}
+
+void DataFileWriter::CommitAccount() {
+    if (staged_.size() > size_t(std::numeric_limits<int32_t>::max())) failed_ = true;
+    CompressInt(int32_t(staged_.size()));
+    Compress(staged_.data(), staged_.size(), Z_NO_FLUSH);
     ++count_;
 }
 
 void DataFileWriter::AppendAccount(const Json::Value& document) {
-    BeginAccount();
-    AppendJsonCompact(content_, document);
-    content_.push_back('\n');
-    EndAccount();
+    StageAccount(document);
+    CommitAccount();
 }
 
 void DataFileWriter::AppendAccountText(std::string_view text) {
-    BeginAccount();
-    content_.append(text);
-    EndAccount();
+    staged_.assign(text);
+    CommitAccount();
 }
 
 std::string DataFileWriter::Finish(int32_t selectedIndex) {
-    PutBigEndian32(content_.data() + kCountOffset, uint32_t(count_));
-    AppendBigEndian32(content_, uint32_t(versions_.programVersion));
-    AppendBigEndian32(content_, uint32_t(versions_.codecPeerVersion));
-    AppendBigEndian32(content_, uint32_t(selectedIndex));
-    if (content_.size() > size_t(std::numeric_limits<int32_t>::max())) return {};
-
-    // Pages of the bound that compression does not reach are never touched.
-    uLongf size = compressBound(uLong(content_.size()));
-    std::unique_ptr<Bytef, decltype(&std::free)> out(static_cast<Bytef*>(std::malloc(size)),
-                                                     &std::free);
-    if (!out || ::compress(out.get(), &size, reinterpret_cast<const Bytef*>(content_.data()),
-                           uLong(content_.size())) != Z_OK)
+    CompressInt(versions_.programVersion);
+    CompressInt(versions_.codecPeerVersion);
+    char bytes[4];
+    PutBigEndian32(bytes, uint32_t(selectedIndex));
+    Compress(bytes, 4, Z_FINISH);
+    if (failed_ || count_ != announced_ ||
+        contentSize_ > size_t(std::numeric_limits<int32_t>::max()))
         return {};
-    std::string bytes;
-    bytes.reserve(4 + size);
-    AppendBigEndian32(bytes, uint32_t(content_.size()));
-    bytes.append(reinterpret_cast<const char*>(out.get()), size);
-    std::string().swap(content_);
-    return bytes;
+    PutBigEndian32(file_.data(), uint32_t(contentSize_));
+    return std::move(file_);
 }
 
 std::string EncodeDataFile(const StoreVersions& versions,
                            const std::vector<std::string>& accountTexts, int32_t selectedIndex) {
-    size_t size = kHeaderSize + kTrailerSize;
-    for (const std::string& text : accountTexts) size += 4 + text.size();
-    DataFileWriter writer(versions, size);
+    DataFileWriter writer(versions, int32_t(accountTexts.size()));
     for (const std::string& text : accountTexts) writer.AppendAccountText(text);
     return writer.Finish(selectedIndex);
 }

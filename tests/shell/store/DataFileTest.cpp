@@ -81,9 +81,10 @@ TEST(DataFile, LayoutIsByteForByte) {
     EXPECT_EQ(file, Compressed(expected));
 }
 
-// Documents written straight into the content make the file their stored
-// texts make, and load back as the same documents, whatever the reserve.
-TEST(DataFile, WriterOfDocumentsMatchesTheStoredTexts) {
+// Documents compressed as they are written make the file zlib's compress()
+// makes of their stored texts' content, over many of the writer's output
+// chunks too, and load back as the same documents.
+TEST(DataFile, WriterOfDocumentsMatchesTheWholeContentCompressed) {
     StoreVersions versions;
     versions.mainMovieVersion = 3.5;
     versions.dataVersion = 20150101;
@@ -93,26 +94,49 @@ TEST(DataFile, WriterOfDocumentsMatchesTheStoredTexts) {
         Json::Value(Json::objectValue),
         ParseJson(R"({"set":{"savekey":false,"n":-9223372036854775808},"x":0.1})"),
     };
-    std::string longLog(70000, 'x');
-    documents.push_back(Json::Value(Json::objectValue));
-    documents.back()["log"].append(longLog);
-
-    std::vector<std::string> texts;
-    for (const Json::Value& document : documents) texts.push_back(StoredAccountText(document));
-    const std::string expected = EncodeDataFile(versions, texts, 2);
-    for (size_t reserve : {size_t(0), size_t(16), size_t(1) << 20}) {
-        SCOPED_TRACE(reserve);
-        DataFileWriter writer(versions, reserve);
-        for (const Json::Value& document : documents) writer.AppendAccount(document);
-        EXPECT_EQ(writer.Finish(2), expected);
+    // Hard to compress, so that the file runs over many output chunks.
+    uint32_t noise = 12345;
+    for (int i = 0; i < 3; ++i) {
+        Json::Value& log = documents.emplace_back(Json::objectValue)["LOGLIST"];
+        for (int line = 0; line < 2000; ++line) {
+            std::string text;
+            for (int c = 0; c < 60; ++c) {
+                noise = noise * 1103515245 + 12345;
+                text.push_back(char(' ' + (noise >> 16) % 90));
+            }
+            log.append(text);
+        }
     }
 
-    const std::optional<DataFileContent> back = DecodeDataFile(expected);
+    Bytes content;
+    content.Double(3.5).Double(20150101).Int(int32_t(documents.size()));
+    for (const Json::Value& document : documents) content.Text(StoredAccountText(document));
+    content.Int(2014101300).Int(7).Int(2);
+
+    DataFileWriter writer(versions, int32_t(documents.size()));
+    for (const Json::Value& document : documents) writer.AppendAccount(document);
+    const std::string file = writer.Finish(2);
+    EXPECT_EQ(writer.ContentSize(), content.out.size());
+    ASSERT_GT(file.size(), 300000u);
+    EXPECT_EQ(file, Compressed(content.out));
+
+    const std::optional<DataFileContent> back = DecodeDataFile(file);
     ASSERT_TRUE(back);
     ASSERT_EQ(back->accountTexts.size(), documents.size());
     for (size_t i = 0; i < documents.size(); ++i)
         EXPECT_EQ(ParseJson(back->accountTexts[i]), documents[i]) << i;
     EXPECT_EQ(back->selectedIndex, 2);
+}
+
+// The count goes first into the stream: a writer given another number of
+// accounts makes no file rather than one that does not load.
+TEST(DataFile, WriterMakesNoFileForAnotherCountThanAnnounced) {
+    for (int32_t written : {0, 1, 3}) {
+        SCOPED_TRACE(written);
+        DataFileWriter writer(StoreVersions{}, 2);
+        for (int32_t i = 0; i < written; ++i) writer.AppendAccountText("{}\n");
+        EXPECT_EQ(writer.Finish(0), "");
+    }
 }
 
 TEST(DataFile, NoAccountsIsTheVersionsACountOfZeroAndNoSelection) {
