@@ -47,6 +47,7 @@ DataFileWriter::DataFileWriter(const StoreVersions& versions, int32_t accountCou
     // memory; fed in pieces without flushes, deflate makes the same bytes.
     failed_ = deflateInit(stream_.get(), Z_DEFAULT_COMPRESSION) != Z_OK;
     AppendBigEndian32(file_, 0);  // the content's length, set by Finish()
+    fileUsed_ = file_.size();
     std::string header;
     AppendDouble(header, versions.mainMovieVersion);
     AppendDouble(header, versions.dataVersion);
@@ -60,17 +61,21 @@ void DataFileWriter::Compress(const char* bytes, size_t size, int flush) {
     z_stream& stream = *stream_;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
     stream.avail_in = uInt(size);
-    Bytef chunk[64 * 1024];
+    // Straight into the file's own buffer: the crash save runs on a small
+    // signal stack, which has no room for an output chunk.
+    constexpr size_t kRoom = 64 * 1024;
     int result = Z_OK;
     do {
-        stream.next_out = chunk;
-        stream.avail_out = sizeof chunk;
+        if (file_.size() - fileUsed_ < kRoom)
+            file_.resize(std::max(file_.size() * 2, fileUsed_ + kRoom));
+        stream.next_out = reinterpret_cast<Bytef*>(file_.data() + fileUsed_);
+        stream.avail_out = uInt(file_.size() - fileUsed_);
         result = deflate(&stream, flush);
         if (result == Z_STREAM_ERROR) {
             failed_ = true;
             return;
         }
-        file_.append(reinterpret_cast<const char*>(chunk), sizeof chunk - stream.avail_out);
+        fileUsed_ = file_.size() - stream.avail_out;
     } while (stream.avail_out == 0);
     if (stream.avail_in != 0 || (flush == Z_FINISH && result != Z_STREAM_END)) failed_ = true;
 }
@@ -114,6 +119,7 @@ std::string DataFileWriter::Finish(int32_t selectedIndex) {
         contentSize_ > size_t(std::numeric_limits<int32_t>::max()))
         return {};
     PutBigEndian32(file_.data(), uint32_t(contentSize_));
+    file_.resize(fileUsed_);
     return std::move(file_);
 }
 

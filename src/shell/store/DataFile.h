@@ -68,7 +68,8 @@ class DataFileWriter {
     bool failed_ = false;
     size_t contentSize_ = 0;
     std::string staged_;
-    std::string file_;
+    std::string file_;  // its first `fileUsed_` bytes are written
+    size_t fileUsed_ = 0;
 };
 
 // The bytes of data.o; empty only when compression fails.
