@@ -304,6 +304,7 @@ void StoreAndLoginSeeds(SeedWriter& seeds) {
         Json::Value document;
         ApplySettingsDefaults(document, JsonCompact(wrapped), 1);
         texts.push_back(StoredAccountText(document));
+        seeds.AddSelected("store_files", Of(texts.back()), 4);
     }
     const std::string dataFile = EncodeDataFile(StoreVersions{}, texts, 1);
     seeds.AddSelected("store_files", Of(dataFile), 0);

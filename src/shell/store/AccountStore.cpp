@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -130,15 +131,15 @@ void DropLoginKey(Json::Value& document) {
     if (info.isNull() || info.isObject()) MakePath(document, {"info", "flag"}) = "";
 }
 
-// The stored text of a document whose login key is not kept. The key is
-// blanked for the writing and put back, instead of the whole document being
-// copied: at a thousand accounts with full logs the copies were hundreds of
-// megabytes.
-std::string StoredTextWithoutKey(Json::Value& document) {
+// Writes a document whose login key is not kept. The key is blanked for the
+// writing and put back, instead of the whole document being copied: at a
+// thousand accounts with full logs the copies were hundreds of megabytes.
+void StageWithoutKey(DataFileWriter& writer, Json::Value& document) {
     if (!document.isObject()) {
         Json::Value copy = document;
         DropLoginKey(copy);
-        return StoredAccountText(copy);
+        writer.StageAccount(copy);
+        return;
     }
     const bool hadInfo = document.isMember("info");
     Json::Value info = hadInfo ? document["info"] : Json::Value();
@@ -151,9 +152,8 @@ std::string StoredTextWithoutKey(Json::Value& document) {
         }
     };
     try {
-        std::string text = StoredAccountText(document);
+        writer.StageAccount(document);
         restore();
-        return text;
     } catch (...) {
         restore();
         throw;
@@ -287,22 +287,31 @@ StoreSaveResult AccountStore::SaveAccountStore(const StoreVersions& versions,
                                                int32_t selectedIndex, UnsavedKeys unsavedKeys) {
     StoreSaveResult result;
 
-    std::vector<std::string> texts;
-    texts.reserve(accounts.size());
+    // Each document is written as text under its owner's lock and
+    // compressed after the lock is let go.
+    const auto present = std::count_if(accounts.begin(), accounts.end(),
+                                       [](AccountDocumentOwner* account) { return account; });
+    DataFileWriter writer(versions, int32_t(present));
     for (AccountDocumentOwner* account : accounts) {
         if (!account) continue;
+        bool staged = false;
         account->WithAccountDocument([&](Json::Value& document) {
+            staged = true;
             const bool dropKey = !SettingOn(document, "", "savekey");
             if (dropKey && unsavedKeys == UnsavedKeys::DroppedFromMemory) DropLoginKey(document);
-            texts.push_back(dropKey ? StoredTextWithoutKey(document) : StoredAccountText(document));
+            if (dropKey)
+                StageWithoutKey(writer, document);
+            else
+                writer.StageAccount(document);
         });
+        if (staged) writer.CommitAccount();  // else the count falls short: no save
     }
 
     const fs::path dataFile = DataFilePath();
     if (keepDataFile_) {
         result.problems.push_back("the accounts are not saved: " + keepReason_);
     } else {
-        std::string bytes = EncodeDataFile(versions, texts, selectedIndex);
+        std::string bytes = writer.Finish(selectedIndex);
         std::string problem = bytes.empty() ? "cannot compress the account store"
                                             : WriteFileAtomically(dataFile, bytes, kStoreFile);
         if (problem.empty())

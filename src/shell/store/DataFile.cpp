@@ -1,8 +1,12 @@
 #include "shell/store/DataFile.h"
 
 #include "protocol/ByteArray.h"
+#include "protocol/JsonCompactWriter.h"
+
+#include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -10,28 +14,120 @@ namespace wz3 {
 
 namespace {
 
-// The save builds the whole content in one block this large, so that
-// appending documents with up to 1000 log lines each never reallocates.
-constexpr uint32_t kSaveBufferSize = 82120000;
-
 std::string BytesOf(const ByteArray& buffer) {
     return std::string(reinterpret_cast<const char*>(buffer.data()), size_t(buffer.length()));
 }
 
+void PutBigEndian32(char* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = char(value >> (24 - 8 * i));
+}
+
+void AppendBigEndian32(std::string& out, uint32_t value) {
+    char bytes[4];
+    PutBigEndian32(bytes, value);
+    out.append(bytes, 4);
+}
+
+void AppendDouble(std::string& out, double value) {
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    AppendBigEndian32(out, uint32_t(bits >> 32));
+    AppendBigEndian32(out, uint32_t(bits));
+}
+
 }  // namespace
+
+void DataFileWriter::EndStream::operator()(z_stream* stream) const {
+    deflateEnd(stream);
+    delete stream;
+}
+
+DataFileWriter::DataFileWriter(const StoreVersions& versions, int32_t accountCount)
+    : versions_(versions), announced_(accountCount), stream_(new z_stream{}) {
+    // compress() is deflate at the default level with the default window and
+    // memory; fed in pieces without flushes, deflate makes the same bytes.
+    failed_ = deflateInit(stream_.get(), Z_DEFAULT_COMPRESSION) != Z_OK;
+    AppendBigEndian32(file_, 0);  // the content's length, set by Finish()
+    fileUsed_ = file_.size();
+    std::string header;
+    AppendDouble(header, versions.mainMovieVersion);
+    AppendDouble(header, versions.dataVersion);
+    AppendBigEndian32(header, uint32_t(accountCount));
+    Compress(header.data(), header.size(), Z_NO_FLUSH);
+}
+
+void DataFileWriter::Compress(const char* bytes, size_t size, int flush) {
+    if (failed_) return;
+    contentSize_ += size;
+    z_stream& stream = *stream_;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
+    stream.avail_in = uInt(size);
+    // Straight into the file's own buffer: the crash save runs on a small
+    // signal stack, which has no room for an output chunk.
+    constexpr size_t kRoom = 64 * 1024;
+    int result = Z_OK;
+    do {
+        if (file_.size() - fileUsed_ < kRoom)
+            file_.resize(std::max(file_.size() * 2, fileUsed_ + kRoom));
+        stream.next_out = reinterpret_cast<Bytef*>(file_.data() + fileUsed_);
+        stream.avail_out = uInt(file_.size() - fileUsed_);
+        result = deflate(&stream, flush);
+        if (result == Z_STREAM_ERROR) {
+            failed_ = true;
+            return;
+        }
+        fileUsed_ = file_.size() - stream.avail_out;
+    } while (stream.avail_out == 0);
+    if (stream.avail_in != 0 || (flush == Z_FINISH && result != Z_STREAM_END)) failed_ = true;
+}
+
+void DataFileWriter::CompressInt(int32_t value) {
+    char bytes[4];
+    PutBigEndian32(bytes, uint32_t(value));
+    Compress(bytes, 4, Z_NO_FLUSH);
+}
+
+void DataFileWriter::StageAccount(const Json::Value& document) {
+    staged_.clear();
+    AppendJsonCompact(staged_, document);
+    staged_.push_back('\n');
+}
+
+void DataFileWriter::CommitAccount() {
+    if (staged_.size() > size_t(std::numeric_limits<int32_t>::max())) failed_ = true;
+    CompressInt(int32_t(staged_.size()));
+    Compress(staged_.data(), staged_.size(), Z_NO_FLUSH);
+    ++count_;
+}
+
+void DataFileWriter::AppendAccount(const Json::Value& document) {
+    StageAccount(document);
+    CommitAccount();
+}
+
+void DataFileWriter::AppendAccountText(std::string_view text) {
+    staged_.assign(text);
+    CommitAccount();
+}
+
+std::string DataFileWriter::Finish(int32_t selectedIndex) {
+    CompressInt(versions_.programVersion);
+    CompressInt(versions_.codecPeerVersion);
+    char bytes[4];
+    PutBigEndian32(bytes, uint32_t(selectedIndex));
+    Compress(bytes, 4, Z_FINISH);
+    if (failed_ || count_ != announced_ ||
+        contentSize_ > size_t(std::numeric_limits<int32_t>::max()))
+        return {};
+    PutBigEndian32(file_.data(), uint32_t(contentSize_));
+    file_.resize(fileUsed_);
+    return std::move(file_);
+}
 
 std::string EncodeDataFile(const StoreVersions& versions,
                            const std::vector<std::string>& accountTexts, int32_t selectedIndex) {
-    ByteArray content(kSaveBufferSize);
-    content.writeDouble(versions.mainMovieVersion);
-    content.writeDouble(versions.dataVersion);
-    content.writeInt(int32_t(accountTexts.size()));
-    for (const std::string& text : accountTexts) content.writeString(text);
-    content.writeInt(versions.programVersion);
-    content.writeInt(versions.codecPeerVersion);
-    content.writeInt(selectedIndex);
-    if (!content.compress()) return {};
-    return BytesOf(content);
+    DataFileWriter writer(versions, int32_t(accountTexts.size()));
+    for (const std::string& text : accountTexts) writer.AppendAccountText(text);
+    return writer.Finish(selectedIndex);
 }
 
 std::optional<DataFileContent> DecodeDataFile(std::string_view bytes, std::string* problem) {

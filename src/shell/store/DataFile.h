@@ -2,7 +2,11 @@
 
 #include "shell/store/StoreVersions.h"
 
+#include <json/value.h>
+#include <zlib.h>
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +27,49 @@ struct DataFileContent {
     double dataVersion = 0.0;
     std::vector<std::string> accountTexts;
     int32_t selectedIndex = 0;  // 0 when the file does not say
+};
+
+// Compresses data.o's content as it is written: each account goes into a
+// buffer of its own as compact JSON (no copy of the document, the buffer
+// kept from one account to the next) and from there into the zlib stream,
+// so the content is never held whole. The file is the one compress() makes
+// of the whole content, which the tests hold it to.
+class DataFileWriter {
+  public:
+    // `accountCount` goes first into the stream: exactly that many accounts
+    // have to follow, or Finish() gives nothing.
+    DataFileWriter(const StoreVersions& versions, int32_t accountCount);
+
+    // The document as StoredAccountText() gives it. StageAccount() only
+    // writes the text (to be called under the document's lock);
+    // CommitAccount() compresses it.
+    void StageAccount(const Json::Value& document);
+    void CommitAccount();
+    void AppendAccount(const Json::Value& document);
+    void AppendAccountText(std::string_view text);
+
+    size_t ContentSize() const { return contentSize_; }
+    // The bytes of data.o; empty when compression fails or the count of
+    // accounts is not the one announced.
+    std::string Finish(int32_t selectedIndex);
+
+  private:
+    struct EndStream {
+        void operator()(z_stream* stream) const;
+    };
+
+    void Compress(const char* bytes, size_t size, int flush);
+    void CompressInt(int32_t value);
+
+    StoreVersions versions_;
+    int32_t announced_ = 0;
+    int32_t count_ = 0;
+    std::unique_ptr<z_stream, EndStream> stream_;
+    bool failed_ = false;
+    size_t contentSize_ = 0;
+    std::string staged_;
+    std::string file_;  // its first `fileUsed_` bytes are written
+    size_t fileUsed_ = 0;
 };
 
 // The bytes of data.o; empty only when compression fails.

@@ -1,5 +1,8 @@
 #include "shell/store/DataFile.h"
 
+#include "protocol/Json.h"
+#include "shell/store/AccountStore.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -76,6 +79,64 @@ TEST(DataFile, LayoutIsByteForByte) {
     const std::string file = EncodeDataFile(versions, texts, 1);
     EXPECT_EQ(Uncompressed(file), expected);
     EXPECT_EQ(file, Compressed(expected));
+}
+
+// Documents compressed as they are written make the file zlib's compress()
+// makes of their stored texts' content, over many of the writer's output
+// chunks too, and load back as the same documents.
+TEST(DataFile, WriterOfDocumentsMatchesTheWholeContentCompressed) {
+    StoreVersions versions;
+    versions.mainMovieVersion = 3.5;
+    versions.dataVersion = 20150101;
+    versions.codecPeerVersion = 7;
+    std::vector<Json::Value> documents = {
+        ParseJson(R"({"info":{"username":"u\u0001","flag":"k"},"log":["08:00 登录"]})"),
+        Json::Value(Json::objectValue),
+        ParseJson(R"({"set":{"savekey":false,"n":-9223372036854775808},"x":0.1})"),
+    };
+    // Hard to compress, so that the file runs over many output chunks.
+    uint32_t noise = 12345;
+    for (int i = 0; i < 3; ++i) {
+        Json::Value& log = documents.emplace_back(Json::objectValue)["LOGLIST"];
+        for (int line = 0; line < 2000; ++line) {
+            std::string text;
+            for (int c = 0; c < 60; ++c) {
+                noise = noise * 1103515245 + 12345;
+                text.push_back(char(' ' + (noise >> 16) % 90));
+            }
+            log.append(text);
+        }
+    }
+
+    Bytes content;
+    content.Double(3.5).Double(20150101).Int(int32_t(documents.size()));
+    for (const Json::Value& document : documents) content.Text(StoredAccountText(document));
+    content.Int(2014101300).Int(7).Int(2);
+
+    DataFileWriter writer(versions, int32_t(documents.size()));
+    for (const Json::Value& document : documents) writer.AppendAccount(document);
+    const std::string file = writer.Finish(2);
+    EXPECT_EQ(writer.ContentSize(), content.out.size());
+    ASSERT_GT(file.size(), 300000u);
+    EXPECT_EQ(file, Compressed(content.out));
+
+    const std::optional<DataFileContent> back = DecodeDataFile(file);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->accountTexts.size(), documents.size());
+    for (size_t i = 0; i < documents.size(); ++i)
+        EXPECT_EQ(ParseJson(back->accountTexts[i]), documents[i]) << i;
+    EXPECT_EQ(back->selectedIndex, 2);
+}
+
+// The count goes first into the stream: a writer given another number of
+// accounts makes no file rather than one that does not load.
+TEST(DataFile, WriterMakesNoFileForAnotherCountThanAnnounced) {
+    for (int32_t written : {0, 1, 3}) {
+        SCOPED_TRACE(written);
+        DataFileWriter writer(StoreVersions{}, 2);
+        for (int32_t i = 0; i < written; ++i) writer.AppendAccountText("{}\n");
+        EXPECT_EQ(writer.Finish(0), "");
+    }
 }
 
 TEST(DataFile, NoAccountsIsTheVersionsACountOfZeroAndNoSelection) {
