@@ -14,6 +14,7 @@
 #include "activities/rewards/DailyRewards.h"
 #include "gui/common/MessageBoxes.h"
 #include "gui/common/QtText.h"
+#include "gui/pages/NotifySettingsBox.h"
 #include "gui/pages/PageControls.h"
 #include "session/CMainWz3.h"
 #include "session/settings/AccountDocument.h"
@@ -116,6 +117,10 @@ CDlgOther::CDlgOther(const PageServices& services, QWidget* parent)
     page->addLayout(brawl);
     page->addWidget(rewards);
     page->addWidget(copyBox);
+    if (services.notify.load) {
+        notify_ = new NotifySettingsBox(services.notify, this);
+        page->addWidget(notify_);
+    }
     page->addStretch(1);
     page->addLayout(save);
 }

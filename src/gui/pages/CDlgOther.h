@@ -13,6 +13,8 @@ class QSpinBox;
 
 namespace wz3 {
 
+class NotifySettingsBox;
+
 // "其它": the reconnection switches of the shown account, whether it joins the
 // bridal chamber brawl (and stops after the bouts that still reward), the
 // daily rewards it
@@ -55,6 +57,9 @@ class CDlgOther final : public CMyDialog {
     QComboBox* TargetCombo() const { return target_; }
     // "确认复制".
     void CopyAccountSettings();
+    // The program's notification settings; null when the window gave no
+    // way to them.
+    NotifySettingsBox* Notifications() const { return notify_; }
 
   protected:
     void FillPage() override;
@@ -68,6 +73,7 @@ class CDlgOther final : public CMyDialog {
     QSpinBox* yaoCount2_;
     QComboBox* source_;
     QComboBox* target_;
+    NotifySettingsBox* notify_ = nullptr;
 };
 
 }  // namespace wz3

@@ -16,6 +16,7 @@
 #include "session/settings/SettingsDefaults.h"
 #include "shell/app/AccountLogin.h"
 #include "shell/app/AppWebHost.h"
+#include "shell/notify/SecretMask.h"
 #include "shell/store/CrashRecords.h"
 
 namespace wz3 {
@@ -138,6 +139,7 @@ void AppController::Start() {
     // The notification settings hold a password: no copy of them stays.
     RemoveInterruptedSaves(config_.dataDir / kNotifySettingsFile);
     if (!notifyProblem_.empty()) Report(notifyProblem_);
+    ReportNotifyChannels();
 
     configLoader_ = std::thread([this] {
         resources_->LoadConfigAtStart();
@@ -686,6 +688,14 @@ std::string AppController::SaveNotifySettings(const NotifySettings& settings) {
     const std::string problem = wz3::SaveNotifySettings(config_.dataDir, settings);
     if (problem.empty()) notifier_->SetSettings(settings);
     return problem;
+}
+
+void AppController::ReportNotifyChannels() const {
+    const NotifySettings settings = notifier_->Settings();
+    std::string channels;
+    if (settings.webhook.enabled) channels += " webhook (" + MaskedUrl(settings.webhook.url) + ")";
+    if (settings.mail.enabled) channels += " mail (" + MaskedUrl(settings.mail.url) + ")";
+    if (!channels.empty()) Report("notifications by" + channels);
 }
 
 void AppController::NotifyUpdate(std::string text) {

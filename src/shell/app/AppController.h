@@ -350,6 +350,8 @@ class AppController final : private LoginTurns {
     void Wake();
     // A game resource or program update ended: the user is told.
     void NotifyUpdate(std::string text);
+    // Which channels are on, by scheme and host only.
+    void ReportNotifyChannels() const;
 
     AppControllerConfig config_;
     Clock& clock_;
