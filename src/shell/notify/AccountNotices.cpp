@@ -10,10 +10,13 @@
 namespace wz3 {
 
 std::string NoticeAccountName(CMainWz3& session) {
-    std::string name = session.DisplayName();
-    // "(server)": no character name yet.
-    if (!name.empty() && name.front() != '(') return name;
-    session.WithAccountDocument([&](Json::Value& document) { name = AccountTabCaption(document); });
+    std::string name;
+    // The player data of this login names the character, also when the
+    // window's caption still shows the login's user.
+    session.WithAccountDocument([&](Json::Value& document) {
+        name = PlayerNameOf(document).empty() ? AccountTabCaption(document)
+                                              : AccountDisplayName(document);
+    });
     return name;
 }
 

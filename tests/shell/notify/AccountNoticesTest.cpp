@@ -31,8 +31,8 @@ class AccountNoticesTest : public SessionTest {
         session->WithAccountDocument([](Json::Value& document) {
             document["info"]["username"] = "u1";
             document["info"]["server"] = "s1";
+            document["data"]["10_7"]["content"]["player"]["name"] = "赵云";
         });
-        session->SetDisplayName("赵云");
         notices->Watch(*session);
     }
 
@@ -64,7 +64,7 @@ TEST_F(AccountNoticesTest, ALostAccountIsToldOnceWhenNotBackWithinTheSetTime) {
     notices->CheckDisconnects();
     clock.Advance(60 * 60000);
     notices->CheckDisconnects();
-    EXPECT_EQ(Received(), (std::vector<std::string>{"disconnect 赵云: 断线10分钟未能重新登录"}));
+    EXPECT_EQ(Received(), (std::vector<std::string>{"disconnect 赵云(s1): 断线10分钟未能重新登录"}));
 }
 
 TEST_F(AccountNoticesTest, AnAccountBackInTimeOrRemovedIsNotTold) {
@@ -80,8 +80,8 @@ TEST_F(AccountNoticesTest, AnAccountBackInTimeOrRemovedIsNotTold) {
     EXPECT_TRUE(Received().empty());
 }
 
-TEST_F(AccountNoticesTest, ARefusedKeyIsToldAtOnceUnderTheLoginsNameWhileNoCharacterIsKnown) {
-    session->SetDisplayName("(s1)");
+TEST_F(AccountNoticesTest, ARefusedKeyIsToldAtOnceUnderTheLoginsUserWhileNoCharacterIsKnown) {
+    session->WithAccountDocument([](Json::Value& document) { document.removeMember("data"); });
     session->Hooks().Announce<LoginKeyRefused>();
     EXPECT_EQ(Received(), (std::vector<std::string>{
                               "key-refused u1(s1): 登录key已失效,请重新在游戏网页上登录游戏再按'登录新帐号'"}));
@@ -99,7 +99,7 @@ TEST_F(AccountNoticesTest, ANewDayTellsTheLastDayNotYetToldOnlyOnce) {
     // A second start on the same day tells nothing again.
     session->Hooks().Announce<NewDay>();
     EXPECT_EQ(Received(), (std::vector<std::string>{
-                              "daily-digest 赵云: 2026-01-04 收入: 经验 300, 银两 10000; 支出: 银两 2000"}));
+                              "daily-digest 赵云(s1): 2026-01-04 收入: 经验 300, 银两 10000; 支出: 银两 2000"}));
     EXPECT_EQ(session->Document()["data"][AccountNotices::kDigestDayKey].asString(), "2026-01-04");
 }
 
