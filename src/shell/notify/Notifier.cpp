@@ -37,6 +37,20 @@ TemplateFields FieldsOf(const NotifyEvent& event, const std::string& time) {
     return fields;
 }
 
+// What the repeat rule counts as the same notice. An account is lost, or
+// its key refused, or its day told, once whatever the words; an update, a
+// crash or a changed reply is told again when it is another one.
+std::string RepeatSubject(const NotifyEvent& event) {
+    switch (event.kind) {
+        case NotifyKind::Disconnected:
+        case NotifyKind::KeyRefused:
+        case NotifyKind::DailyDigest:
+            return event.account;
+        default:
+            return event.account + "\n" + event.text;
+    }
+}
+
 // "【每日汇总】赵云": the mail's subject and the report's name of an event.
 std::string Headline(const NotifyEvent& event) {
     std::string headline = "【" + std::string(NotifyKindTitle(event.kind)) + "】";
@@ -85,7 +99,8 @@ bool Notifier::Post(NotifyEvent event) {
             return false;
         // Checked before queueing, so that a storm of one event never fills
         // the queue for the others.
-        if (!limit_.TakeRepeat(event.kind, event.account, options_.clock->TickMs())) return false;
+        if (!limit_.TakeRepeat(event.kind, RepeatSubject(event), options_.clock->TickMs()))
+            return false;
         if (queue_.size() >= options_.queueLimit) {
             full = true;
             dropped = ++dropped_;

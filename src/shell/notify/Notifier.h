@@ -28,8 +28,9 @@ class Clock;
 // blocks: the event is queued (a bounded queue; when it is full the event is
 // dropped, counted and reported) and a worker thread of the notifier sends
 // it, so that a slow or dead mail server never holds a session's pump or the
-// application's loop. The same kind about the same account passes at most
-// once within the repeat time, and each channel has a token bucket.
+// application's loop. The same notice passes at most once within the
+// repeat time (an account lost, its key refused or its day told once, each
+// other event once per text), and each channel has a token bucket.
 //
 // Report lines name the channel by its host only: tokens in webhook
 // addresses and mail passwords never reach the log.

@@ -4,9 +4,9 @@
 
 namespace wz3 {
 
-bool NotifyRateLimit::TakeRepeat(NotifyKind kind, const std::string& account, int64_t nowMs) {
+bool NotifyRateLimit::TakeRepeat(NotifyKind kind, const std::string& subject, int64_t nowMs) {
     if (kind == NotifyKind::Test) return true;
-    const auto key = std::make_pair(kind, account);
+    const auto key = std::make_pair(kind, subject);
     const auto found = lastSentMs_.find(key);
     if (found != lastSentMs_.end() && nowMs - found->second < limits_.repeatMs) return false;
     lastSentMs_[key] = nowMs;

@@ -11,8 +11,9 @@ namespace wz3 {
 
 // Keeps notices from flooding a channel: each channel has a token bucket
 // (`burst` notices at once, one more every `refillMs`), and the same kind
-// about the same account passes at most once within `repeatMs`. Test
-// notices pass the repeat rule but still take a token. Times are ticks of
+// about the same subject (an account, or an account and a text) passes at
+// most once within `repeatMs`. Test notices pass the repeat rule but still
+// take a token. Times are ticks of
 // the program's clock; not thread-safe (the notifier's worker owns it).
 class NotifyRateLimit {
   public:
@@ -24,9 +25,9 @@ class NotifyRateLimit {
 
     void SetLimits(const Limits& limits) { limits_ = limits; }
 
-    // Whether the kind about this account may go out now at all (the repeat
+    // Whether the kind about this subject may go out now at all (the repeat
     // rule); when it may, the moment is noted.
-    bool TakeRepeat(NotifyKind kind, const std::string& account, int64_t nowMs);
+    bool TakeRepeat(NotifyKind kind, const std::string& subject, int64_t nowMs);
     // Whether `channel` has a token now; when it has, one is taken.
     bool TakeToken(const std::string& channel, int64_t nowMs);
 

@@ -42,8 +42,7 @@ struct NotifySettings {
     MailChannelSettings mail;
     // A lost connection is told when the account is not back within this.
     int disconnectMinutes = 10;
-    // The same kind of notice about the same account goes out at most once
-    // within this (a daily digest once a day all the same).
+    // The same notice goes out at most once within this (see Notifier).
     int repeatMinutes = 10;
     // Each channel sends at most `burst` notices at once and then one more
     // every `refillSeconds`: a storm of events never floods a chat.

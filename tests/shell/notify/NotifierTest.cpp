@@ -139,6 +139,20 @@ TEST_F(NotifierTest, TheSameNoticeAboutTheSameAccountGoesOncePerRepeatTime) {
     EXPECT_EQ(texts, (std::vector<std::string>{"1", "3", "4"}));
 }
 
+TEST_F(NotifierTest, AnotherUpdateOrChangedReplyIsToldWhileTheSameOneIsNot) {
+    auto notifier = Start(Webhook());
+    EXPECT_TRUE(notifier->Post({NotifyKind::Update, "", "游戏资源已更新"}));
+    EXPECT_TRUE(notifier->Post({NotifyKind::Update, "", "游戏主程序已更新到版本 1001"}));
+    EXPECT_FALSE(notifier->Post({NotifyKind::Update, "", "游戏资源已更新"}));
+    EXPECT_TRUE(notifier->Post({NotifyKind::ProtocolDrift, "赵云", "22_5"}));
+    EXPECT_TRUE(notifier->Post({NotifyKind::ProtocolDrift, "赵云", "10_7"}));
+    EXPECT_FALSE(notifier->Post({NotifyKind::ProtocolDrift, "赵云", "22_5"}));
+    // A lost account is the same notice whatever its words.
+    EXPECT_TRUE(notifier->Post({NotifyKind::Disconnected, "赵云", "断线10分钟"}));
+    EXPECT_FALSE(notifier->Post({NotifyKind::Disconnected, "赵云", "断线11分钟"}));
+    ASSERT_TRUE(receiver.WaitForPosts(5));
+}
+
 TEST_F(NotifierTest, AChannelOutOfTokensSkipsTheNoticeAndSaysSo) {
     NotifySettings settings = Webhook();
     settings.burst = 2;

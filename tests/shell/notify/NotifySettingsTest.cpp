@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -127,12 +129,21 @@ TEST_F(NotifySettingsFile, AFailedSaveLeavesTheOldFileAsItWas) {
     settings.webhook.enabled = true;
     ASSERT_EQ(SaveNotifySettings(folder.path(), settings), "");
     const std::string before = ReadText(File());
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
-    fs::permissions(folder.path(), fs::perms(0500));
+    // A disk that takes no more bytes, as it is for root too: the process
+    // may write no file beyond a few bytes.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{16, limit.rlim_max};
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     settings.webhook.url = "https://changed.example.com";
-    EXPECT_NE(SaveNotifySettings(folder.path(), settings), "");
-    fs::permissions(folder.path(), fs::perms(0700));
+    const std::string problem = SaveNotifySettings(folder.path(), settings);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, previousHandler);
+    EXPECT_NE(problem, "");
     EXPECT_EQ(ReadText(File()), before);
+    // No half-written copy with the password is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace
