@@ -81,17 +81,19 @@ TEST(Notifications, ASimulatedDayTellsTheDigestTheRefusedKeyAndTheLostAccount) {
     ASSERT_EQ(SaveNotifySettings(folder.path(), notify), "");
 
     ClientProcess client;
-    ASSERT_TRUE(client.Start({"--headless", "--data-dir", folder.path().string(), "--bridge-port",
-                              "0", "--login-all", "--time-scale", kScale, "--time-origin",
-                              origin}));
+    ASSERT_TRUE(
+        client.Start({"--headless", "--data-dir", folder.path().string(), "--bridge-port", "0",
+                      "--login-all", "--time-scale", kScale, "--time-origin", origin}));
 
     // The world's midnight: the account's new day tells the day before.
     ASSERT_TRUE(WaitForKind(receiver, "daily-digest", 60000)) << client.Transcript();
     const Json::Value digest = OfKind(receiver, "daily-digest").front();
     EXPECT_EQ(digest["account"].asString(), "诸葛(s1)");
     EXPECT_EQ(digest["title"].asString(), "每日汇总");
-    EXPECT_EQ(digest["text"].asString().rfind("2026-03-02 收入: ", 0), 0u) << digest["text"].asString();
-    EXPECT_NE(digest["text"].asString().find("银两"), std::string::npos) << digest["text"].asString();
+    EXPECT_EQ(digest["text"].asString().rfind("2026-03-02 收入: ", 0), 0u)
+        << digest["text"].asString();
+    EXPECT_NE(digest["text"].asString().find("银两"), std::string::npos)
+        << digest["text"].asString();
 
     // The old key is refused from now on, and the connection goes.
     ASSERT_TRUE(sim.Control(R"({"op":"setKey","username":"note1","server":"s1"})")["ok"].asBool());

@@ -27,14 +27,16 @@ class WebhookReceiver {
     };
 
     WebhookReceiver() {
-        server_.Post(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
-            std::unique_lock lock(mutex_);
-            ++arrived_;
-            gateChanged_.wait(lock, [this] { return gateOpen_; });
-            posts_.push_back({request.path, request.get_header_value("Content-Type"), request.body});
-            response.status = status_;
-            response.set_content("{}", "application/json");
-        });
+        server_.Post(
+            R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+                std::unique_lock lock(mutex_);
+                ++arrived_;
+                gateChanged_.wait(lock, [this] { return gateOpen_; });
+                posts_.push_back(
+                    {request.path, request.get_header_value("Content-Type"), request.body});
+                response.status = status_;
+                response.set_content("{}", "application/json");
+            });
         port_ = server_.bind_to_any_port("127.0.0.1");
         serving_ = std::thread([this] { server_.listen_after_bind(); });
         WaitUntil([this] { return server_.is_running(); });

@@ -1,11 +1,11 @@
 #include "gui/pages/NotifySettingsBox.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -23,12 +23,9 @@ struct EventSwitch {
     bool NotifySettings::*member;
 };
 constexpr EventSwitch kEventSwitches[NotifySettingsBox::kEventCount] = {
-    {"断线未恢复", &NotifySettings::disconnect},
-    {"登录key失效", &NotifySettings::keyRefused},
-    {"异常重启", &NotifySettings::crashRestart},
-    {"资源/程序更新", &NotifySettings::update},
-    {"每日收支汇总", &NotifySettings::dailyDigest},
-    {"协议变化", &NotifySettings::protocolDrift},
+    {"断线未恢复", &NotifySettings::disconnect},    {"登录key失效", &NotifySettings::keyRefused},
+    {"异常重启", &NotifySettings::crashRestart},    {"资源/程序更新", &NotifySettings::update},
+    {"每日收支汇总", &NotifySettings::dailyDigest}, {"协议变化", &NotifySettings::protocolDrift},
 };
 
 }  // namespace
@@ -151,7 +148,8 @@ void NotifySettingsBox::SendTest() {
     QPointer<NotifySettingsBox> box(this);
     access_.test(Shown(), [box](std::string result) {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [box, text = ToQt(result)] {
+            QCoreApplication::instance(),
+            [box, text = ToQt(result)] {
                 if (!box) return;
                 box->test_->setEnabled(true);
                 box->outcome_->setText(QString(text).replace('\n', QStringLiteral("; ")));

@@ -64,9 +64,9 @@ void AccountNotices::CheckDisconnects() {
         }
     }
     for (const Lost& lost : due) {
-        notifier_.Post({NotifyKind::Disconnected, lost.account,
-                        "断线" + std::to_string((now - lost.sinceMs) / 60000) +
-                            "分钟未能重新登录"});
+        notifier_.Post(
+            {NotifyKind::Disconnected, lost.account,
+             "断线" + std::to_string((now - lost.sinceMs) / 60000) + "分钟未能重新登录"});
     }
 }
 

@@ -79,13 +79,20 @@ Notifier::~Notifier() {
 
 bool Notifier::KindSwitchedOn(const NotifySettings& settings, NotifyKind kind) const {
     switch (kind) {
-        case NotifyKind::Disconnected: return settings.disconnect;
-        case NotifyKind::KeyRefused: return settings.keyRefused;
-        case NotifyKind::CrashRestart: return settings.crashRestart;
-        case NotifyKind::Update: return settings.update;
-        case NotifyKind::DailyDigest: return settings.dailyDigest;
-        case NotifyKind::ProtocolDrift: return settings.protocolDrift;
-        case NotifyKind::Test: return true;
+        case NotifyKind::Disconnected:
+            return settings.disconnect;
+        case NotifyKind::KeyRefused:
+            return settings.keyRefused;
+        case NotifyKind::CrashRestart:
+            return settings.crashRestart;
+        case NotifyKind::Update:
+            return settings.update;
+        case NotifyKind::DailyDigest:
+            return settings.dailyDigest;
+        case NotifyKind::ProtocolDrift:
+            return settings.protocolDrift;
+        case NotifyKind::Test:
+            return true;
     }
     return false;
 }

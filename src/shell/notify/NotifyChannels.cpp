@@ -54,7 +54,8 @@ std::string Trimmed(std::string text) {
 
 // "=?UTF-8?B?...?=": a subject in Chinese as every mail reader takes it.
 std::string EncodedWord(const std::string& text) {
-    std::string encoded(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    std::string encoded(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL),
+                        '\0');
     sodium_bin2base64(encoded.data(), encoded.size(),
                       reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                       sodium_base64_VARIANT_ORIGINAL);
@@ -88,8 +89,7 @@ int AbortWhenCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl
     return static_cast<std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
 }
 
-void CommonOptions(CURL* curl, int64_t timeoutMs, char* errorBuffer,
-                   std::atomic<bool>& cancelled) {
+void CommonOptions(CURL* curl, int64_t timeoutMs, char* errorBuffer, std::atomic<bool>& cancelled) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled);
@@ -174,9 +174,11 @@ std::string CurlNotifySender::SendMail(const MailChannelSettings& mail, const st
     char errorBuffer[CURL_ERROR_SIZE];
     CommonOptions(curl.get(), timeoutMs_, errorBuffer, cancelled_);
     CurlList rcpt;
-    for (const std::string& one : recipients) rcpt.reset(curl_slist_append(rcpt.release(), one.c_str()));
+    for (const std::string& one : recipients)
+        rcpt.reset(curl_slist_append(rcpt.release(), one.c_str()));
     const std::string from = HeaderValue(mail.from);
-    const std::string message = MailMessage(mail, subject, text, int64_t(std::time(nullptr)) * 1000);
+    const std::string message =
+        MailMessage(mail, subject, text, int64_t(std::time(nullptr)) * 1000);
     Upload upload{message};
     curl_easy_setopt(curl.get(), CURLOPT_URL, mail.url.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "smtp,smtps");

@@ -18,8 +18,8 @@ bool NotifyRateLimit::TakeToken(const std::string& channel, int64_t nowMs) {
     auto [found, added] = buckets_.try_emplace(channel, Bucket{burst, nowMs});
     Bucket& bucket = found->second;
     if (!added && limits_.refillMs > 0) {
-        bucket.tokens = std::min(burst, bucket.tokens + double(nowMs - bucket.filledAtMs) /
-                                                            double(limits_.refillMs));
+        bucket.tokens = std::min(
+            burst, bucket.tokens + double(nowMs - bucket.filledAtMs) / double(limits_.refillMs));
     }
     bucket.filledAtMs = nowMs;
     if (bucket.tokens < 1) return false;

@@ -80,8 +80,7 @@ bool ReadObject(const Json::Value& root, const char* key, const Json::Value*& ou
     return true;
 }
 
-bool ReadWebhook(const Json::Value& object, WebhookChannelSettings& webhook,
-                 std::string& problem) {
+bool ReadWebhook(const Json::Value& object, WebhookChannelSettings& webhook, std::string& problem) {
     return ReadFlag(object, "enabled", webhook.enabled, problem) &&
            ReadText(object, "url", webhook.url, problem) &&
            ReadText(object, "template", webhook.bodyTemplate, problem);
@@ -92,8 +91,7 @@ bool ReadMail(const Json::Value& object, MailChannelSettings& mail, std::string&
            ReadText(object, "url", mail.url, problem) &&
            ReadText(object, "user", mail.user, problem) &&
            ReadText(object, "password", mail.password, problem) &&
-           ReadText(object, "from", mail.from, problem) &&
-           ReadText(object, "to", mail.to, problem);
+           ReadText(object, "from", mail.from, problem) && ReadText(object, "to", mail.to, problem);
 }
 
 // "notify.json.broken-20260101-083000", with "-2", "-3", ... when taken.
@@ -187,16 +185,16 @@ LoadedNotifySettings LoadNotifySettings(const fs::path& dataDir, const Clock& cl
     if (why.empty()) {
         // A file put here by hand with the usual 0644 would show the mail
         // password to every user of the machine.
-        fs::permissions(file, fs::perms::group_all | fs::perms::others_all, fs::perm_options::remove,
-                        error);
+        fs::permissions(file, fs::perms::group_all | fs::perms::others_all,
+                        fs::perm_options::remove, error);
         return loaded;
     }
 
     loaded.settings = NotifySettings{};
     const fs::path aside = FreeBrokenName(file, clock);
     fs::rename(file, aside, error);
-    loaded.problem = std::string("the notification settings ") + file.string() +
-                     " cannot be used (" + why + ")";
+    loaded.problem =
+        std::string("the notification settings ") + file.string() + " cannot be used (" + why + ")";
     if (error) {
         loaded.problem += "; it cannot be moved aside: " + error.message();
     } else {

@@ -9,13 +9,27 @@ std::string JsonStringInside(std::string_view value) {
     out.reserve(value.size());
     for (const char c : value) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char escaped[8];
@@ -49,8 +63,7 @@ std::string FillTemplate(std::string_view text, const TemplateFields& fields,
             at = open + 1;
             continue;
         }
-        out += escaping == TemplateEscaping::Json ? JsonStringInside(found->second)
-                                                  : found->second;
+        out += escaping == TemplateEscaping::Json ? JsonStringInside(found->second) : found->second;
         at = close + 1;
     }
     out.append(text.substr(std::min(at, text.size())));

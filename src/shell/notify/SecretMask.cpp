@@ -26,8 +26,7 @@ std::string MaskSecrets(std::string text, const std::vector<std::string>& secret
     std::sort(ordered.begin(), ordered.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const std::string& secret : ordered) {
-        for (size_t at = text.find(secret); at != std::string::npos;
-             at = text.find(secret, at + 3))
+        for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
             text.replace(at, secret.size(), "***");
     }
     return text;

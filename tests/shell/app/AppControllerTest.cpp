@@ -724,7 +724,8 @@ TEST_F(AppControllerTest, AStartAfterACrashIsToldOnTheNotificationChannelsNamedB
     ASSERT_TRUE(a.Notifications().WaitIdle(10000));
     ASSERT_EQ(receiver.Bodies().size(), 1u);
     EXPECT_EQ(receiver.Bodies()[0]["event"].asString(), "crash-restart");
-    EXPECT_EQ(receiver.Bodies()[0]["text"].asString(), "软件异常退出后已重新启动,1个帐号将重新登录");
+    EXPECT_EQ(receiver.Bodies()[0]["text"].asString(),
+              "软件异常退出后已重新启动,1个帐号将重新登录");
     std::lock_guard lock(mutex);
     std::string all;
     for (const std::string& line : reports) all += line + "\n";

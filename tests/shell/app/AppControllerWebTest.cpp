@@ -166,7 +166,8 @@ TEST_F(AppControllerWebTest, TheCodecPeerWaitsForTheFirstCheckThenDecodesTheNewD
     EXPECT_EQ(Read("local.o"),
               std::string(web->content().LocalData()->begin(), web->content().LocalData()->end()));
     ASSERT_TRUE(PumpUntil([&] { return connected == 1; }));
-    EXPECT_EQ(UpdatesTold(), (std::vector<std::string>{"游戏主程序已更新到版本 1001", "游戏资源已更新"}));
+    EXPECT_EQ(UpdatesTold(),
+              (std::vector<std::string>{"游戏主程序已更新到版本 1001", "游戏资源已更新"}));
 }
 
 TEST_F(AppControllerWebTest, DecodingThatNeverComesEndsTheUpdateAfterAMinute) {

@@ -64,7 +64,8 @@ TEST_F(AccountNoticesTest, ALostAccountIsToldOnceWhenNotBackWithinTheSetTime) {
     notices->CheckDisconnects();
     clock.Advance(60 * 60000);
     notices->CheckDisconnects();
-    EXPECT_EQ(Received(), (std::vector<std::string>{"disconnect 赵云(s1): 断线10分钟未能重新登录"}));
+    EXPECT_EQ(Received(),
+              (std::vector<std::string>{"disconnect 赵云(s1): 断线10分钟未能重新登录"}));
 }
 
 TEST_F(AccountNoticesTest, AnAccountBackInTimeOrRemovedIsNotTold) {
@@ -83,8 +84,9 @@ TEST_F(AccountNoticesTest, AnAccountBackInTimeOrRemovedIsNotTold) {
 TEST_F(AccountNoticesTest, ARefusedKeyIsToldAtOnceUnderTheLoginsUserWhileNoCharacterIsKnown) {
     session->WithAccountDocument([](Json::Value& document) { document.removeMember("data"); });
     session->Hooks().Announce<LoginKeyRefused>();
-    EXPECT_EQ(Received(), (std::vector<std::string>{
-                              "key-refused u1(s1): 登录key已失效,请重新在游戏网页上登录游戏再按'登录新帐号'"}));
+    EXPECT_EQ(Received(),
+              (std::vector<std::string>{
+                  "key-refused u1(s1): 登录key已失效,请重新在游戏网页上登录游戏再按'登录新帐号'"}));
 }
 
 TEST_F(AccountNoticesTest, ANewDayTellsTheLastDayNotYetToldOnlyOnce) {
@@ -98,8 +100,10 @@ TEST_F(AccountNoticesTest, ANewDayTellsTheLastDayNotYetToldOnlyOnce) {
     session->Hooks().Announce<NewDay>();
     // A second start on the same day tells nothing again.
     session->Hooks().Announce<NewDay>();
-    EXPECT_EQ(Received(), (std::vector<std::string>{
-                              "daily-digest 赵云(s1): 2026-01-04 收入: 经验 300, 银两 10000; 支出: 银两 2000"}));
+    EXPECT_EQ(
+        Received(),
+        (std::vector<std::string>{
+            "daily-digest 赵云(s1): 2026-01-04 收入: 经验 300, 银两 10000; 支出: 银两 2000"}));
     EXPECT_EQ(session->Document()["data"][AccountNotices::kDigestDayKey].asString(), "2026-01-04");
 }
 
@@ -114,12 +118,9 @@ TEST(DailyDigest, TheDayDueIsTheLatestBeforeTodayAfterTheLastTold) {
         const char* lastTold;
         std::optional<std::string> due;
     } cases[] = {
-        {"2026-01-05", "", "2026-01-03"},
-        {"2026-01-06", "", "2026-01-05"},
-        {"2026-01-06", "2026-01-05", std::nullopt},
-        {"2026-01-05", "2026-01-03", std::nullopt},
-        {"2026-01-03", "", "2026-01-02"},
-        {"2026-01-02", "", std::nullopt},
+        {"2026-01-05", "", "2026-01-03"},           {"2026-01-06", "", "2026-01-05"},
+        {"2026-01-06", "2026-01-05", std::nullopt}, {"2026-01-05", "2026-01-03", std::nullopt},
+        {"2026-01-03", "", "2026-01-02"},           {"2026-01-02", "", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DigestDay(document, c.today, c.lastTold), c.due) << c.today << " " << c.lastTold;

@@ -179,14 +179,16 @@ TEST_F(NotifierTest, AFullQueueDropsTheEventCountsItAndNeverWaits) {
     EXPECT_TRUE(notifier->Post({NotifyKind::KeyRefused, "b", "x"}));
     EXPECT_FALSE(notifier->Post({NotifyKind::KeyRefused, "c", "x"}));
     EXPECT_EQ(notifier->Dropped(), 1u);
-    EXPECT_NE(AllReports().find("dropped, the queue is full: 【登录key被拒绝】c (1 dropped so far)"),
-              std::string::npos)
+    EXPECT_NE(
+        AllReports().find("dropped, the queue is full: 【登录key被拒绝】c (1 dropped so far)"),
+        std::string::npos)
         << AllReports();
     receiver.SetGateOpen(true);
     ASSERT_TRUE(receiver.WaitForPosts(3));
     ASSERT_TRUE(notifier->WaitIdle(5000));
     std::vector<std::string> accounts;
-    for (const Json::Value& body : receiver.Bodies()) accounts.push_back(body["account"].asString());
+    for (const Json::Value& body : receiver.Bodies())
+        accounts.push_back(body["account"].asString());
     EXPECT_EQ(accounts, (std::vector<std::string>{"first", "a", "b"}));
 }
 
@@ -232,12 +234,14 @@ NotifySettings MailTo(uint16_t port) {
 TEST_F(NotifierTest, AMailGoesToEveryRecipientWithItsSubjectEncoded) {
     SmtpResponder smtp;
     auto notifier = Start(MailTo(smtp.port()));
-    ASSERT_TRUE(notifier->Post({NotifyKind::DailyDigest, "赵云", "2026-03-02 收入: 银两 10000\n.\n"}));
+    ASSERT_TRUE(
+        notifier->Post({NotifyKind::DailyDigest, "赵云", "2026-03-02 收入: 银两 10000\n.\n"}));
     ASSERT_TRUE(notifier->WaitIdle(10000));
     ASSERT_EQ(smtp.Mails().size(), 1u) << AllReports();
     const SmtpResponder::Mail mail = smtp.Mails().front();
     EXPECT_EQ(mail.from, "MAIL FROM:<wz3@example.com>");
-    EXPECT_EQ(mail.to, (std::vector<std::string>{"RCPT TO:<a@example.com>", "RCPT TO:<b@example.com>"}));
+    EXPECT_EQ(mail.to,
+              (std::vector<std::string>{"RCPT TO:<a@example.com>", "RCPT TO:<b@example.com>"}));
     EXPECT_NE(mail.data.find("To: a@example.com, b@example.com\n"), std::string::npos) << mail.data;
     EXPECT_NE(mail.data.find("Subject: =?UTF-8?B?"), std::string::npos) << mail.data;
     EXPECT_NE(mail.data.find("\n\n赵云\n2026-03-02 收入: 银两 10000\n..\n"), std::string::npos)
@@ -266,7 +270,8 @@ TEST(MailMessage, NoSettingOrTextCanAddAHeader) {
     const std::string message = MailMessage(mail, "x\r\nBcc: evil3@example.com", "body", 0);
     const std::string headers = message.substr(0, message.find("\r\n\r\n"));
     EXPECT_EQ(headers.find("\r\nBcc"), std::string::npos) << headers;
-    EXPECT_EQ(MailRecipients(mail.to), (std::vector<std::string>{"a@example.comBcc: evil2@example.com"}));
+    EXPECT_EQ(MailRecipients(mail.to),
+              (std::vector<std::string>{"a@example.comBcc: evil2@example.com"}));
     EXPECT_EQ(MailRecipients(" a@x ;, b@y,"), (std::vector<std::string>{"a@x", "b@y"}));
 }
 

@@ -53,7 +53,11 @@ TEST_F(NotifySettingsFile, AMissingFileGivesNoChannel) {
 TEST_F(NotifySettingsFile, SavedSettingsComeBackAndOnlyTheOwnerMayReadThem) {
     NotifySettings settings;
     settings.webhook = {true, "https://hooks.example.com/send?key=t0ken", R"({"x":"{text}"})"};
-    settings.mail = {true, "smtps://mail.example.com:465", "me", "pa\"ss", "me@example.com",
+    settings.mail = {true,
+                     "smtps://mail.example.com:465",
+                     "me",
+                     "pa\"ss",
+                     "me@example.com",
                      "a@example.com, b@example.com"};
     settings.disconnectMinutes = 3;
     settings.repeatMinutes = 0;
@@ -103,7 +107,8 @@ TEST_F(NotifySettingsFile, AFileThatCannotBeUsedIsKeptAsideUnderItsOwnNameAndNam
         EXPECT_NE(loaded.problem.find(c.why), std::string::npos) << loaded.problem;
         ASSERT_FALSE(loaded.movedAside.empty()) << loaded.problem;
         EXPECT_NE(loaded.problem.find(loaded.movedAside.string()), std::string::npos);
-        EXPECT_EQ(loaded.movedAside.filename().string().rfind("notify.json.broken-20260101-", 0), 0u)
+        EXPECT_EQ(loaded.movedAside.filename().string().rfind("notify.json.broken-20260101-", 0),
+                  0u)
             << loaded.movedAside;
         // The user's text is all there, and the name is free for a save.
         EXPECT_EQ(ReadText(loaded.movedAside), c.text);

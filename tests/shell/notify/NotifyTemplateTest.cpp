@@ -29,8 +29,7 @@ const FillCase kFillCases[] = {
     {"quote and backslash", R"({"t":"{text}"})", R"(a"b\c)", TemplateEscaping::Json,
      R"({"t":"a\"b\\c"})"},
     {"line breaks and tab", "{text}", "a\nb\r\tc", TemplateEscaping::Json, R"(a\nb\r\tc)"},
-    {"other control characters", "{text}", "a\x01\x1f", TemplateEscaping::Json,
-     R"(a\u0001\u001f)"},
+    {"other control characters", "{text}", "a\x01\x1f", TemplateEscaping::Json, R"(a\u0001\u001f)"},
     {"unescaped for mail", "{text}", "a\"b\nc", TemplateEscaping::None, "a\"b\nc"},
     {"unknown names stay", "{nope} {text}", "x", TemplateEscaping::Json, "{nope} x"},
     {"a JSON object around a placeholder", R"({"msg":{"content":"{text}"}})", "x",
@@ -51,13 +50,14 @@ TEST(NotifyTemplate, FillsPlaceholdersAndEscapesValuesAsTold) {
 // Whatever an account name or a log line holds, the default body stays one
 // JSON object that gives the value back unchanged.
 TEST(NotifyTemplate, TheDefaultBodyStaysValidJsonForAnyText) {
-    const std::string texts[] = {"普通", "\"},\"x\":{\"", "\\", "\n\t", std::string("a\0b", 3),
-                                 "{text}{account}", "\xe2\x80\xa8"};
+    const std::string texts[] = {"普通",        "\"},\"x\":{\"",        "\\",
+                                 "\n\t",        std::string("a\0b", 3), "{text}{account}",
+                                 "\xe2\x80\xa8"};
     for (const std::string& text : texts) {
         TemplateFields fields = Fields(text);
         fields.values["account"] = text;
-        const std::string body =
-            FillTemplate(WebhookChannelSettings::kDefaultBodyTemplate, fields, TemplateEscaping::Json);
+        const std::string body = FillTemplate(WebhookChannelSettings::kDefaultBodyTemplate, fields,
+                                              TemplateEscaping::Json);
         const Json::Value parsed = ParseJson(body);
         ASSERT_TRUE(parsed.isObject()) << body;
         EXPECT_EQ(parsed["text"].asString(), text);
