@@ -1,5 +1,8 @@
 #include "shell/notify/AccountNotices.h"
 
+#include <optional>
+#include <vector>
+
 #include "protocol/Clock.h"
 #include "session/CMainWz3.h"
 #include "session/SessionEvents.h"

@@ -1,7 +1,6 @@
 #include "shell/notify/NotifySettings.h"
 
 #include <json/value.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
