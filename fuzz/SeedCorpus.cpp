@@ -24,6 +24,7 @@
 #include "protocol/Json.h"
 #include "protocol/TextCodec.h"
 #include "session/settings/SettingsDefaults.h"
+#include "shell/notify/NotifySettings.h"
 #include "shell/store/AccountStore.h"
 #include "shell/store/CrashRecords.h"
 #include "shell/store/DataFile.h"
@@ -315,6 +316,17 @@ void StoreAndLoginSeeds(SeedWriter& seeds) {
     seeds.AddSelected("store_files", Of(FormatCrashRecords({{0, 2}, {1, 3}})), 3);
 }
 
+// The notification settings: the defaults and one with both channels on.
+void NotifySettingsSeeds(SeedWriter& seeds) {
+    NotifySettings settings;
+    seeds.Add("notify_settings", NotifySettingsJson(settings));
+    settings.webhook = {true, "https://hooks.example.com/send?key=k", R"({"t":"{event} {text}"})"};
+    settings.mail = {true, "smtps://mail.example.com:465", "u", "p", "u@example.com", "a@b, c@d"};
+    settings.disconnectMinutes = 3;
+    settings.update = false;
+    seeds.Add("notify_settings", NotifySettingsJson(settings));
+}
+
 // The simulated world's game pages (as GBK, as served, and as UTF-8), its
 // configuration script and a browser's target list naming them.
 void GamePageSeeds(SeedWriter& seeds) {
@@ -358,6 +370,7 @@ int main(int argc, char** argv) {
     SimSeeds(seeds);
     SessionReplySeeds(seeds);
     StoreAndLoginSeeds(seeds);
+    NotifySettingsSeeds(seeds);
     GamePageSeeds(seeds);
     GameDataSeeds(seeds);
     return 0;

@@ -10,6 +10,14 @@ namespace wz3 {
 // busy state are empty again, and per-login state starts afresh.
 struct SessionReset {};
 
+// The connection to the game server was lost without a logout being asked
+// for (the account reconnects when its settings say so).
+struct ConnectionLost {};
+
+// The game refused the login key of the account's login record: the account
+// needs a new login capture before it can log in again.
+struct LoginKeyRefused {};
+
 // The first player data of a login arrived: the login is complete.
 struct PlayerDataLoaded {};
 

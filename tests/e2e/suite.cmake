@@ -1,7 +1,8 @@
 # End-to-end: the client's protocol layer against the real wz3-codec and
 # wz3-sim processes. The payload codec is linked only to make a game data
 # file, as the content server would hand it out.
-wz3_test_suite(e2e LINKS wz3_protocol wz3_shell wz3_payload_codec)
+# The webhook receivers of the notification tests are cpp-httplib servers.
+wz3_test_suite(e2e LINKS wz3_protocol wz3_shell wz3_payload_codec wz3_sim_web)
 if(TARGET wz3_e2e_tests)
   add_dependencies(wz3_e2e_tests wz3-codec wz3-sim)
 endif()

@@ -15,6 +15,7 @@
 #include "gui/common/MessageBoxes.h"
 #include "gui/common/QtText.h"
 #include "gui/pages/OtherContests.h"
+#include "gui/pages/NotifySettingsBox.h"
 #include "gui/pages/PageControls.h"
 #include "session/CMainWz3.h"
 #include "session/settings/AccountDocument.h"
@@ -132,6 +133,10 @@ CDlgOther::CDlgOther(const PageServices& services, QWidget* parent)
     page->addWidget(rewards);
     page->addWidget(contests_);
     page->addWidget(copyBox);
+    if (services.notify.load) {
+        notify_ = new NotifySettingsBox(services.notify, this);
+        page->addWidget(notify_);
+    }
     page->addStretch(1);
     page->addLayout(save);
 }

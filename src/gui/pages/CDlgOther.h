@@ -15,6 +15,7 @@ class QSpinBox;
 namespace wz3 {
 
 class OtherContests;
+class NotifySettingsBox;
 
 // "其它": the reconnection switches of the shown account, whether it joins the
 // bridal chamber brawl (and stops after the bouts that still reward), the
@@ -61,6 +62,9 @@ class CDlgOther final : public CMyDialog {
     OtherContests* Contests() const { return contests_; }
     // "确认复制".
     void CopyAccountSettings();
+    // The program's notification settings; null when the window gave no
+    // way to them.
+    NotifySettingsBox* Notifications() const { return notify_; }
 
   protected:
     void FillPage() override;
@@ -76,6 +80,7 @@ class CDlgOther final : public CMyDialog {
     QComboBox* source_;
     QComboBox* target_;
     OtherContests* contests_;
+    NotifySettingsBox* notify_ = nullptr;
 };
 
 }  // namespace wz3

@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "gui/common/GameData.h"
 #include "gui/common/WindowTimers.h"
 #include "session/CMainWz3.h"
+#include "shell/notify/NotifySettings.h"
 
 namespace wz3 {
 
@@ -32,6 +34,16 @@ inline ShownAccount AccountOf(CMainWz3* session) {
 }
 
 // What the pages share with the main window, all owned by the application.
+// The program's notification settings as the "其它" page reaches them.
+struct NotifyAccess {
+    std::function<NotifySettings()> load;
+    // Saves and uses them; what went wrong, empty on success.
+    std::function<std::string(const NotifySettings&)> save;
+    // Sends a test notice with these settings; `done` is told the outcome
+    // on another thread.
+    std::function<void(const NotifySettings&, std::function<void(std::string)> done)> test;
+};
+
 struct PageServices {
     const GameConfig* config = nullptr;
     MessageBoxes* messages = nullptr;
@@ -43,6 +55,8 @@ struct PageServices {
     std::function<std::vector<ShownAccount>()> accounts;
     // Where the game data stands; empty: loaded when the configuration is.
     std::function<GameDataState()> gameData;
+    // Empty: the page shows no notification settings.
+    NotifyAccess notify;
 };
 
 }  // namespace wz3

@@ -63,6 +63,14 @@ Cwz3Dlg::Cwz3Dlg(AppController& app, WindowServices services, QWidget* parent)
     pageServices_.timers = services_.timers;
     pageServices_.traceEnabled = &app_.TraceSwitch();
     pageServices_.gameData = [this] { return gameData_; };
+    pageServices_.notify.load = [this] { return app_.Notifications().Settings(); };
+    pageServices_.notify.save = [this](const NotifySettings& settings) {
+        return app_.SaveNotifySettings(settings);
+    };
+    pageServices_.notify.test = [this](const NotifySettings& settings,
+                                       std::function<void(std::string)> done) {
+        app_.Notifications().SendTest(settings, std::move(done));
+    };
     pageServices_.accounts = [this] {
         std::vector<ShownAccount> accounts;
         for (const auto& session : accounts_) accounts.push_back(AccountOf(session.get()));

@@ -99,6 +99,7 @@ void SessionLogin::HandleLogin(const RECVSTRCT& message) {
             }
             // A refused key: a wanted logout, no reconnection with it.
             logoutRequested_ = true;
+            hooks_.Announce<LoginKeyRefused>();
             SetConnectionUp(false);
             session_.ArmTimer(timer::kDisconnect, 1000);
             return;

@@ -210,6 +210,7 @@ void SessionLogin::DisconnectJob() {
         "【断开服务器连接！ "
         "如果反复断开,就可能是软件保存游戏验证信息过期了，要重新手动在浏览器上登录"
         "游戏，再按‘登录新游戏’】");
+    hooks_.Announce<ConnectionLost>();
     const Json::Value& document = session_.Document();
     if (!SettingOn(document, "other", "ReConnect")) return;
     if (SettingOn(document, "other", "EnforceLogout") && loggedInElsewhere_) {

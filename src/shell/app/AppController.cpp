@@ -17,6 +17,7 @@
 #include "session/settings/SettingsDefaults.h"
 #include "shell/app/AccountLogin.h"
 #include "shell/app/AppWebHost.h"
+#include "shell/notify/SecretMask.h"
 #include "shell/store/CrashRecords.h"
 
 namespace wz3 {
@@ -58,9 +59,25 @@ class AppController::AccountLogRelay final : public LogListener {
     const std::string tabCaption_;
 };
 
+namespace {
+
+std::unique_ptr<Notifier> MakeNotifier(const AppControllerConfig& config, Clock& clock,
+                                       std::string& problem) {
+    LoadedNotifySettings loaded = LoadNotifySettings(config.dataDir, clock);
+    problem = loaded.problem;
+    Notifier::Options options;
+    options.clock = &clock;
+    options.report = config.report;
+    return std::make_unique<Notifier>(std::move(options), std::move(loaded.settings));
+}
+
+}  // namespace
+
 AppController::AppController(AppControllerConfig config)
     : config_(std::move(config)),
       clock_(*config_.clock),
+      notifier_(MakeNotifier(config_, clock_, notifyProblem_)),
+      accountNotices_(std::make_unique<AccountNotices>(*notifier_, clock_)),
       store_(config_.dataDir),
       gameConfig_(std::make_unique<GameConfig>(config_.dataDir)),
       process_(std::make_unique<ProcessContext>(*gameConfig_)),
@@ -130,6 +147,10 @@ void AppController::Start() {
     for (const auto& removed :
          RemoveInterruptedSaves(config_.dataDir / BridgeServer::kResourceFile))
         Report("removed " + removed.string() + ", left by a save that was cut short");
+    // The notification settings hold a password: no copy of them stays.
+    RemoveInterruptedSaves(config_.dataDir / kNotifySettingsFile);
+    if (!notifyProblem_.empty()) Report(notifyProblem_);
+    ReportNotifyChannels();
 
     configLoader_ = std::thread([this] {
         resources_->LoadConfigAtStart();
@@ -181,9 +202,13 @@ void AppController::Start() {
     timers_.Arm(kStoreSaveTimer, kStoreSavePeriodMs, kStoreSavePeriodMs);
     const int64_t checkPeriodMs = config_.web.checkSeconds * 1000;
     timers_.Arm(kUpdateCheckTimer, checkPeriodMs, checkPeriodMs);
+    timers_.Arm(kNotifyCheckTimer, kNotifyCheckPeriodMs, kNotifyCheckPeriodMs);
     if (crashRecoveryPending_) {
         crashRecoveryPending_ = false;
         timers_.Arm(kCrashRecoveryTimer, kCrashRecoveryDelayMs);
+        notifier_->Post({NotifyKind::CrashRestart, "",
+                         "软件异常退出后已重新启动," + std::to_string(crashRecords_.size()) +
+                             "个帐号将重新登录"});
     }
 }
 
@@ -275,6 +300,9 @@ void AppController::OnTimer(int id) {
         case kLoginTurnTimer:
             StartDueLogins();
             break;
+        case kNotifyCheckTimer:
+            accountNotices_->CheckDisconnects();
+            break;
         default:
             break;
     }
@@ -341,6 +369,7 @@ std::shared_ptr<CMainWz3> AppController::CreateSession(Json::Value document) {
     session->WithAccountDocument([&](Json::Value& own) { own = std::move(document); });
     session->SetDisplayName(AccountDisplayName(session->Document()));
     AddAutomationActivities(*session, *process_);
+    accountNotices_->Watch(*session);
     session->StartPump();
     registry_.Add(session);
     return session;
@@ -400,6 +429,7 @@ bool AppController::RemoveAccount(int index) {
     }
     removed->SetDisplayed(false);
     loginPacer_.Forget(*removed);
+    accountNotices_->Forget(*removed);
     removed->RemoveSession();
     retiring_.emplace_back(clock_.TickMs() + kRetireMs, std::move(removed));
     timers_.Arm(kRetireTimer, kRetireMs);
@@ -694,6 +724,24 @@ void AppController::SaveForCrash() {
     const StoreVersions copy = versions_;
     versions.unlock();
     store_.SaveAccountStore(copy, owners, selected);
+}
+
+std::string AppController::SaveNotifySettings(const NotifySettings& settings) {
+    const std::string problem = wz3::SaveNotifySettings(config_.dataDir, settings);
+    if (problem.empty()) notifier_->SetSettings(settings);
+    return problem;
+}
+
+void AppController::ReportNotifyChannels() const {
+    const NotifySettings settings = notifier_->Settings();
+    std::string channels;
+    if (settings.webhook.enabled) channels += " webhook (" + MaskedUrl(settings.webhook.url) + ")";
+    if (settings.mail.enabled) channels += " mail (" + MaskedUrl(settings.mail.url) + ")";
+    if (!channels.empty()) Report("notifications by" + channels);
+}
+
+void AppController::NotifyUpdate(std::string text) {
+    notifier_->Post({NotifyKind::Update, "", std::move(text)});
 }
 
 void AppController::Notice(std::string_view caption, std::string_view text) const {

@@ -34,6 +34,8 @@
 #include "shell/app/LoginPacer.h"
 #include "shell/app/BackgroundJobs.h"
 #include "shell/capture/LoginCapture.h"
+#include "shell/notify/AccountNotices.h"
+#include "shell/notify/Notifier.h"
 #include "shell/app/ProgramRestart.h"
 #include "shell/store/AccountStore.h"
 
@@ -168,6 +170,9 @@ class AppController final : private LoginTurns {
     static constexpr int kCodecPeerCheckTimer = 18;
     static constexpr int kLoginTurnTimer = 19;
     static constexpr int kExitSettleTimer = 20;
+    // Looks for accounts lost longer than the notification settings allow.
+    static constexpr int kNotifyCheckTimer = 21;
+    static constexpr int64_t kNotifyCheckPeriodMs = 30000;
 
     static constexpr int64_t kCodecPeerFirstLoadMs = 1000;
     static constexpr int64_t kCodecPeerReloadMs = 100;
@@ -311,6 +316,12 @@ class AppController final : private LoginTurns {
     uint16_t BrowserPort() const { return config_.web.browserPort; }
     // The debug page's "保存消息": the message trace of every session.
     std::atomic<bool>& TraceSwitch() { return traceEnabled_; }
+    // The notifications of the program ("notify.json"): any part may Post
+    // an event to it from any thread.
+    Notifier& Notifications() { return *notifier_; }
+    // Saves new notification settings (owner-only) and uses them at once;
+    // returns what went wrong, empty on success.
+    std::string SaveNotifySettings(const NotifySettings& settings);
 
   private:
     // Hands an account's log lines on, named by the account's display name,
@@ -354,9 +365,17 @@ class AppController final : private LoginTurns {
     void Notice(std::string_view caption, std::string_view text) const;
     void Report(std::string_view text) const;
     void Wake();
+    // A game resource or program update ended: the user is told.
+    void NotifyUpdate(std::string text);
+    // Which channels are on, by scheme and host only.
+    void ReportNotifyChannels() const;
 
     AppControllerConfig config_;
     Clock& clock_;
+    // Before every session: the sessions' events end here.
+    std::string notifyProblem_;
+    std::unique_ptr<Notifier> notifier_;
+    std::unique_ptr<AccountNotices> accountNotices_;
     AccountStore store_;
     mutable std::timed_mutex versionsMutex_;
     StoreVersions versions_;

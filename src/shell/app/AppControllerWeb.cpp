@@ -18,7 +18,11 @@ void AppController::StartWeb() {
         http_, clock_,
         DownloadTargets{config_.dataDir, config_.executable, config_.codecPeerProgram}, options);
     downloads_->SetView(config_.downloadView);
-    downloads_->SetMessageBox([this](std::string_view text) { Notice("", text); });
+    downloads_->SetMessageBox([this](std::string_view text) {
+        // Each of these boxes says an update failed.
+        NotifyUpdate(std::string(text));
+        Notice("", text);
+    });
     downloads_->SetReport([this](std::string_view text) { Report(text); });
     const std::string key =
         config_.web.updateKey.empty() ? std::string(kBuiltInUpdateKey) : config_.web.updateKey;

@@ -5,7 +5,11 @@
 
 #include <json/value.h>
 
+#include <cstdio>
+
 #include "resources/UpdateHost.h"
+#include "resources/update/ProgramUpdate.h"
+#include "resources/versioning/ResourceUpdate.h"
 #include "session/settings/AccountDocument.h"
 #include "shell/app/AppController.h"
 
@@ -20,16 +24,22 @@ class AppController::WebHost final : public UpdateHost {
         return {v.mainMovieVersion, v.dataVersion, v.programVersion, v.codecPeerVersion};
     }
     void SetMainMovieVersion(double version) override {
-        std::lock_guard lock(app_.versionsMutex_);
-        app_.versions_.mainMovieVersion = version;
+        {
+            std::lock_guard lock(app_.versionsMutex_);
+            app_.versions_.mainMovieVersion = version;
+        }
+        app_.NotifyUpdate("游戏主程序已更新到版本 " + VersionText(version));
     }
     void SetDataVersion(double version) override {
         std::lock_guard lock(app_.versionsMutex_);
         app_.versions_.dataVersion = version;
     }
     void SetCodecPeerVersion(int32_t version) override {
-        std::lock_guard lock(app_.versionsMutex_);
-        app_.versions_.codecPeerVersion = version;
+        {
+            std::lock_guard lock(app_.versionsMutex_);
+            app_.versions_.codecPeerVersion = version;
+        }
+        app_.NotifyUpdate("解码组件已更新到版本 " + std::to_string(version));
     }
     void SaveVersions() override {
         const std::string problem = app_.store_.SaveVersions(app_.CurrentVersions());
@@ -46,8 +56,15 @@ class AppController::WebHost final : public UpdateHost {
         }
         return url;
     }
-    void MessageBox(std::string_view text) override { app_.Notice("", text); }
+    void MessageBox(std::string_view text) override {
+        // The boxes of a failed update are also told to a user who is away.
+        if (text == kResourceUpdateFailed || text == kHostedLinksFailed ||
+            text.starts_with(kResourceLoadFailed))
+            app_.NotifyUpdate(std::string(text));
+        app_.Notice("", text);
+    }
     void MainLog(std::string_view text) override {
+        if (text == kResourceDecoded) app_.NotifyUpdate("游戏资源已更新");
         const int shown = app_.DisplayedIndex();
         const std::shared_ptr<CMainWz3> session =
             shown >= 0 ? app_.Account(size_t(shown)) : nullptr;
@@ -74,6 +91,7 @@ class AppController::WebHost final : public UpdateHost {
         app_.Post([app = &app_] { app->RequestRestart(ProgramRestart{}); });
     }
     void StartUpdatedProgram(int32_t version) override {
+        app_.NotifyUpdate("程序已更新到版本 " + std::to_string(version) + ",正在重新启动");
         ProgramRestart restart;
         restart.updated = true;
         restart.version = version;
@@ -81,6 +99,12 @@ class AppController::WebHost final : public UpdateHost {
     }
 
   private:
+    static std::string VersionText(double version) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", version);
+        return text;
+    }
+
     AppController& app_;
 };
 

@@ -18,11 +18,13 @@
 #include "session/TimerJobTable.h"
 #include "session/login/SessionLogin.h"
 #include "session/settings/AccountDocument.h"
+#include "shell/notify/NotifySettings.h"
 #include "shell/store/DataFile.h"
 #include "shell/store/StoreTestFolder.h"
 #include "support/BuiltPrograms.h"
 #include "support/LoopbackSocket.h"
 #include "support/WaitUntil.h"
+#include "support/WebhookReceiver.h"
 
 using namespace wz3;
 using namespace wz3::test;
@@ -795,6 +797,50 @@ TEST_F(AppControllerTest, ACodecPeerCommandThatEndsAtOnceIsReported) {
     EXPECT_EQ(reports.back(),
               "the codec peer command \"/bin/sh -c exit 3\" ended at once with status 3 without "
               "connecting; no account can log in until a codec peer connects");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppControllerTest, AStartAfterACrashIsToldOnTheNotificationChannelsNamedByHostOnly) {
+    WebhookReceiver receiver;
+    NotifySettings notify;
+    notify.webhook.enabled = true;
+    notify.webhook.url = receiver.Url("/hook?token=crash-t0ken");
+    ASSERT_EQ(SaveNotifySettings(dir, notify), "");
+    SilentGameServer server;
+    SeedStore({StoredDocument("甲", "s1", server.port())}, 0);
+    Write("err.o", "0:3\r\n");
+    AppController& a = Make();
+    a.Start();
+    ASSERT_TRUE(a.Notifications().WaitIdle(10000));
+    ASSERT_EQ(receiver.Bodies().size(), 1u);
+    EXPECT_EQ(receiver.Bodies()[0]["event"].asString(), "crash-restart");
+    EXPECT_EQ(receiver.Bodies()[0]["text"].asString(),
+              "软件异常退出后已重新启动,1个帐号将重新登录");
+    std::lock_guard lock(mutex);
+    std::string all;
+    for (const std::string& line : reports) all += line + "\n";
+    EXPECT_NE(all.find("notifications by webhook (http://127.0.0.1:" +
+                       std::to_string(receiver.port()) + "/…)"),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(all.find("crash-t0ken"), std::string::npos) << all;
+}
+
+TEST_F(AppControllerTest, ANotificationFileThatCannotBeUsedIsReportedAndKeptAside) {
+    Write("notify.json", "{\"webhook\":");
+    AppController& a = Make();
+    a.Start();
+    EXPECT_FALSE(a.Notifications().Settings().AnyChannel());
+    EXPECT_FALSE(std::filesystem::exists(Path("notify.json")));
+    std::lock_guard lock(mutex);
+    const auto found = std::find_if(reports.begin(), reports.end(), [](const std::string& line) {
+        return line.find("notify.json cannot be used (it is not a JSON object); moved aside to") !=
+               std::string::npos;
+    });
+    EXPECT_NE(found, reports.end());
 }
 
 }  // namespace

@@ -16,10 +16,12 @@
 #include "resources/download/DownloadDialog.h"
 #include "resources/versioning/ResourceUpdate.h"
 #include "shell/app/AppController.h"
+#include "shell/notify/NotifySettings.h"
 #include "shell/store/DataFile.h"
 #include "support/BuiltPrograms.h"
 #include "support/LoopbackSocket.h"
 #include "support/WaitUntil.h"
+#include "support/WebhookReceiver.h"
 
 using namespace wz3;
 using namespace wz3::test;
@@ -93,12 +95,27 @@ class AppControllerWebTest : public WebFixture {
         for (const std::string& line : notices) all += "box: " + line + "\n";
         return all;
     }
+    // The updates told on a webhook the application is given.
+    void NotifyUpdates() {
+        NotifySettings notify;
+        notify.webhook.enabled = true;
+        notify.webhook.url = receiver.Url("/hook");
+        ASSERT_EQ(SaveNotifySettings(dir, notify), "");
+    }
+    std::vector<std::string> UpdatesTold() {
+        EXPECT_TRUE(app->Notifications().WaitIdle(10000));
+        std::vector<std::string> told;
+        for (const Json::Value& body : receiver.Bodies())
+            if (body["event"] == "update") told.push_back(body["text"].asString());
+        return told;
+    }
     StoreVersions StoredVersions() {
         StoreVersions versions;
         DecodeVersionFile(Read("ver.o"), versions);
         return versions;
     }
 
+    WebhookReceiver receiver;
     ManualClock clock;
     std::unique_ptr<AppController> app;
     std::mutex mutex;
@@ -109,6 +126,7 @@ class AppControllerWebTest : public WebFixture {
 TEST_F(AppControllerWebTest, TheCodecPeerWaitsForTheFirstCheckThenDecodesTheNewData) {
     // The first try of the data stalls, so the check takes a while.
     Control(R"({"op":"failDownloads","what":"data","mode":"stall"})");
+    NotifyUpdates();
     AppController& a = Make({CodecPeer()});
     int connected = 0;
     a.SetPeerConnectedHandler([&] { ++connected; });
@@ -148,10 +166,13 @@ TEST_F(AppControllerWebTest, TheCodecPeerWaitsForTheFirstCheckThenDecodesTheNewD
     EXPECT_EQ(Read("local.o"),
               std::string(web->content().LocalData()->begin(), web->content().LocalData()->end()));
     ASSERT_TRUE(PumpUntil([&] { return connected == 1; }));
+    EXPECT_EQ(UpdatesTold(),
+              (std::vector<std::string>{"游戏主程序已更新到版本 1001", "游戏资源已更新"}));
 }
 
 TEST_F(AppControllerWebTest, DecodingThatNeverComesEndsTheUpdateAfterAMinute) {
     // An outside peer that never connects: the frame is never answered.
+    NotifyUpdates();
     AppController& a = Make({});
     a.Start();
     ASSERT_TRUE(WaitUntil([&] { return a.Resources().ResourceCheckDone(); }));
@@ -170,6 +191,8 @@ TEST_F(AppControllerWebTest, DecodingThatNeverComesEndsTheUpdateAfterAMinute) {
     EXPECT_TRUE(Said(std::string(kResourceUpdateFailed)));
     EXPECT_EQ(StoredVersions().dataVersion, 2001.0);
     EXPECT_FALSE(a.Config().Loaded());
+    const std::vector<std::string> told = UpdatesTold();
+    EXPECT_NE(std::find(told.begin(), told.end(), std::string(kResourceUpdateFailed)), told.end());
 }
 
 }  // namespace
