@@ -23,6 +23,17 @@ class JsonReadWatch {
     // tells its watch when it is made and when it goes.
     virtual void WatchRoot(const Json::Value& root) = 0;
     virtual void ForgetRoot(const Json::Value& root) = 0;
+    // Forgets `root` in `watch` if that watch is still installed on this
+    // thread: a root may outlive the handling of its message (a reply kept
+    // in a member), and then its watch is gone.
+    static void ForgetIfLive(JsonReadWatch* watch, const Json::Value& root) {
+        for (JsonReadWatch* live = current_; live; live = live->previous_) {
+            if (live == watch) {
+                live->ForgetRoot(root);
+                return;
+            }
+        }
+    }
 
   protected:
     // Installs this watch on the current thread for the watch's lifetime (a
@@ -45,9 +56,7 @@ class WatchedRoot {
     explicit WatchedRoot(const Json::Value& root) : root_(root), watch_(JsonReadWatch::Current()) {
         if (watch_) watch_->WatchRoot(root_);
     }
-    ~WatchedRoot() {
-        if (watch_) watch_->ForgetRoot(root_);
-    }
+    ~WatchedRoot() { JsonReadWatch::ForgetIfLive(watch_, root_); }
     WatchedRoot(const WatchedRoot&) = delete;
     WatchedRoot& operator=(const WatchedRoot&) = delete;
 

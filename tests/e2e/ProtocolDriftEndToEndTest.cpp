@@ -41,7 +41,7 @@ TEST_F(ProtocolDriftEndToEnd, ARenamedReplyMemberIsReportedAtTheFirstMessageThat
     // the reply is a known one from here on.
     ASSERT_TRUE(
         Control(R"({"op":"waitRequests","code":"0_2","count":2,"timeoutMs":20000})")["ok"].asBool());
-    EXPECT_EQ(client.Count("wz3: protocol change"), 0) << client.Transcript();
+    EXPECT_EQ(client.Count(kChange), 0) << client.Transcript();
 
     // From now on the world answers nothing by itself, and the game's update
     // renames the reply's "time"; exactly one such reply goes out.

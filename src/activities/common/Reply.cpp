@@ -47,7 +47,7 @@ Reply& Reply::operator=(Reply&& other) noexcept {
 }
 
 Reply::~Reply() {
-    if (watch_) watch_->ForgetRoot(json);
+    if (watch_) JsonReadWatch::ForgetIfLive(watch_, json);
 }
 
 Reply ReadReply(const RECVSTRCT& message) {
