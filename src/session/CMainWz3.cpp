@@ -18,6 +18,7 @@
 #include "session/drift/DispatchWatch.h"
 #include "session/drift/MessageShape.h"
 #include "session/login/SessionLogin.h"
+#include "session/settings/AccountDocument.h"
 
 namespace wz3 {
 
@@ -189,23 +190,34 @@ void CMainWz3::DispatchReceived(const RECVSTRCT& message) {
 }
 
 namespace {
+
 // As the account log stamps its lines.
 constexpr const char* kDriftTimeFormat = "%m-%d %H:%M:%S";
+
+// The account as the program's lines name it: the character, or its tab
+// caption "username(server)" while the character's name is not known.
+std::string DriftAccountName(const std::string& displayName, const Json::Value& document) {
+    if (!displayName.empty() && displayName.front() != '(') return displayName;
+    return AccountTabCaption(document);
+}
+
 }  // namespace
 
 void CMainWz3::NoteDrift(const RECVSTRCT& message, const DispatchWatch& watch) {
     const std::vector<DriftFinding>& findings = watch.Findings();
-    const bool handledBefore = services_.drift->MarkHandled(message.module, message.action);
+    const bool cleanBefore =
+        services_.drift->NoteHandled(message.module, message.action, findings.empty());
     if (findings.empty()) return;
-    driftSummary_.Add(services_.drift->Record(DisplayName(), message.module, message.action,
-                                              findings, serverClock_.Format(kDriftTimeFormat),
-                                              handledBefore));
+    driftSummary_.Add(services_.drift->Record(DriftAccountName(DisplayName(), document_),
+                                              message.module, message.action, findings, serverClock_.Format(kDriftTimeFormat),
+                                              cleanBefore));
 }
 
 void CMainWz3::NoteUnhandled(const RECVSTRCT& message) {
     if (!services_.drift) return;
     const DriftFinding finding{DriftKind::Unhandled, MessageShape(message.body)};
-    driftSummary_.Add(services_.drift->Record(DisplayName(), message.module, message.action,
+    driftSummary_.Add(services_.drift->Record(DriftAccountName(DisplayName(), document_),
+                                              message.module, message.action,
                                               std::span(&finding, 1),
                                               serverClock_.Format(kDriftTimeFormat), false));
 }

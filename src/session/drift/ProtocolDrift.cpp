@@ -63,25 +63,30 @@ std::string DescribeFinding(const DriftFinding& finding) {
 
 ProtocolDrift::ProtocolDrift() {
     for (auto& slot : known_) slot.store(kEmptySlot, std::memory_order_relaxed);
+    for (auto& seen : clean_) seen.store(false, std::memory_order_relaxed);
 }
 
-bool ProtocolDrift::MarkHandled(int32_t module, int32_t action) {
+bool ProtocolDrift::NoteHandled(int32_t module, int32_t action, bool clean) {
     const uint64_t key = CodeKey(module, action);
     const size_t start = size_t((key * 0x9E3779B97F4A7C15ull) >> 52) % kKnownCodeSlots;
     for (size_t probe = 0; probe < kMaxProbes; ++probe) {
-        std::atomic<uint64_t>& slot = known_[(start + probe) % kKnownCodeSlots];
+        const size_t at = (start + probe) % kKnownCodeSlots;
+        std::atomic<uint64_t>& slot = known_[at];
         uint64_t held = slot.load(std::memory_order_acquire);
-        if (held == key) return true;
-        if (held != kEmptySlot) continue;
-        if (slot.compare_exchange_strong(held, key, std::memory_order_acq_rel)) return false;
-        if (held == key) return true;  // another pump marked it first
+        if (held == kEmptySlot && !slot.compare_exchange_strong(held, key)) {
+            // Another pump took the slot first: its code is `held` now.
+        }
+        if (slot.load(std::memory_order_acquire) != key) continue;
+        const bool before = clean_[at].load(std::memory_order_relaxed);
+        if (clean && !before) clean_[at].store(true, std::memory_order_relaxed);
+        return before;
     }
     return false;
 }
 
 DriftNews ProtocolDrift::Record(std::string_view account, int32_t module, int32_t action,
                                 std::span<const DriftFinding> findings,
-                                std::string_view seenAt, bool handledBefore) {
+                                std::string_view seenAt, bool cleanBefore) {
     DriftNews news;
     if (findings.empty()) return news;
     const std::string code = FormatCode(module, action);
@@ -115,9 +120,9 @@ DriftNews ProtocolDrift::Record(std::string_view account, int32_t module, int32_
                     break;
             }
             // A member that goes missing or changes kind in a reply the
-            // program has handled before is the usual first sign that the
-            // game was updated.
-            if (handledBefore && finding.kind != DriftKind::Unhandled)
+            // program has read whole before is the usual first sign that
+            // the game was updated.
+            if (cleanBefore && finding.kind != DriftKind::Unhandled)
                 notices.push_back({std::string(account), code, DescribeFinding(finding)});
         }
         version_.fetch_add(1, std::memory_order_relaxed);

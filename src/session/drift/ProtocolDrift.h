@@ -64,9 +64,9 @@ const char* ValueKindName(Json::ValueType type);
 // instance adds to the same rows). A hostile or broken server could send
 // endless new shapes: past kMaxShapes rows new shapes are only counted.
 //
-// Threads: every pump records here; the window reads. The codes already
-// handled are kept in a lock-free table so that a message without findings
-// takes no lock.
+// Threads: every pump records here; the window reads. The codes handled so
+// far are kept in a lock-free table so that a message without findings takes
+// no lock.
 class ProtocolDrift {
   public:
     static constexpr size_t kMaxShapes = 512;
@@ -77,15 +77,19 @@ class ProtocolDrift {
     // The shape-change listener; set before any session runs.
     void SetListener(DriftListener listener) { listener_ = std::move(listener); }
 
-    // Marks a code as handled once; true when it had been before.
-    bool MarkHandled(int32_t module, int32_t action);
+    // Notes one handled message of a code, `clean` when its handler found
+    // everything it read; true when an earlier message of the code was clean.
+    bool NoteHandled(int32_t module, int32_t action, bool clean);
 
-    // Counts one message's findings (each once per message). A new row of a
-    // code that had been handled before tells the listener, after the lock
-    // is let go.
+    // Counts one message's findings (each once per message). A new missing
+    // member or wrong type in a code that had come clean before tells the
+    // listener, after the lock is let go: a reply the program read whole
+    // has changed. (Codes whose handlers always miss something, such as an
+    // acknowledgement without the "content" its handler looks at, are
+    // listed but never told.)
     DriftNews Record(std::string_view account, int32_t module, int32_t action,
                      std::span<const DriftFinding> findings, std::string_view seenAt,
-                     bool handledBefore);
+                     bool cleanBefore);
 
     // The rows in the order they first appeared.
     std::vector<DriftEntry> Entries() const;
@@ -97,6 +101,8 @@ class ProtocolDrift {
   private:
     DriftListener listener_;
     std::array<std::atomic<uint64_t>, kKnownCodeSlots> known_;
+    // Whether a message of the code in the same slot of known_ came clean.
+    std::array<std::atomic<bool>, kKnownCodeSlots> clean_;
     std::atomic<uint64_t> version_ = 0;
 
     mutable std::mutex mutex_;

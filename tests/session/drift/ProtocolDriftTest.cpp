@@ -135,14 +135,22 @@ TEST_F(ProtocolDriftTest, ARenamedMemberCountsAsMissingAndMessagesWithoutAHandle
     EXPECT_EQ(renamed.firstAccount, "a0");
 }
 
-TEST_F(ProtocolDriftTest, AReplyThatDepartsTheFirstTimeItIsSeenIsListedButNotTold) {
+TEST_F(ProtocolDriftTest, OnlyAReplyThatOnceCameWholeIsToldWhenItDeparts) {
     auto session = MakeWatchedSession("a0");
-    int told = 0;
-    drift.SetListener([&](const DriftNotice&) { ++told; });
+    std::vector<std::string> told;
+    drift.SetListener([&](const DriftNotice& n) { told.push_back(n.description); });
+    // An acknowledgement without the "content" its handler looks at: listed,
+    // but no sign of an update however often it comes.
     Receive(*session, 22, 7, R"({"code":0})");
     Receive(*session, 22, 7, R"({"code":0})");
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"22_7 缺少成员 \"content\" x2"}));
-    EXPECT_EQ(told, 0) << "a member this reply never had is no sign of an update";
+    EXPECT_TRUE(told.empty());
+    Receive(*session, 22, 7, kWholeReply);
+    Receive(*session, 22, 7, R"({"code":0})");
+    EXPECT_TRUE(told.empty()) << "the row is not new";
+    Receive(*session, 22, 7, R"({"code":0,"content":{"point":[],"list":[]}})");
+    EXPECT_EQ(told, (std::vector<std::string>{"类型不符 \"content.point\" 应为数字 实为数组"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"22_7 缺少成员 \"content\" x3",
+                                                "22_7 类型不符 \"content.point\" 应为数字 实为数组 x1"}));
 }
 
 TEST_F(ProtocolDriftTest, AccountsOfOneProcessAddToTheSameRows) {
