@@ -33,21 +33,21 @@ class ProtocolDriftEndToEnd : public ::testing::Test {
 
 TEST_F(ProtocolDriftEndToEnd, ARenamedReplyMemberIsReportedAtTheFirstMessageThatLacksIt) {
     ClientProcess client;
-    ASSERT_TRUE(client.Start({"--headless", "--data-dir", data.string(), "--bridge-port", "0",
-                              "--login-all", "--import-login",
-                              (logins / "demo1.s1.json").string()}));
+    ASSERT_TRUE(
+        client.Start({"--headless", "--data-dir", data.string(), "--bridge-port", "0",
+                      "--login-all", "--import-login", (logins / "demo1.s1.json").string()}));
     ASSERT_TRUE(client.WaitForText(kStarted, 40000)) << client.Transcript();
     // A second heartbeat is sent only once the first one's reply was handled:
     // the reply is a known one from here on.
-    ASSERT_TRUE(
-        Control(R"({"op":"waitRequests","code":"0_2","count":2,"timeoutMs":20000})")["ok"].asBool());
+    ASSERT_TRUE(Control(R"({"op":"waitRequests","code":"0_2","count":2,"timeoutMs":20000})")["ok"]
+                    .asBool());
     EXPECT_EQ(client.Count(kChange), 0) << client.Transcript();
 
     // From now on the world answers nothing by itself, and the game's update
     // renames the reply's "time"; exactly one such reply goes out.
     ASSERT_TRUE(Control(R"({"op":"hold","held":true})")["ok"].asBool());
-    ASSERT_TRUE(
-        Control(R"({"op":"rename","code":"0_2","member":"time","to":"serverTime"})")["ok"].asBool());
+    ASSERT_TRUE(Control(R"({"op":"rename","code":"0_2","member":"time","to":"serverTime"})")["ok"]
+                    .asBool());
     const Json::Value pushed =
         Control(R"({"op":"push","code":"0_2","body":{"time":1767600000000},"connection":0})");
     ASSERT_EQ(pushed["sent"].asInt(), 1);

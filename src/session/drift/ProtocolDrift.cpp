@@ -85,8 +85,8 @@ bool ProtocolDrift::NoteHandled(int32_t module, int32_t action, bool clean) {
 }
 
 DriftNews ProtocolDrift::Record(std::string_view account, int32_t module, int32_t action,
-                                std::span<const DriftFinding> findings,
-                                std::string_view seenAt, bool cleanBefore) {
+                                std::span<const DriftFinding> findings, std::string_view seenAt,
+                                bool cleanBefore) {
     DriftNews news;
     if (findings.empty()) return news;
     const std::string code = FormatCode(module, action);

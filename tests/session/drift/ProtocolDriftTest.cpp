@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "../SessionFixture.h"
 #include "protocol/Json.h"
 #include "protocol/JsonReadWatch.h"
 #include "session/SettingValue.h"
 #include "session/drift/MessageShape.h"
 #include "session/drift/ProtocolDrift.h"
-#include "../SessionFixture.h"
 
 namespace wz3::test {
 namespace {
@@ -67,7 +67,8 @@ class ProtocolDriftTest : public SessionTest {
     ProtocolDrift drift;
 };
 
-constexpr const char* kWholeReply = R"({"code":0,"content":{"point":3,"list":[{"id":1},{"id":2}]}})";
+constexpr const char* kWholeReply =
+    R"({"code":0,"content":{"point":3,"list":[{"id":1},{"id":2}]}})";
 
 struct ReadCase {
     const char* name;
@@ -149,8 +150,9 @@ TEST_F(ProtocolDriftTest, OnlyAReplyThatOnceCameWholeIsToldWhenItDeparts) {
     EXPECT_TRUE(told.empty()) << "the row is not new";
     Receive(*session, 22, 7, R"({"code":0,"content":{"point":[],"list":[]}})");
     EXPECT_EQ(told, (std::vector<std::string>{"类型不符 \"content.point\" 应为数字 实为数组"}));
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"22_7 缺少成员 \"content\" x3",
-                                                "22_7 类型不符 \"content.point\" 应为数字 实为数组 x1"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"22_7 缺少成员 \"content\" x3",
+                                        "22_7 类型不符 \"content.point\" 应为数字 实为数组 x1"}));
 }
 
 TEST_F(ProtocolDriftTest, AccountsOfOneProcessAddToTheSameRows) {
@@ -236,7 +238,8 @@ TEST(MessageShapeTest, AShapeNamesTheMembersTwoLevelsDeep) {
 
 TEST(MessageShapeTest, ALongShapeIsCutOnACharacterBoundary) {
     std::string body = "{";
-    for (int i = 0; i < 100; ++i) body += (i ? ",\"" : "\"") + std::string("名字") + std::to_string(i) + "\":1";
+    for (int i = 0; i < 100; ++i)
+        body += (i ? ",\"" : "\"") + std::string("名字") + std::to_string(i) + "\":1";
     body += "}";
     const std::string shape = MessageShape(body);
     EXPECT_LE(shape.size(), kMaxShapeBytes + std::string("…").size());
