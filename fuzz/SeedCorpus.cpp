@@ -268,6 +268,8 @@ void SessionReplySeeds(SeedWriter& seeds) {
       private:
         void Add(int32_t module, int32_t action, const std::string& body) {
             seeds_.Add("session_replies", Cat({{uint8_t(module), uint8_t(action)}, Of(body)}));
+            // The world's replies are the shapes the drift list meets.
+            seeds_.Add("message_shape", Of(body));
         }
         SeedWriter& seeds_;
         const sim::SimRequest& request_;

@@ -2,7 +2,9 @@
 // activity group receives them: the first byte is the module, the second the
 // action, the rest the body. Every module handler reads members the game may
 // leave out, send with another type or fill with nonsense; none may crash.
-// Each input meets a fresh session, so that a failing input fails again.
+// Each input meets a fresh session, so that a failing input fails again. The
+// reads are watched as in the program: the drift list names what a handler
+// missed by its path and never grows past its cap.
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "gamedata/GameConfig.h"
 #include "protocol/Clock.h"
 #include "session/CMainWz3.h"
+#include "session/drift/ProtocolDrift.h"
 #include "session/settings/SettingsDefaults.h"
 
 using namespace wz3;
@@ -59,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SessionServices services;
     services.clock = &s.clock;
     services.dataDir = s.dir;
+    ProtocolDrift drift;
+    services.drift = &drift;
     CMainWz3 session(7, services);
     ApplySettingsDefaults(session.Document(), "", 5);
     AddAutomationActivities(session, *s.process);
@@ -71,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.ReceivePass();
     // What the reply set in motion runs once more.
     session.PumpPass();
+    if (drift.Entries().size() > ProtocolDrift::kMaxShapes) std::abort();
     return 0;
 }

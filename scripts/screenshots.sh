@@ -36,11 +36,13 @@ codec="$(cd "$bin" && pwd)/wz3-codec"
 
 # The world with ACCOUNTS demo accounts on ports of its choosing at the server
 # time START, their login records in FOLDER/logins; `imports` names them.
+# Further arguments go to wz3-sim.
 start_world() {
   local accounts=$1 start=$2 folder=$3
+  shift 3
   mkdir -p "$folder/logins"
   "$bin/wz3-sim" --game-port 0 --control-port 0 --demo-accounts "$accounts" --start "$start" \
-    --write-logins "$folder/logins" --exit-with-parent >"$folder/sim.out" &
+    --write-logins "$folder/logins" --exit-with-parent "$@" >"$folder/sim.out" &
   sim_pid=$!
   for _ in $(seq 100); do
     grep -qx ready "$folder/sim.out" 2>/dev/null && break
@@ -70,6 +72,18 @@ start_world 1 "2026-03-02 10:00:00" "$work/morning"
 shoot "$out" "$work/data"
 mkdir -p "$work/fresh"
 shoot "$out/no-game-data" "$work/fresh" --settle-seconds 5
+stop_world
+# A game update the client does not know: the world renames a member of the
+# heartbeat's reply and of the dungeon's, and the debug page (26) lists what
+# the handlers missed, into $out/drift.
+mkdir -p "$work/drift/data"
+cp "$work/data/local.o" "$work/data/localData.kqx" "$work/drift/data/"
+cat >"$work/drift/update.txt" <<'UPDATE'
+{"op":"rename","code":"0_2","member":"time","to":"serverTime"}
+{"op":"rename","code":"22_2","member":"content.remains","to":"standing"}
+UPDATE
+start_world 1 "2026-03-02 10:00:00" "$work/drift" --script "$work/drift/update.txt"
+shoot "$out/drift" "$work/drift/data" --page 26 --settle-seconds 30
 stop_world
 # The evening: two accounts of one server join the siege that opens at 21:00;
 # the world boss page (15) is rendered during the fight into $out/evening.

@@ -431,6 +431,10 @@ every answer has "ok" and, when it is false, "error":
   {"op":"answer","code":"22_1","body":{...} or "text","result":0,"times":-1}
         answer requests of that code with this body ("times" -1: for good)
   {"op":"clearAnswers"}
+  {"op":"rename","code":"22_1","member":"content.point","to":"pointId"}
+        a simulated game update: from now on every message of that code has the
+        member (a dotted path) renamed, in the same object
+  {"op":"clearRenames"}
   {"op":"push","code":"32_-2","body":...,"result":0,"connection":0}
         send a message to one connection (0: to every connection)
   {"op":"pushTime","connection":0}          push the server time
@@ -551,6 +555,17 @@ Json::Value ExecuteControl(GameServer& server, const Json::Value& command) {
     }
     if (op == "clearAnswers") {
         server.ClearAnswers();
+        return Done();
+    }
+    if (op == "rename") {
+        if (!ReadCode(command, code)) return Failed("rename needs \"code\" like \"22_1\"");
+        ReplyRenames::Rename rename{code, Text(command, "member"), Text(command, "to")};
+        if (!server.Rename(std::move(rename)))
+            return Failed("rename needs \"member\" (a dotted path) and \"to\"");
+        return Done();
+    }
+    if (op == "clearRenames") {
+        server.ClearRenames();
         return Done();
     }
     if (op == "push") {

@@ -248,7 +248,8 @@ void GameServer::Dispatch(const std::shared_ptr<Connection>& from, SimRequest re
     asio::post(impl_->world, [this, from, request = std::move(request)] {
         // Dropped before the world came to it: the client never hears of it.
         if (from->Closing()) return;
-        auto send = [this, &from](const WireMessage& m) {
+        auto send = [this, &from](WireMessage m) {
+            renames_.Apply(m);
             from->Send(codec::EncodeMessageFrame(m, double(world_.clock().NowMs())));
         };
         auto sendTo = [this](uint32_t connection, const WireMessage& m) { Push(connection, m); };
@@ -301,7 +302,9 @@ void GameServer::ClearAnswers() {
 
 int GameServer::Push(uint32_t connection, const WireMessage& message) {
     auto targets = Targets(connection);
-    const auto frame = codec::EncodeMessageFrame(message, double(world_.clock().NowMs()));
+    WireMessage renamed = message;
+    renames_.Apply(renamed);
+    const auto frame = codec::EncodeMessageFrame(renamed, double(world_.clock().NowMs()));
     for (const auto& c : targets) c->Send(frame);
     return int(targets.size());
 }

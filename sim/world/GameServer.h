@@ -14,6 +14,7 @@
 #include "protocol/CommandCode.h"
 #include "protocol/WireMessage.h"
 #include "protocol/net/IoPool.h"
+#include "world/ReplyRenames.h"
 #include "world/ScriptedAnswers.h"
 #include "world/SimWorld.h"
 
@@ -57,6 +58,10 @@ class GameServer {
     // result is how many connections it reached.
     void Answer(ScriptedAnswers::Answer answer);
     void ClearAnswers();
+    // From now on every reply and push of the rename's code has that member
+    // renamed (a simulated game update); false for an empty name.
+    bool Rename(ReplyRenames::Rename rename) { return renames_.Add(std::move(rename)); }
+    void ClearRenames() { renames_.Clear(); }
     int Push(uint32_t connection, const WireMessage& message);
     int PushTime(uint32_t connection);
     int Drop(uint32_t connection);
@@ -86,6 +91,7 @@ class GameServer {
     std::unique_ptr<IoPool> pool_;
     std::unique_ptr<Impl> impl_;
     ScriptedAnswers answers_;
+    ReplyRenames renames_;
 
     mutable std::mutex mutex_;
     std::condition_variable requestArrived_;

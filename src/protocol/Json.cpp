@@ -8,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "protocol/JsonReadWatch.h"
+
 namespace wz3 {
 
 namespace {
@@ -41,7 +43,11 @@ int64_t AsInt64(const Json::Value& v) {
             return ClampReal<int64_t>(v.asDouble());
         case Json::booleanValue:
             return v.asBool() ? 1 : 0;
+        case Json::nullValue:
+            // A missing member is told by the read that missed it.
+            return 0;
         default:
+            if (JsonReadWatch* watch = JsonReadWatch::Current()) watch->WrongType(v, Json::intValue);
             return 0;
     }
 }

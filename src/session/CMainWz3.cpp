@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "protocol/BridgeFrame.h"
 #include "protocol/CommandCode.h"
@@ -14,7 +15,10 @@
 #include "session/PlayerState.h"
 #include "session/SafeFileName.h"
 #include "session/SettingValue.h"
+#include "session/drift/DispatchWatch.h"
+#include "session/drift/MessageShape.h"
 #include "session/login/SessionLogin.h"
+#include "session/settings/AccountDocument.h"
 
 namespace wz3 {
 
@@ -26,7 +30,8 @@ CMainWz3::CMainWz3(uint32_t sessionId, SessionServices services)
       serverClock_(clock_),
       log_(document_, serverClock_, services_.dataDir),
       chain_(*this, [this] { WakePump(); }),
-      tables_{jobs_, modules_, chain_, hooks_} {
+      tables_{jobs_, modules_, chain_, hooks_},
+      driftSummary_(clock_.TickMs()) {
     dayKey_ = serverClock_.Format("%Y-%m-%d");
     AddActivity(std::make_unique<CoreJobs>(*this));
     auto login =
@@ -86,6 +91,7 @@ int64_t CMainWz3::PumpPass() {
             ReceivePass();
         } catch (...) {
         }
+        if (auto line = driftSummary_.Due(clock_.TickMs())) AddLog(*line);
     }
     watcherParked_ = !chain_.Changed();
     return NextPassTick();
@@ -178,13 +184,52 @@ void CMainWz3::DispatchReceived(const RECVSTRCT& message) {
     std::lock_guard lock(documentMutex_);
     if (TraceOn()) TraceReceive(message);
     const ModuleHandler* handler = modules_.Find(message.module);
-    if (!handler) return;
+    if (!handler) {
+        NoteUnhandled(message);
+        return;
+    }
+    std::optional<DispatchWatch> watch;
+    if (services_.drift) watch.emplace();
     try {
         (*handler)(message);
     } catch (...) {
         AddLog(Format("【接收:%d_%d 发生异常】", message.module, message.action));
         ArmTimer(timer::kDisconnect, 1000);
     }
+    if (watch) NoteDrift(message, *watch);
+}
+
+namespace {
+
+// As the account log stamps its lines.
+constexpr const char* kDriftTimeFormat = "%m-%d %H:%M:%S";
+
+// The account as the program's lines name it: the character, or its tab
+// caption "username(server)" while the character's name is not known.
+std::string DriftAccountName(const std::string& displayName, const Json::Value& document) {
+    if (!displayName.empty() && displayName.front() != '(') return displayName;
+    return AccountTabCaption(document);
+}
+
+}  // namespace
+
+void CMainWz3::NoteDrift(const RECVSTRCT& message, const DispatchWatch& watch) {
+    const std::vector<DriftFinding>& findings = watch.Findings();
+    const bool cleanBefore =
+        services_.drift->NoteHandled(message.module, message.action, findings.empty());
+    if (findings.empty()) return;
+    driftSummary_.Add(services_.drift->Record(DriftAccountName(DisplayName(), document_),
+                                              message.module, message.action, findings, serverClock_.Format(kDriftTimeFormat),
+                                              cleanBefore));
+}
+
+void CMainWz3::NoteUnhandled(const RECVSTRCT& message) {
+    if (!services_.drift) return;
+    const DriftFinding finding{DriftKind::Unhandled, MessageShape(message.body)};
+    driftSummary_.Add(services_.drift->Record(DriftAccountName(DisplayName(), document_),
+                                              message.module, message.action,
+                                              std::span(&finding, 1),
+                                              serverClock_.Format(kDriftTimeFormat), false));
 }
 
 // ---- SessionLink

@@ -29,11 +29,14 @@
 #include "session/SessionView.h"
 #include "session/TimerJobTable.h"
 #include "session/TimerList.h"
+#include "session/drift/DriftSummary.h"
 #include "session/settings/AccountDocumentOwner.h"
 
 namespace wz3 {
 
 class CharacterNamePrompt;
+class DispatchWatch;
+class ProtocolDrift;
 class LoginTurns;
 class RunningMarks;
 class SessionLogin;
@@ -59,6 +62,8 @@ struct SessionServices {
     RunningMarks* runningMarks = nullptr;
     // The turns of reconnections; null: a session reconnects by itself.
     LoginTurns* loginTurns = nullptr;
+    // The process's protocol drift list; null: messages are not watched.
+    ProtocolDrift* drift = nullptr;
 };
 
 // What the debug page's "发送" did.
@@ -239,6 +244,9 @@ class CMainWz3 final : public SessionLink,
     void AppendTrace(const std::string& entry);
     void WakePump();
     void RollParkedWatcher(int64_t now);
+    // Counts a message's departures from what its handler read of it.
+    void NoteDrift(const RECVSTRCT& message, const DispatchWatch& watch);
+    void NoteUnhandled(const RECVSTRCT& message);
     int64_t NextPassTick() const;
 
     const uint32_t sessionId_;
@@ -269,6 +277,8 @@ class CMainWz3 final : public SessionLink,
     std::atomic<SessionView*> view_{nullptr};
     mutable std::mutex dayKeyMutex_;
     std::string dayKey_;
+    // Pump thread only.
+    DriftSummary driftSummary_;
 
     // The chain watcher's 100 ms look costs nothing while the busy state
     // stays put: the pump does not wake for it then.

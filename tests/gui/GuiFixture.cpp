@@ -27,6 +27,7 @@ GuiTest::GuiTest() {
     services.messages = &boxes;
     services.timers = timers.Factory();
     services.traceEnabled = &trace;
+    services.drift = &drift;
     services.accounts = [this] { return Accounts(); };
 }
 
@@ -41,6 +42,7 @@ ShownAccount GuiTest::AddAccount(const std::string& username, const std::string&
     sessionServices.dataDir = dataDir;
     sessionServices.levels = &SmallGameConfig();
     sessionServices.traceEnabled = &trace;
+    sessionServices.drift = &drift;
     auto held = std::make_unique<Held>();
     held->session = std::make_unique<CMainWz3>(uint32_t(held_.size() + 1), sessionServices);
     CMainWz3& session = *held->session;

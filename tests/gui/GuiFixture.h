@@ -20,6 +20,7 @@
 #include "gui/pages/ShownAccount.h"
 #include "protocol/Clock.h"
 #include "session/CMainWz3.h"
+#include "session/drift/ProtocolDrift.h"
 #include "support/SmallGameConfig.h"
 #include "support/TempFolder.h"
 
@@ -77,6 +78,8 @@ class GuiTest : public ::testing::Test {
     ManualTimerHub timers;
     RecordingMessageBoxes boxes;
     std::atomic<bool> trace{false};
+    // Every account's messages are watched, as in the program.
+    ProtocolDrift drift;
     PageServices services;
     ProcessContext process{SmallGameConfig()};
     TempFolder dataFolder{"wz3-gui"};

@@ -85,6 +85,48 @@ TEST_F(GameServerTest, ScriptedAnswersComeFirstAndRunOut) {
     EXPECT_NE(reply->body, "fixed");
 }
 
+TEST_F(GameServerTest, ASimulatedUpdateRenamesAMemberOfOneCodeFromThenOn) {
+    SimClient client(server.port());
+    // Refused: no path, no new name, no code.
+    for (const char* bad : {R"({"op":"rename","code":"0_2","member":"","to":"x"})",
+                            R"({"op":"rename","code":"0_2","member":"time"})",
+                            R"({"op":"rename","member":"time","to":"x"})"})
+        EXPECT_FALSE(Control(bad)["ok"].asBool()) << bad;
+    ASSERT_TRUE(Control(R"({"op":"rename","code":"0_2","member":"time","to":"serverTime"})")["ok"]
+                    .asBool());
+    ASSERT_TRUE(Control(R"({"op":"rename","code":"32_-2","member":"boss.hp","to":"life"})")["ok"]
+                    .asBool());
+
+    ASSERT_TRUE(client.Send(0, 2, "", 1));
+    auto reply = client.Receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, R"({"serverTime":)" + std::to_string(startMs) + "}");
+
+    struct PushCase {
+        const char* command;
+        const char* body;
+    };
+    const PushCase pushes[] = {
+        {R"({"op":"push","code":"32_-2","body":{"boss":{"hp":5,"id":1}}})",
+         R"({"boss":{"id":1,"life":5}})"},
+        // Without the member, or of another code, a message passes unchanged.
+        {R"({"op":"push","code":"32_-2","body":{"boss":7}})", R"({"boss":7})"},
+        {R"({"op":"push","code":"32_-3","body":{"boss":{"hp":5}}})", R"({"boss":{"hp":5}})"},
+    };
+    for (const PushCase& p : pushes) {
+        ASSERT_EQ(Control(p.command)["sent"].asInt(), 1) << p.command;
+        auto push = client.Receive();
+        ASSERT_TRUE(push);
+        EXPECT_EQ(push->body, p.body) << p.command;
+    }
+
+    ASSERT_TRUE(Control(R"({"op":"clearRenames"})")["ok"].asBool());
+    ASSERT_TRUE(client.Send(0, 2, "", 2));
+    reply = client.Receive();
+    ASSERT_TRUE(reply);
+    EXPECT_NE(reply->body.find("\"time\""), std::string::npos) << reply->body;
+}
+
 TEST_F(GameServerTest, PushesAndDropsReachTheRightConnections) {
     SimClient a(server.port()), b(server.port());
     // One after the other, so that the first request in the journal is a's.

@@ -11,6 +11,7 @@
 #include "gamedata/RewardText.h"
 #include "protocol/Format.h"
 #include "protocol/Json.h"
+#include "protocol/JsonReadWatch.h"
 #include "session/ActivityHost.h"
 #include "session/ModuleHandlerTable.h"
 #include "session/PlayerFields.h"
@@ -285,6 +286,7 @@ void PassTheGates::OnHelpRecords(const Reply& reply) {
 
 void PassTheGates::OnHelpRecordPush(const RECVSTRCT& message) {
     const Json::Value record = ParseJson(message.body);
+    const WatchedRoot watched(record);
     if (!record.isObject()) return;
     const std::string id = IdOf(MemberOf(record, "id"));
     for (Json::Value& entry : ArrayAt(DailyLog()["accpetsRecord"])) {

@@ -8,6 +8,7 @@
 #include "gamedata/GameConfig.h"
 #include "gamedata/RewardText.h"
 #include "protocol/Json.h"
+#include "protocol/JsonReadWatch.h"
 #include "session/ActivityHost.h"
 #include "session/PlayerFields.h"
 #include "session/SettingValue.h"
@@ -74,6 +75,7 @@ void Tasks::Handle(const RECVSTRCT& message) {
 void Tasks::OnPush(const RECVSTRCT& message) {
     ActivityHost& host = context_.host;
     const Json::Value entries = ParseJson(message.body);
+    const WatchedRoot watched(entries);
     if (!entries.isArray()) return;
     Json::Value& currents = TaskList(host, "currents");
     bool branchCompleted = false;

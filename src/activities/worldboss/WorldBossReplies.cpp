@@ -9,6 +9,7 @@
 #include "activities/worldboss/WorldBoss.h"
 #include "gamedata/RewardText.h"
 #include "protocol/Json.h"
+#include "protocol/JsonReadWatch.h"
 #include "session/ActivityHost.h"
 #include "session/ActivityKind.h"
 #include "session/SettingValue.h"
@@ -50,6 +51,7 @@ double ServerTimeOf(const Json::Value& content, const char* member) {
 void WorldBoss::Handle(const RECVSTRCT& message) {
     TakeSharedList();
     const Json::Value body = ParseJson(message.body);
+    const WatchedRoot watched(body);
     if (!message.body.empty() && body.isNull() && message.body != "null") return;
     ActivityHost& host = context_.host;
     if (host.CurrentActivity() != ActivityKind::WorldBoss) return;

@@ -50,6 +50,9 @@ struct PageServices {
     WindowTimerFactory timers;
     // The debug page's "保存消息": one switch for all sessions.
     std::atomic<bool>* traceEnabled = nullptr;
+    // The departures of the game's messages from what the program reads of
+    // them (the debug page lists them); null: no list.
+    const ProtocolDrift* drift = nullptr;
     // Every account in the order of the account tabs (the copy-settings
     // drop-downs list them).
     std::function<std::vector<ShownAccount>()> accounts;

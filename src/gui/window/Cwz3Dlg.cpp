@@ -62,6 +62,7 @@ Cwz3Dlg::Cwz3Dlg(AppController& app, WindowServices services, QWidget* parent)
     pageServices_.messages = services_.messages;
     pageServices_.timers = services_.timers;
     pageServices_.traceEnabled = &app_.TraceSwitch();
+    pageServices_.drift = &app_.Drift();
     pageServices_.gameData = [this] { return gameData_; };
     pageServices_.notify.load = [this] { return app_.Notifications().Settings(); };
     pageServices_.notify.save = [this](const NotifySettings& settings) {

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "protocol/Json.h"
+#include "protocol/JsonReadWatch.h"
 #include "session/CMainWz3.h"
 #include "session/ModuleHandlerTable.h"
 #include "session/PlayerFields.h"
@@ -71,6 +72,7 @@ void SessionLogin::HandleServerTime(const RECVSTRCT& message) {
     // computer's clock, which on another day than the server's puts the
     // first gains and costs under a day the game never had.
     const Json::Value body = ParseJson(message.body);
+    const WatchedRoot watched(body);
     const Json::Value& time = MemberOf(body, "time");
     if (time.isNumeric() && session_.ServerTime().Sync(time.asDouble()))
         session_.SetDayKey(session_.Server().Format("%Y-%m-%d"));

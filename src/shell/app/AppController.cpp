@@ -88,6 +88,7 @@ AppController::AppController(AppControllerConfig config)
       timers_(clock_),
       loginPacer_(config_.loginSpacingMs) {
     config_.bridge.dataDir = config_.dataDir;
+    drift_.SetListener(config_.protocolChange);
     BridgeCallbacks callbacks;
     // On the bridge's thread: only hand the work over.
     callbacks.peerConnected = [this] {
@@ -356,6 +357,7 @@ std::shared_ptr<CMainWz3> AppController::CreateSession(Json::Value document) {
     services.dataDir = config_.dataDir;
     services.levels = gameConfig_.get();
     services.traceEnabled = &traceEnabled_;
+    services.drift = &drift_;
     services.connection = connectionContext_.get();
     services.namePrompt = config_.namePrompt;
     services.runningMarks = config_.runningMarks;

@@ -27,6 +27,7 @@
 #include "session/CMainWz3.h"
 #include "session/PumpScheduler.h"
 #include "session/SessionRegistry.h"
+#include "session/drift/ProtocolDrift.h"
 #include "session/login/LoginTurns.h"
 #include "shell/CodecPeerLauncher.h"
 #include "shell/app/AppTexts.h"
@@ -109,6 +110,12 @@ struct AppControllerConfig {
     // The download dialog's wait before its first attempt.
     int64_t downloadStartDelayMs = 2000;
     HttpClientOptions http;
+    // Told, on a session's pump, when a reply the program had handled before
+    // comes in a shape it had not seen (a member gone or of another kind):
+    // the usual first sign that the game was updated. The place where the
+    // notifier is wired; null: the debug page's drift list and the account
+    // logs' hourly summaries are all there is.
+    DriftListener protocolChange;
 };
 
 // What "全部登录挂机" did.
@@ -322,6 +329,9 @@ class AppController final : private LoginTurns {
     // Saves new notification settings (owner-only) and uses them at once;
     // returns what went wrong, empty on success.
     std::string SaveNotifySettings(const NotifySettings& settings);
+    // The departures of the game's messages from what the program reads of
+    // them, for all accounts (the debug page lists them).
+    const ProtocolDrift& Drift() const { return drift_; }
 
   private:
     // Hands an account's log lines on, named by the account's display name,
@@ -386,6 +396,7 @@ class AppController final : private LoginTurns {
     // every session.
     PushFilter pushFilter_;
     std::atomic<bool> traceEnabled_{false};
+    ProtocolDrift drift_;
     std::unique_ptr<GameConfig> gameConfig_;
     std::unique_ptr<ProcessContext> process_;  // what the activity groups share
     std::thread configLoader_;

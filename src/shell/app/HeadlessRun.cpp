@@ -42,6 +42,11 @@ AppControllerConfig ControllerConfig(const AppOptions& options,
         console.Notice(caption, text);
     };
     config.report = [&console](std::string_view text) { console.ProgramLine(text); };
+    // Without a window the console is where a changed reply shows.
+    config.protocolChange = [&console](const DriftNotice& notice) {
+        console.ProgramLine("protocol change " + notice.code + " (" + notice.account +
+                            "): " + notice.description);
+    };
     return config;
 }
 
