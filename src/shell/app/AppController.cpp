@@ -88,7 +88,13 @@ AppController::AppController(AppControllerConfig config)
       timers_(clock_),
       loginPacer_(config_.loginSpacingMs) {
     config_.bridge.dataDir = config_.dataDir;
-    drift_.SetListener(config_.protocolChange);
+    // A known reply that changed shape is the usual first sign of a game
+    // update: the notifications hear of it as well as the one who asked.
+    drift_.SetListener([this](const DriftNotice& notice) {
+        notifier_->Post({NotifyKind::ProtocolDrift, notice.account,
+                         notice.code + ": " + notice.description});
+        if (config_.protocolChange) config_.protocolChange(notice);
+    });
     BridgeCallbacks callbacks;
     // On the bridge's thread: only hand the work over.
     callbacks.peerConnected = [this] {
