@@ -637,7 +637,7 @@ TEST_F(AppControllerTest, AnExitDisconnectsOnceTheRepliesToTheRequestsSentHaveCo
                 clock.Advance(1);
                 return session.Settled();
             }));
-            Step(0);
+            Step(AppController::kExitSettlePollMs);
             EXPECT_LT(clock.TickMs() - exitTick, AppController::kExitSettleLimitMs);
         } else {
             Step(AppController::kExitSettleLimitMs - 2 * AppController::kExitSettlePollMs);
