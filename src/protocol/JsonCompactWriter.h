@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <string>
+#include <string_view>
 
 namespace wz3 {
 
@@ -12,5 +13,10 @@ namespace wz3 {
 // from hand-edited text are left out: the library writer puts them on the
 // one line, where a "//" comment swallows the rest of the document.
 void AppendJsonCompact(std::string& out, const Json::Value& v);
+
+// Appends `value` as a JSON string with its quotes, escaped as the library
+// writer escapes with UTF-8 kept: the seven short escapes, other control
+// characters as lower-case \u00xx, every other byte as it is.
+void AppendJsonQuoted(std::string& out, std::string_view value);
 
 }  // namespace wz3

@@ -1,46 +1,13 @@
 #include "shell/notify/NotifyTemplate.h"
 
-#include <cstdio>
+#include "protocol/JsonCompactWriter.h"
 
 namespace wz3 {
 
 std::string JsonStringInside(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (const char c : value) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out;
+    std::string quoted;
+    AppendJsonQuoted(quoted, value);
+    return quoted.substr(1, quoted.size() - 2);
 }
 
 std::string FillTemplate(std::string_view text, const TemplateFields& fields,
