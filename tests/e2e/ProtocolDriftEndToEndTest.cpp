@@ -1,11 +1,14 @@
 // A simulated game update under a running client: wz3-sim renames a member
 // of the heartbeat's reply, and `wz3 --headless` names the change from the
-// first renamed message on.
+// first renamed message on, on its console and on the notification channels.
 
 #include <gtest/gtest.h>
 
 #include "ClientProcess.h"
+#include "shell/notify/NotifySettings.h"
 #include "support/SimProcess.h"
+#include "support/WaitUntil.h"
+#include "support/WebhookReceiver.h"
 
 using namespace wz3;
 using namespace wz3::test;
@@ -32,6 +35,12 @@ class ProtocolDriftEndToEnd : public ::testing::Test {
 };
 
 TEST_F(ProtocolDriftEndToEnd, ARenamedReplyMemberIsReportedAtTheFirstMessageThatLacksIt) {
+    WebhookReceiver receiver;
+    NotifySettings notify;
+    notify.webhook.enabled = true;
+    notify.webhook.url = receiver.Url("/hook");
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(SaveNotifySettings(data, notify), "");
     ClientProcess client;
     ASSERT_TRUE(
         client.Start({"--headless", "--data-dir", data.string(), "--bridge-port", "0",
@@ -56,10 +65,20 @@ TEST_F(ProtocolDriftEndToEnd, ARenamedReplyMemberIsReportedAtTheFirstMessageThat
     ASSERT_TRUE(line) << client.Transcript();
     EXPECT_NE(line->find("缺少成员 \"time\""), std::string::npos) << *line;
     EXPECT_NE(line->find("demo1"), std::string::npos) << *line;
+    const auto drifts = [&] {
+        std::vector<Json::Value> found;
+        for (const Json::Value& body : receiver.Bodies())
+            if (body["event"].asString() == "protocol-drift") found.push_back(body);
+        return found;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !drifts().empty(); })) << client.Transcript();
+    EXPECT_NE(drifts()[0]["text"].asString().find("0_2: 缺少成员 \"time\""), std::string::npos)
+        << drifts()[0]["text"].asString();
 
     ASSERT_TRUE(client.Signal(SIGTERM));
     EXPECT_EQ(client.WaitExit(), 0);
     EXPECT_EQ(client.Count(kChange), 1) << client.Transcript();
+    EXPECT_EQ(drifts().size(), 1u);
 }
 
 }  // namespace
