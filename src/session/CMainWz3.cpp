@@ -217,19 +217,20 @@ void CMainWz3::NoteDrift(const RECVSTRCT& message, const DispatchWatch& watch) {
     const std::vector<DriftFinding>& findings = watch.Findings();
     const bool cleanBefore =
         services_.drift->NoteHandled(message.module, message.action, findings.empty());
-    if (findings.empty()) return;
-    driftSummary_.Add(services_.drift->Record(DriftAccountName(DisplayName(), document_),
-                                              message.module, message.action, findings, serverClock_.Format(kDriftTimeFormat),
-                                              cleanBefore));
+    if (!findings.empty()) RecordDrift(message, findings, cleanBefore);
 }
 
 void CMainWz3::NoteUnhandled(const RECVSTRCT& message) {
     if (!services_.drift) return;
     const DriftFinding finding{DriftKind::Unhandled, MessageShape(message.body)};
+    RecordDrift(message, std::span(&finding, 1), false);
+}
+
+void CMainWz3::RecordDrift(const RECVSTRCT& message, std::span<const DriftFinding> findings,
+                           bool cleanBefore) {
     driftSummary_.Add(services_.drift->Record(DriftAccountName(DisplayName(), document_),
-                                              message.module, message.action,
-                                              std::span(&finding, 1),
-                                              serverClock_.Format(kDriftTimeFormat), false));
+                                              message.module, message.action, findings,
+                                              serverClock_.Format(kDriftTimeFormat), cleanBefore));
 }
 
 // ---- SessionLink

@@ -36,6 +36,7 @@ namespace wz3 {
 
 class CharacterNamePrompt;
 class DispatchWatch;
+struct DriftFinding;
 class ProtocolDrift;
 class LoginTurns;
 class RunningMarks;
@@ -247,6 +248,8 @@ class CMainWz3 final : public SessionLink,
     // Counts a message's departures from what its handler read of it.
     void NoteDrift(const RECVSTRCT& message, const DispatchWatch& watch);
     void NoteUnhandled(const RECVSTRCT& message);
+    void RecordDrift(const RECVSTRCT& message, std::span<const DriftFinding> findings,
+                     bool cleanBefore);
     int64_t NextPassTick() const;
 
     const uint32_t sessionId_;
