@@ -3,13 +3,14 @@
 // For each account count it starts wz3-sim with that many demo accounts and
 // `wz3 --headless` importing them all (--save-key --login-all), both on one
 // faster clock, so that the login limiter's turns (one every 5 s of server
-// time, the default) pass in machine seconds. Once every account is logged
+// time by default, --login-spacing-ms) pass in machine seconds. Once every account is logged
 // in it samples the programs, fills every account's log through the world
 // (the world holds its answers, then one push of announcements, each a log
 // line), samples again once the client has logged them all, and ends the
 // client with SIGTERM (the exit's save). One table for all counts.
 //
-//   wz3_bench_scale [--accounts 10,100,1000] [--huge] [--scale 20] [--bin DIR]
+//   wz3_bench_scale [--accounts 10,100,1000] [--huge] [--scale 20]
+//                   [--login-spacing-ms 5000] [--settle 5] [--bin DIR]
 //
 // --huge adds 10000 accounts. Figures depend on the machine's load: note it.
 
@@ -50,6 +51,8 @@ struct Options {
     std::vector<int> accounts = {10, 100, 1000};
     bool huge = false;
     double scale = 20;
+    int64_t loginSpacingMs = 5000;
+    int settleSeconds = 5;
     std::string bin;
 };
 
@@ -205,7 +208,8 @@ bool ScaleRun::StartClient(int64_t origin) {
                                      (folder_ / "data").string(), "--bridge-port", "0",
                                      "--save-key", "--login-all", "--time-scale",
                                      std::to_string(o_.scale), "--time-origin",
-                                     std::to_string(origin)};
+                                     std::to_string(origin), "--login-spacing-ms",
+                                     std::to_string(o_.loginSpacingMs)};
     for (const auto& file : std::filesystem::directory_iterator(folder_ / "logins"))
         argv.insert(argv.end(), {"--import-login", file.path().string()});
     if (std::string error = client_.Start(argv, folder_ / "client.log"); !error.empty()) {
@@ -267,7 +271,7 @@ Row ScaleRun::Run() {
     if (!StartWorld(origin) || !StartClient(origin)) return row_;
 
     // Every turn of the limiter, twice over, and a minute for the start.
-    const int64_t turnsMs = int64_t(double(row_.accounts) * 5000.0 / o_.scale);
+    const int64_t turnsMs = int64_t(double(row_.accounts * o_.loginSpacingMs) / o_.scale);
     const int64_t start = MachineMs();
     row_.allIn = WaitOnline(2 * turnsMs + 60000);
     row_.loginSeconds = double(MachineMs() - start) / 1000.0;
@@ -275,7 +279,7 @@ Row ScaleRun::Run() {
         " logged in after " + std::to_string(row_.loginSeconds) + " s");
 
     // The accounts' first requests after the login settle before the sample.
-    Sleep(5000);
+    Sleep(int64_t(o_.settleSeconds) * 1000);
     const ProcessSample before = Sample(client_.pid());
     Sleep(kIdleSampleMs);
     row_.client = Sample(client_.pid());
@@ -310,7 +314,7 @@ Row ScaleRun::Run() {
     return row_;
 }
 
-void PrintTable(const std::vector<Row>& rows, double scale) {
+void PrintTable(const std::vector<Row>& rows, const Options& o) {
     auto line = [&](const char* what, auto value) {
         std::printf("| %-40s |", what);
         for (const Row& row : rows) std::printf(" %12s |", value(row).c_str());
@@ -342,7 +346,8 @@ void PrintTable(const std::vector<Row>& rows, double scale) {
     line("exit with its save (s, machine)", [&](const Row& r) { return fixed(r.exitSeconds, 2); });
     line("data.o (MB)", [&](const Row& r) { return fixed(r.dataMb, 2); });
     line("client exit status", [](const Row& r) { return std::to_string(r.exitStatus); });
-    std::printf("time scale %g; load average at the end: ", scale);
+    std::printf("time scale %g, logins %lld ms apart; load average at the end: ", o.scale,
+                static_cast<long long>(o.loginSpacingMs));
     std::ifstream load("/proc/loadavg");
     std::string text;
     std::getline(load, text);
@@ -358,6 +363,10 @@ int Main(int argc, char** argv) {
         ->delimiter(',');
     app.add_flag("--huge", o.huge, "add 10000 accounts");
     app.add_option("--scale", o.scale, "time scale of both programs (default 20)");
+    app.add_option("--login-spacing-ms", o.loginSpacingMs,
+                   "the client's login limiter: server milliseconds between two logins (default 5000)");
+    app.add_option("--settle", o.settleSeconds,
+                   "machine seconds between the last login and the idle sample (default 5)");
     app.add_option("--bin", o.bin, "folder of wz3, wz3-codec and wz3-sim (default: this one's)");
     CLI11_PARSE(app, argc, argv);
     if (o.bin.empty()) o.bin = std::filesystem::path(OwnExecutable()).parent_path().string();
@@ -366,7 +375,7 @@ int Main(int argc, char** argv) {
 
     std::vector<Row> rows;
     for (int accounts : o.accounts) rows.push_back(ScaleRun(o, accounts).Run());
-    PrintTable(rows, o.scale);
+    PrintTable(rows, o);
     for (const Row& row : rows)
         if (!row.allIn || row.exitStatus != 0) return 1;
     return 0;
