@@ -5,7 +5,8 @@
 // size of a process that only loads local.o (and of one that only parses the
 // text with jsoncpp), and the heap the loaded configuration holds against the
 // size of its kept rows as compact text. Goals: the load at least 3 times
-// faster than the jsoncpp parse, the loaded configuration at most 4 times its
+// faster than the jsoncpp parse and at most twice the time of reading and
+// inflating local.o alone, the loaded configuration at most 4 times its
 // kept text, ConfigText by id under 1 us on the 50,000-row item table.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -141,6 +142,28 @@ void LoadGameConfig(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Data().json.size()));
 }
 BENCHMARK(LoadGameConfig)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// What the load cannot do without: read local.o and inflate it, into a block
+// that is not zero-filled first (as the load's own). The load's goal is at
+// most twice this.
+void InflateLocalDataAlone(benchmark::State& state) {
+    const fs::path localData = Data().folder / wz3::GameConfig::kLocalDataFile;
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(localData.c_str(), "rb");
+        std::string stream(size_t(fs::file_size(localData)), '\0');
+        const bool read = file && std::fread(stream.data(), 1, stream.size(), file) == stream.size();
+        if (file) std::fclose(file);
+        std::unique_ptr<char[]> text(new char[Data().json.size()]);
+        uLongf size = uLongf(Data().json.size());
+        if (!read || uncompress(reinterpret_cast<Bytef*>(text.get()), &size,
+                                reinterpret_cast<const Bytef*>(stream.data()),
+                                uLong(stream.size())) != Z_OK)
+            state.SkipWithError("the inflate failed");
+        benchmark::DoNotOptimize(text.get());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Data().json.size()));
+}
+BENCHMARK(InflateLocalDataAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void JsoncppParseOfTheSameText(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(wz3::ParseJson(Data().json));
