@@ -10,7 +10,7 @@
 // client with SIGTERM (the exit's save). One table for all counts.
 //
 //   wz3_bench_scale [--accounts 10,100,1000] [--huge] [--scale 20]
-//                   [--login-spacing-ms 5000] [--settle 5] [--bin DIR]
+//                   [--login-spacing-ms 5000] [--settle 5] [--idle] [--bin DIR]
 //
 // --huge adds 10000 accounts. Figures depend on the machine's load: note it.
 
@@ -53,6 +53,7 @@ struct Options {
     double scale = 20;
     int64_t loginSpacingMs = 5000;
     int settleSeconds = 5;
+    bool idle = false;
     std::string bin;
 };
 
@@ -206,10 +207,13 @@ bool ScaleRun::StartWorld(int64_t origin) {
 bool ScaleRun::StartClient(int64_t origin) {
     std::vector<std::string> argv = {Program("wz3"), "--headless", "--data-dir",
                                      (folder_ / "data").string(), "--bridge-port", "0",
-                                     "--save-key", "--login-all", "--time-scale",
+                                     "--save-key", "--time-scale",
                                      std::to_string(o_.scale), "--time-origin",
                                      std::to_string(origin), "--login-spacing-ms",
                                      std::to_string(o_.loginSpacingMs)};
+    // Imported accounts log in at once and only keep their connection; with
+    // --login-all they take the limiter's turns and then play.
+    if (!o_.idle) argv.push_back("--login-all");
     for (const auto& file : std::filesystem::directory_iterator(folder_ / "logins"))
         argv.insert(argv.end(), {"--import-login", file.path().string()});
     if (std::string error = client_.Start(argv, folder_ / "client.log"); !error.empty()) {
@@ -346,6 +350,7 @@ void PrintTable(const std::vector<Row>& rows, const Options& o) {
     line("exit with its save (s, machine)", [&](const Row& r) { return fixed(r.exitSeconds, 2); });
     line("data.o (MB)", [&](const Row& r) { return fixed(r.dataMb, 2); });
     line("client exit status", [](const Row& r) { return std::to_string(r.exitStatus); });
+    if (o.idle) std::printf("logged in without automation; ");
     std::printf("time scale %g, logins %lld ms apart; load average at the end: ", o.scale,
                 static_cast<long long>(o.loginSpacingMs));
     std::ifstream load("/proc/loadavg");
@@ -367,6 +372,8 @@ int Main(int argc, char** argv) {
                    "the client's login limiter: server milliseconds between two logins (default 5000)");
     app.add_option("--settle", o.settleSeconds,
                    "machine seconds between the last login and the idle sample (default 5)");
+    app.add_flag("--idle", o.idle,
+                 "log the accounts in without their automation (heartbeats only): the idle cost");
     app.add_option("--bin", o.bin, "folder of wz3, wz3-codec and wz3-sim (default: this one's)");
     CLI11_PARSE(app, argc, argv);
     if (o.bin.empty()) o.bin = std::filesystem::path(OwnExecutable()).parent_path().string();
