@@ -187,6 +187,7 @@ Json::Value LoginRecord(const SimAccount& account, const std::string& host, uint
 
 void AddDemoAccounts(AccountBook& book, int count, int64_t nowSec) {
     constexpr int kNames = int(std::size(kDemoNames));
+    constexpr int kCorpsSeats = 300;
     for (int i = 0; i < count; ++i) {
         SimAccount account;
         account.username = "demo" + std::to_string(i + 1);
@@ -197,6 +198,12 @@ void AddDemoAccounts(AccountBook& book, int count, int64_t nowSec) {
         if (i >= kNames) name += std::to_string(i / kNames + 1);
         // Levels from 30 up, so the demo accounts are past the newcomer steps.
         account.player = MakePlayer(10001 + i, std::move(name), 30 + (i * 7) % 60, 20260301);
+        // The three corps hold 100 members each: the rest of a large world
+        // has none.
+        if (i >= kCorpsSeats) {
+            account.player.corpsId = 0;
+            account.player.corpsName.clear();
+        }
         book.Put(std::move(account));
     }
 }

@@ -215,6 +215,43 @@ TEST_F(LoginWorldTest, TheLoginBurstIsAnsweredOnceLoggedIn) {
     EXPECT_EQ(ParseJson(ladder->body)["content"]["challengeList"].size(), 2u);
 }
 
+// A large world keeps the game's caps: a friend list holds the characters
+// within 24 places either side, and the three corps hold 300 characters.
+TEST_F(LoginWorldTest, ALargeWorldKeepsFriendListsAndCorpsAtTheirCaps) {
+    AddDemoAccounts(world.accounts(), 400, world.clock().NowMs() / 1000);
+    SimClient client(server.port());
+    struct Case {
+        const char* account;
+        size_t characters;  // friends besides the world's other players
+    };
+    for (const Case& c : {Case{"demo1.s1", 24}, Case{"demo30.s1", 48}, Case{"demo400.s1", 24}}) {
+        SimClient own(server.port());
+        LogIn(own, c.account);
+        auto friends = Ask(own, 19, 1, "");
+        ASSERT_TRUE(friends);
+        EXPECT_EQ(ParseJson(friends->body)["content"]["friends"].size(),
+                  c.characters + std::size(sim::kOtherPlayers))
+            << c.account;
+    }
+
+    // A message goes to a friend only: demo26 is 25 places from demo1.
+    LogIn(client, "demo1.s1");
+    const int64_t near = world.accounts().Find("demo25.s1")->player.id;
+    const int64_t far = world.accounts().Find("demo26.s1")->player.id;
+    EXPECT_EQ(Ask(client, 19, 9, R"({"friendId":)" + std::to_string(near) + R"(,"message":"hi"})")
+                  ->body,
+              R"({"code":0})");
+    EXPECT_EQ(ParseJson(Ask(client, 19, 9,
+                            R"({"friendId":)" + std::to_string(far) + R"(,"message":"hi"})")
+                            ->body)["code"]
+                  .asInt(),
+              -2);
+
+    EXPECT_NE(world.accounts().Find("demo300.s1")->player.corpsId, 0);
+    EXPECT_EQ(world.accounts().Find("demo301.s1")->player.corpsId, 0);
+    EXPECT_EQ(world.accounts().Find("demo301.s1")->player.corpsName, "");
+}
+
 TEST_F(LoginWorldTest, ASecondLoginPushesTheFirstConnectionOut) {
     SimClient first(server.port()), second(server.port());
     LogIn(first, "demo1.s1");

@@ -1,11 +1,13 @@
-// Module 19: friends. "19_1" answers with the other characters of the
-// player's server and the world's other players (world/TeamRooms.h) as the
-// friend list:
+// Module 19: friends. "19_1" answers with the characters of the player's
+// server within 24 places of its own (a friend list is capped in the game, so
+// a world of a thousand characters does not make everyone everyone's friend)
+// and the world's other players (world/TeamRooms.h) as the friend list:
 //   {"code":0,"content":{"friends":[{"friendId","name","online","level","corpsName"}]}}
 // "19_9" {"friendId","message"} sends a friend message: {"code":0}, and the
 // friend, when online, gets the push "19_-9" {"friendId","name","message","time"};
 // no such friend: {"code":-2}.
 
+#include <cstdlib>
 #include <optional>
 
 #include "protocol/Json.h"
@@ -23,6 +25,13 @@ constexpr int32_t kFriendMessage = 9;
 constexpr int32_t kMessagePush = -9;
 constexpr int32_t kNoSuchFriend = -2;
 constexpr size_t kLongestText = 300;
+constexpr int64_t kFriendsEachSide = 24;
+
+// Friendship goes both ways: characters whose ids are at most this far apart.
+bool AreFriends(const SimAccount& self, const SimAccount& other) {
+    return other.hasRole && other.username != self.username &&
+           std::abs(other.player.id - self.player.id) <= kFriendsEachSide;
+}
 
 void SendFriendMessage(SimWorld& world, const SimRequest& request, SimReplier& replier) {
     const Json::Value body = ParseJson(request.body);
@@ -33,7 +42,7 @@ void SendFriendMessage(SimWorld& world, const SimRequest& request, SimReplier& r
     if (!self) return;
     std::optional<SimAccount> target;
     for (const SimAccount& other : world.accounts().OnServer(self->server)) {
-        if (other.hasRole && other.username != self->username && friendId.isNumeric() &&
+        if (AreFriends(*self, other) && friendId.isNumeric() &&
             double(other.player.id) == friendId.asDouble())
             target = other;
     }
@@ -60,7 +69,7 @@ void RegisterFriendModule(SimWorld& world) {
         AnswerPlayer(world, request, replier, [&world](const SimAccount& self) {
             Json::Value friends(Json::arrayValue);
             for (const SimAccount& other : world.accounts().OnServer(self.server)) {
-                if (other.username == self.username || !other.hasRole) continue;
+                if (!AreFriends(self, other)) continue;
                 Json::Value f(Json::objectValue);
                 f["friendId"] = Json::Int64(other.player.id);
                 f["name"] = other.player.name;
