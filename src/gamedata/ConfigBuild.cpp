@@ -17,7 +17,8 @@ const size_t kConfigTextPadding = simdjson::SIMDJSON_PADDING;
 
 namespace {
 
-namespace dom = simdjson::dom;
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
 
 // What a kept table needs while its rows are written.
 struct TableRules {
@@ -37,101 +38,265 @@ void AppendNumber(std::string& out, Number n) {
     out.append(digits, end);
 }
 
-// Writes a value as compact JSON text that the JSON library reads back as
-// the value it would have read from the game data itself: integers as
-// integers, reals as reals (with the shortest digits that give the same
-// number), texts with only the escapes JSON requires.
-void WriteValue(dom::element value, std::string& out) {
-    switch (value.type()) {
-        case dom::element_type::OBJECT: {
-            out += '{';
-            bool first = true;
-            const dom::object object = value.get_object().value_unsafe();
-            for (dom::key_value_pair member : object) {
-                if (!first) out += ',';
-                first = false;
-                rowtext::AppendQuoted(out, member.key);
-                out += ':';
-                WriteValue(member.value, out);
-            }
-            out += '}';
-            return;
-        }
-        case dom::element_type::ARRAY: {
-            out += '[';
-            bool first = true;
-            const dom::array array = value.get_array().value_unsafe();
-            for (dom::element item : array) {
-                if (!first) out += ',';
-                first = false;
-                WriteValue(item, out);
-            }
-            out += ']';
-            return;
-        }
-        case dom::element_type::STRING:
-            rowtext::AppendQuoted(out, value.get_string().value_unsafe());
-            return;
-        case dom::element_type::INT64:
-            AppendNumber(out, value.get_int64().value_unsafe());
-            return;
-        case dom::element_type::UINT64:
-            AppendNumber(out, value.get_uint64().value_unsafe());
-            return;
-        case dom::element_type::DOUBLE: {
-            const size_t start = out.size();
-            AppendNumber(out, value.get_double().value_unsafe());
-            if (out.find_first_of(".eEn", start) == std::string::npos) out += ".0";
-            return;
-        }
-        case dom::element_type::BOOL:
-            out += value.get_bool().value_unsafe() ? "true" : "false";
-            return;
-        case dom::element_type::NULL_VALUE:
-            out += "null";
-            return;
-    }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-void WriteRow(dom::element value, const TableRules& rules, std::string& row,
-              std::vector<std::optional<std::string>>& keys) {
-    row.assign(1, '{');
-    keys.assign(rules.keyMembers.size(), std::nullopt);
-    // A row that is not an object keeps no members.
-    if (value.type() == dom::element_type::OBJECT) {
-        bool first = true;
-        const dom::object object = value.get_object().value_unsafe();
-        for (dom::key_value_pair member : object) {
-            if (rules.Drops(member.key)) continue;
-            if (!first) row += ',';
-            first = false;
-            rowtext::AppendQuoted(row, member.key);
-            row += ':';
-            WriteValue(member.value, row);
-            const auto keyAt =
-                std::find(rules.keyMembers.begin(), rules.keyMembers.end(), member.key);
-            if (keyAt == rules.keyMembers.end()) continue;
-            // The last member of a name counts, as it does for the JSON reader.
-            auto& key = keys[size_t(keyAt - rules.keyMembers.begin())];
-            key.reset();
-            if (member.value.type() == dom::element_type::STRING)
-                key = std::string(member.value.get_string().value_unsafe());
+// A scalar's own text: the reader's token runs on to the next comma or
+// bracket, blanks included.
+std::string_view Token(od::value& value) {
+    std::string_view token = value.raw_json_token();
+    while (!token.empty() && IsBlank(token.back())) token.remove_suffix(1);
+    return token;
+}
+
+// An integer the number reader would give back digit for digit: no sign
+// other than '-', no leading zero, no "-0" (which it reads as 0), and well
+// inside 64 bits.
+bool IsCanonicalInteger(std::string_view token) {
+    const size_t sign = token.starts_with('-') ? 1 : 0;
+    const size_t digits = token.size() - sign;
+    if (digits == 0 || digits > 18 || token[sign] == '0') return token == "0";
+    for (size_t i = sign; i < token.size(); ++i)
+        if (token[i] < '0' || token[i] > '9') return false;
+    return true;
+}
+
+// The body of a string whose opening quote stands just before `body`, and
+// whether it holds escapes. The text was checked to close every string.
+std::string_view StringBody(const char* body, bool& escaped) {
+    escaped = false;
+    const char* at = body;
+    while (*at != '"') {
+        if (*at == '\\') {
+            escaped = true;
+            ++at;
         }
+        ++at;
+    }
+    return {body, size_t(at - body)};
+}
+
+// Walks one value, written as compact JSON text that the JSON library reads
+// back as the value it would have read from the game data itself (integers
+// as integers, reals as reals with the shortest digits that give the same
+// number, texts with only the escapes JSON requires) when `out` is given,
+// and checked as closely as when it is written when `out` is null: a row
+// the load keeps and the values it drops are held to the same JSON. Values
+// without escapes or odd numbers are copied as they stand. `depth` counts
+// the arrays and objects around the value, as the JSON reader's limit does.
+class ValueWalk {
+  public:
+    // The text of the string just walked, unescaped, and where it stands
+    // verbatim in `out` (kNone when escapes were written, or nothing was).
+    std::string_view lastString;
+    uint32_t lastStringAt = ConfigTable::kNone;
+
+    error_code Walk(od::value value, int depth, std::string* out) {
+        od::json_type type;
+        if (error_code error = value.type().get(type)) return error;
+        switch (type) {
+            case od::json_type::object:
+                return WalkObject(value, depth + 1, out);
+            case od::json_type::array:
+                return WalkArray(value, depth + 1, out);
+            case od::json_type::string:
+                return WalkString(value, out);
+            case od::json_type::number:
+                return WalkNumber(value, out);
+            case od::json_type::boolean: {
+                bool truth = false;
+                if (error_code error = value.get_bool().get(truth)) return error;
+                if (out) *out += truth ? "true" : "false";
+                return simdjson::SUCCESS;
+            }
+            case od::json_type::null:
+                if (Token(value) != "null") return simdjson::N_ATOM_ERROR;
+                if (out) *out += "null";
+                return simdjson::SUCCESS;
+        }
+        return simdjson::TAPE_ERROR;
+    }
+
+    // A member's name, as written and as its text.
+    error_code Key(od::field& field, std::string_view& written, std::string_view& text) {
+        bool escaped = false;
+        written = StringBody(field.key().raw(), escaped);
+        if (!escaped) {
+            text = written;
+            return simdjson::SUCCESS;
+        }
+        return field.unescaped_key().get(text);
+    }
+
+    static void AppendKey(std::string& out, std::string_view written, std::string_view text) {
+        if (written.size() == text.size()) {  // no escapes
+            out += '"';
+            out += written;
+            out += '"';
+        } else {
+            rowtext::AppendQuoted(out, text);
+        }
+    }
+
+    static error_code CheckDepth(int depth) {
+        return depth >= int(kJsonDepthLimit) ? simdjson::DEPTH_ERROR : simdjson::SUCCESS;
+    }
+
+  private:
+    error_code WalkObject(od::value value, int depth, std::string* out) {
+        if (error_code error = CheckDepth(depth)) return error;
+        od::object object;
+        if (error_code error = value.get_object().get(object)) return error;
+        if (out) *out += '{';
+        bool first = true;
+        for (auto member : object) {
+            od::field field;
+            if (error_code error = std::move(member).get(field)) return error;
+            std::string_view written, text;
+            if (error_code error = Key(field, written, text)) return error;
+            if (out) {
+                if (!first) *out += ',';
+                AppendKey(*out, written, text);
+                *out += ':';
+            }
+            first = false;
+            if (error_code error = Walk(field.value(), depth, out)) return error;
+        }
+        if (out) *out += '}';
+        return simdjson::SUCCESS;
+    }
+
+    error_code WalkArray(od::value value, int depth, std::string* out) {
+        if (error_code error = CheckDepth(depth)) return error;
+        od::array array;
+        if (error_code error = value.get_array().get(array)) return error;
+        if (out) *out += '[';
+        bool first = true;
+        for (auto item : array) {
+            od::value element;
+            if (error_code error = std::move(item).get(element)) return error;
+            if (out && !first) *out += ',';
+            first = false;
+            if (error_code error = Walk(element, depth, out)) return error;
+        }
+        if (out) *out += ']';
+        return simdjson::SUCCESS;
+    }
+
+    error_code WalkString(od::value& value, std::string* out) {
+        const std::string_view token = Token(value);
+        if (token.size() < 2 || token.back() != '"') return simdjson::STRING_ERROR;
+        lastStringAt = ConfigTable::kNone;
+        if (token.find('\\') == std::string_view::npos) {
+            // Checked already: closed, valid UTF-8, no raw control characters.
+            lastString = token.substr(1, token.size() - 2);
+            if (out) {
+                lastStringAt = uint32_t(out->size() + 1);
+                *out += token;
+            }
+            return simdjson::SUCCESS;
+        }
+        if (error_code error = value.get_string().get(lastString)) return error;
+        if (out) {
+            const size_t start = out->size();
+            rowtext::AppendQuoted(*out, lastString);
+            if (out->size() - start == lastString.size() + 2) lastStringAt = uint32_t(start + 1);
+        }
+        return simdjson::SUCCESS;
+    }
+
+    error_code WalkNumber(od::value& value, std::string* out) {
+        const std::string_view token = Token(value);
+        if (IsCanonicalInteger(token)) {
+            if (out) *out += token;
+            return simdjson::SUCCESS;
+        }
+        od::number number;
+        if (error_code error = value.get_number().get(number)) return error;
+        if (!out) return simdjson::SUCCESS;
+        switch (number.get_number_type()) {
+            case od::number_type::signed_integer:
+                AppendNumber(*out, number.get_int64());
+                break;
+            case od::number_type::unsigned_integer:
+                AppendNumber(*out, number.get_uint64());
+                break;
+            case od::number_type::floating_point_number: {
+                const size_t start = out->size();
+                AppendNumber(*out, number.get_double());
+                if (out->find_first_of(".eEn", start) == std::string::npos) *out += ".0";
+                break;
+            }
+        }
+        return simdjson::SUCCESS;
+    }
+};
+
+// A row at `depth` 3 (inside the root object and the table's array),
+// written at the end of its table's text.
+error_code WriteRow(ValueWalk& walk, od::value value, const TableRules& rules,
+                    std::vector<ConfigTable::RowKey>& keys) {
+    std::string& row = rules.table->TextToAppendTo();
+    keys.assign(rules.keyMembers.size(), {});
+    od::json_type type;
+    if (error_code error = value.type().get(type)) return error;
+    // A row that is not an object keeps no members, but is checked all the same.
+    if (type != od::json_type::object) {
+        row += "{}";
+        return walk.Walk(value, 2, nullptr);
+    }
+    if (error_code error = ValueWalk::CheckDepth(3)) return error;
+    od::object object;
+    if (error_code error = value.get_object().get(object)) return error;
+    row += '{';
+    bool first = true;
+    for (auto member : object) {
+        od::field field;
+        if (error_code error = std::move(member).get(field)) return error;
+        std::string_view written, name;
+        if (error_code error = walk.Key(field, written, name)) return error;
+        if (rules.Drops(name)) {
+            if (error_code error = walk.Walk(field.value(), 3, nullptr)) return error;
+            continue;
+        }
+        if (!first) row += ',';
+        first = false;
+        ValueWalk::AppendKey(row, written, name);
+        row += ':';
+        od::value memberValue = field.value();
+        const auto keyAt = std::find(rules.keyMembers.begin(), rules.keyMembers.end(), name);
+        od::json_type memberType = od::json_type::null;
+        if (keyAt != rules.keyMembers.end())
+            if (error_code error = memberValue.type().get(memberType)) return error;
+        if (error_code error = walk.Walk(memberValue, 3, &row)) return error;
+        if (keyAt == rules.keyMembers.end()) continue;
+        // The last member of a name counts, as it does for the JSON reader.
+        ConfigTable::RowKey& key = keys[size_t(keyAt - rules.keyMembers.begin())];
+        key = {};
+        if (memberType == od::json_type::string) key = {true, walk.lastString, walk.lastStringAt};
     }
     row += '}';
+    return simdjson::SUCCESS;
 }
 
-void WriteTable(dom::element value, const TableRules& rules) {
+error_code WriteTable(ValueWalk& walk, od::value value, const TableRules& rules) {
     rules.table->Clear();  // a table named twice keeps its last rows
+    od::json_type type;
+    if (error_code error = value.type().get(type)) return error;
     // A table that is not an array holds no rows.
-    if (value.type() != dom::element_type::ARRAY) return;
-    std::string row;
-    std::vector<std::optional<std::string>> keys;
-    const dom::array rows = value.get_array().value_unsafe();
-    for (dom::element item : rows) {
-        WriteRow(item, rules, row, keys);
-        rules.table->AddRow(row, keys);
+    if (type != od::json_type::array) return walk.Walk(value, 1, nullptr);
+    if (error_code error = ValueWalk::CheckDepth(2)) return error;
+    od::array rows;
+    if (error_code error = value.get_array().get(rows)) return error;
+    std::vector<ConfigTable::RowKey> keys;
+    for (auto item : rows) {
+        od::value element;
+        if (error_code error = std::move(item).get(element)) return error;
+        if (error_code error = WriteRow(walk, element, rules, keys)) return error;
+        rules.table->EndRow(keys);
     }
+    return simdjson::SUCCESS;
 }
 
 std::vector<TableRules> RulesFor(ConfigData& data) {
@@ -146,30 +311,51 @@ std::vector<TableRules> RulesFor(ConfigData& data) {
     return rules;
 }
 
+error_code Walk(od::parser& parser, std::string_view text, const std::vector<TableRules>& rules) {
+    od::document document;
+    if (error_code error =
+            parser.iterate(text.data(), text.size(), text.size() + kConfigTextPadding)
+                .get(document))
+        return error;
+    od::object tables;
+    if (error_code error = document.get_object().get(tables)) return error;
+    ValueWalk walk;
+    for (auto member : tables) {
+        od::field field;
+        if (error_code error = std::move(member).get(field)) return error;
+        std::string_view written, name;
+        if (error_code error = walk.Key(field, written, name)) return error;
+        auto rule = std::find_if(rules.begin(), rules.end(),
+                                 [&](const TableRules& r) { return r.table->Name() == name; });
+        error_code error = rule != rules.end() ? WriteTable(walk, field.value(), *rule)
+                                               : walk.Walk(field.value(), 1, nullptr);
+        if (error) return error;
+    }
+    // Anything after the root object is not JSON.
+    if (!document.current_location().error()) return simdjson::TRAILING_CONTENT;
+    return simdjson::SUCCESS;
+}
+
 }  // namespace
 
 std::unique_ptr<ConfigData> BuildConfigFast(std::string_view text, bool* tooDeep) {
     if (tooDeep) *tooDeep = false;
     auto data = std::make_unique<ConfigData>();
     const std::vector<TableRules> rules = RulesFor(*data);
-    // The whole text is checked first (the reader picks the fastest code the
-    // processor runs), then only the kept tables are walked. The fast reader
-    // takes the JSON library's depth limit: a row it kept nested deeper
-    // would fail every lookup that reads it.
-    dom::parser parser;
-    if (parser.allocate(std::max<size_t>(text.size(), 64), size_t(kJsonDepthLimit))) return nullptr;
-    dom::element root;
-    if (const simdjson::error_code error =
-            parser.parse(text.data(), text.size(), false).get(root)) {
+    // The reader indexes the whole text first (the fastest code the processor
+    // runs), then walks it once from the front, writing the kept tables and
+    // checking everything else as it passes. It keeps no document: at the
+    // full data size a document was three times the text and most of the load.
+    error_code error = simdjson::SUCCESS;
+    {
+        od::parser parser;
+        if (parser.allocate(std::max<size_t>(text.size(), 64), size_t(kJsonDepthLimit)))
+            return nullptr;
+        error = Walk(parser, text, rules);
+    }
+    if (error) {
         if (tooDeep) *tooDeep = error == simdjson::DEPTH_ERROR;
         return nullptr;
-    }
-    if (root.type() != dom::element_type::OBJECT) return nullptr;
-    const dom::object tables = root.get_object().value_unsafe();
-    for (dom::key_value_pair table : tables) {
-        auto rule = std::find_if(rules.begin(), rules.end(),
-                                 [&](const TableRules& r) { return r.table->Name() == table.key; });
-        if (rule != rules.end()) WriteTable(table.value, *rule);
     }
     data->Finish();
     return data;
