@@ -8,6 +8,7 @@
 
 #include "gamedata/ConfigFilter.h"
 #include "gamedata/ConfigTables.h"
+#include "gamedata/RowScan.h"
 #include "gamedata/RowText.h"
 #include "protocol/Json.h"
 
@@ -38,8 +39,15 @@ void AppendNumber(std::string& out, Number n) {
     out.append(digits, end);
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+using rowscan::IsBlank;
+
+size_t SkipBlanks(std::string_view s, size_t i) {
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    return i;
+}
+
+error_code RestIsBlank(std::string_view s, size_t i) {
+    return SkipBlanks(s, i) == s.size() ? simdjson::SUCCESS : simdjson::TAPE_ERROR;
 }
 
 // A scalar's own text: the reader's token runs on to the next comma or
@@ -280,7 +288,71 @@ error_code WriteRow(ValueWalk& walk, od::value value, const TableRules& rules,
     return simdjson::SUCCESS;
 }
 
-error_code WriteTable(ValueWalk& walk, od::value value, const TableRules& rules) {
+// Rows the quick scan leaves to the full reader, each read on its own: the
+// row is wrapped in brackets, so that a row that is no object reads as well.
+class OddRows {
+  public:
+    error_code Write(std::string_view rowText, const TableRules& rules,
+                     std::vector<ConfigTable::RowKey>& keys) {
+        wrapped_.assign(1, '[');
+        wrapped_ += rowText;
+        wrapped_ += ']';
+        const size_t length = wrapped_.size();
+        wrapped_.resize(length + kConfigTextPadding, ' ');
+        if (parser_.capacity() < length)
+            if (error_code error =
+                    parser_.allocate(std::max<size_t>(length, 1 << 12), size_t(kJsonDepthLimit)))
+                return error;
+        od::document document;
+        if (error_code error =
+                parser_.iterate(wrapped_.data(), length, wrapped_.size()).get(document))
+            return error;
+        od::array items;
+        if (error_code error = document.get_array().get(items)) return error;
+        size_t count = 0;
+        for (auto item : items) {
+            od::value row;
+            if (error_code error = std::move(item).get(row)) return error;
+            if (++count > 1) return simdjson::TAPE_ERROR;
+            if (error_code error = WriteRow(walk_, row, rules, keys)) return error;
+        }
+        if (count != 1 || !document.current_location().error()) return simdjson::TAPE_ERROR;
+        return simdjson::SUCCESS;
+    }
+
+  private:
+    od::parser parser_;
+    ValueWalk walk_;
+    std::string wrapped_;
+};
+
+// A kept table's rows, from the table's text (brackets included): plain rows
+// by the quick scan, the others by the full reader.
+error_code WriteRows(std::string_view text, const TableRules& rules, OddRows& odd) {
+    const rowscan::TableMembers members{rules.dropped, &rules.keyMembers};
+    std::vector<ConfigTable::RowKey> keys;
+    size_t i = SkipBlanks(text, 1);
+    if (i < text.size() && text[i] == ']') return RestIsBlank(text, i + 1);
+    for (;;) {
+        std::string& out = rules.table->TextToAppendTo();
+        const size_t start = out.size();
+        size_t end = rowscan::WriteRow(text, i, 3, members, out, keys);
+        if (end == std::string_view::npos) {
+            out.resize(start);
+            end = rowscan::EndOfValue(text, i);
+            if (end == std::string_view::npos) return simdjson::TAPE_ERROR;
+            if (error_code error = odd.Write(text.substr(i, end - i), rules, keys)) return error;
+        }
+        rules.table->EndRow(keys);
+        i = SkipBlanks(text, end);
+        if (i >= text.size()) return simdjson::TAPE_ERROR;
+        if (text[i] == ']') return RestIsBlank(text, i + 1);
+        if (text[i] != ',') return simdjson::TAPE_ERROR;
+        i = SkipBlanks(text, i + 1);
+    }
+}
+
+error_code WriteTable(ValueWalk& walk, od::value value, const TableRules& rules, OddRows& odd) {
     rules.table->Clear();  // a table named twice keeps its last rows
     od::json_type type;
     if (error_code error = value.type().get(type)) return error;
@@ -289,14 +361,9 @@ error_code WriteTable(ValueWalk& walk, od::value value, const TableRules& rules)
     if (error_code error = ValueWalk::CheckDepth(2)) return error;
     od::array rows;
     if (error_code error = value.get_array().get(rows)) return error;
-    std::vector<ConfigTable::RowKey> keys;
-    for (auto item : rows) {
-        od::value element;
-        if (error_code error = std::move(item).get(element)) return error;
-        if (error_code error = WriteRow(walk, element, rules, keys)) return error;
-        rules.table->EndRow(keys);
-    }
-    return simdjson::SUCCESS;
+    std::string_view text;
+    if (error_code error = rows.raw_json().get(text)) return error;
+    return WriteRows(text, rules, odd);
 }
 
 std::vector<TableRules> RulesFor(ConfigData& data) {
@@ -320,6 +387,7 @@ error_code Walk(od::parser& parser, std::string_view text, const std::vector<Tab
     od::object tables;
     if (error_code error = document.get_object().get(tables)) return error;
     ValueWalk walk;
+    OddRows odd;
     for (auto member : tables) {
         od::field field;
         if (error_code error = std::move(member).get(field)) return error;
@@ -327,7 +395,7 @@ error_code Walk(od::parser& parser, std::string_view text, const std::vector<Tab
         if (error_code error = walk.Key(field, written, name)) return error;
         auto rule = std::find_if(rules.begin(), rules.end(),
                                  [&](const TableRules& r) { return r.table->Name() == name; });
-        error_code error = rule != rules.end() ? WriteTable(walk, field.value(), *rule)
+        error_code error = rule != rules.end() ? WriteTable(walk, field.value(), *rule, odd)
                                                : walk.Walk(field.value(), 1, nullptr);
         if (error) return error;
     }

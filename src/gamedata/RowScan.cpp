@@ -1,0 +1,288 @@
+#include "gamedata/RowScan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "protocol/Json.h"
+
+namespace wz3::rowscan {
+
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+// Deeper rows are rare; the full reader takes them, and the scan's stack
+// stays small.
+constexpr int kScanDepth = 64;
+
+size_t SkipBlanks(std::string_view s, size_t i) {
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    return i;
+}
+
+// Index just past a string without escapes that starts at s[i] == '"';
+// npos when it holds an escape. The whole text was checked before for
+// closed strings, valid UTF-8 and no raw control characters.
+size_t EndOfPlainString(std::string_view s, size_t i) {
+    const char* body = s.data() + i + 1;
+    const size_t left = s.size() - i - 1;
+    const void* quote = std::memchr(body, '"', left);
+    if (!quote) return npos;
+    const size_t length = size_t(static_cast<const char*>(quote) - body);
+    if (std::memchr(body, '\\', length)) return npos;
+    return i + 1 + length + 1;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// JSON's number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool IsJsonNumber(std::string_view n, bool& integer) {
+    size_t i = 0;
+    if (i < n.size() && n[i] == '-') ++i;
+    if (i >= n.size() || !IsDigit(n[i])) return false;
+    if (n[i++] != '0')
+        while (i < n.size() && IsDigit(n[i])) ++i;
+    integer = true;
+    if (i < n.size() && n[i] == '.') {
+        integer = false;
+        if (++i >= n.size() || !IsDigit(n[i])) return false;
+        while (i < n.size() && IsDigit(n[i])) ++i;
+    }
+    if (i < n.size() && (n[i] == 'e' || n[i] == 'E')) {
+        integer = false;
+        if (++i < n.size() && (n[i] == '+' || n[i] == '-')) ++i;
+        if (i >= n.size() || !IsDigit(n[i])) return false;
+        while (i < n.size() && IsDigit(n[i])) ++i;
+    }
+    return i == n.size();
+}
+
+class Scan {
+  public:
+    Scan(std::string_view text, std::string* out) : s_(text), out_(out) {}
+
+    // Index just past the value at s_[i], written to out_ when there is one.
+    size_t Value(size_t i, int depth) {
+        if (i >= s_.size()) return npos;
+        switch (s_[i]) {
+            case '"':
+                return String(i);
+            case '{':
+                return Object(i, depth + 1);
+            case '[':
+                return Array(i, depth + 1);
+            case 't':
+                return Literal(i, "true");
+            case 'f':
+                return Literal(i, "false");
+            case 'n':
+                return Literal(i, "null");
+            default:
+                return Number(i);
+        }
+    }
+
+    size_t String(size_t i) {
+        const size_t end = EndOfPlainString(s_, i);
+        if (end != npos && out_) out_->append(s_, i, end - i);
+        return end;
+    }
+
+  private:
+    size_t Object(size_t i, int depth) {
+        if (depth >= kScanDepth || depth >= int(kJsonDepthLimit)) return npos;
+        if (out_) *out_ += '{';
+        i = SkipBlanks(s_, i + 1);
+        bool first = true;
+        if (i < s_.size() && s_[i] == '}') {
+            if (out_) *out_ += '}';
+            return i + 1;
+        }
+        for (;;) {
+            if (i >= s_.size() || s_[i] != '"') return npos;
+            const size_t nameStart = i;
+            i = EndOfPlainString(s_, i);
+            if (i == npos) return npos;
+            if (out_) {
+                if (!first) *out_ += ',';
+                out_->append(s_, nameStart, i - nameStart);
+                *out_ += ':';
+            }
+            first = false;
+            i = SkipBlanks(s_, i);
+            if (i >= s_.size() || s_[i] != ':') return npos;
+            i = Value(SkipBlanks(s_, i + 1), depth);
+            if (i == npos) return npos;
+            i = SkipBlanks(s_, i);
+            if (i >= s_.size()) return npos;
+            if (s_[i] == '}') break;
+            if (s_[i] != ',') return npos;
+            i = SkipBlanks(s_, i + 1);
+        }
+        if (out_) *out_ += '}';
+        return i + 1;
+    }
+
+    size_t Array(size_t i, int depth) {
+        if (depth >= kScanDepth || depth >= int(kJsonDepthLimit)) return npos;
+        if (out_) *out_ += '[';
+        i = SkipBlanks(s_, i + 1);
+        if (i < s_.size() && s_[i] == ']') {
+            if (out_) *out_ += ']';
+            return i + 1;
+        }
+        for (bool first = true;; first = false) {
+            if (out_ && !first) *out_ += ',';
+            i = Value(i, depth);
+            if (i == npos) return npos;
+            i = SkipBlanks(s_, i);
+            if (i >= s_.size()) return npos;
+            if (s_[i] == ']') break;
+            if (s_[i] != ',') return npos;
+            i = SkipBlanks(s_, i + 1);
+        }
+        if (out_) *out_ += ']';
+        return i + 1;
+    }
+
+    size_t Literal(size_t i, std::string_view word) {
+        if (s_.substr(i, word.size()) != word) return npos;
+        if (out_) *out_ += word;
+        return i + word.size();
+    }
+
+    // Integers the full reader writes back digit for digit are copied;
+    // reals are written with the shortest digits that give the same number.
+    // Anything else (-0, integers near or beyond 64 bits, reals too small
+    // or too large for a normal double) is left to the full reader.
+    size_t Number(size_t i) {
+        size_t end = i;
+        while (end < s_.size() && (IsDigit(s_[end]) || s_[end] == '-' || s_[end] == '+' ||
+                                   s_[end] == '.' || s_[end] == 'e' || s_[end] == 'E'))
+            ++end;
+        const std::string_view token = s_.substr(i, end - i);
+        bool integer = false;
+        if (!IsJsonNumber(token, integer)) return npos;
+        if (integer) {
+            const size_t digits = token.size() - (token[0] == '-' ? 1 : 0);
+            if (digits > 18 || token == "-0") return npos;
+            if (out_) *out_ += token;
+            return end;
+        }
+        double value = 0;
+        const auto parsed = std::from_chars(token.data(), token.data() + token.size(), value);
+        if (parsed.ec != std::errc() || !std::isnormal(value)) return npos;
+        if (out_) {
+            char digits[32];
+            const auto written = std::to_chars(digits, digits + sizeof digits, value);
+            const std::string_view shortest(digits, size_t(written.ptr - digits));
+            *out_ += shortest;
+            if (shortest.find_first_of(".eE") == npos) *out_ += ".0";
+        }
+        return end;
+    }
+
+    std::string_view s_;
+    std::string* out_;
+};
+
+}  // namespace
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+size_t WriteRow(std::string_view text, size_t at, int depth, const TableMembers& members,
+                std::string& out, std::vector<ConfigTable::RowKey>& keys) {
+    if (at >= text.size() || text[at] != '{' || depth >= kScanDepth) return npos;
+    keys.assign(members.keyMembers->size(), {});
+    Scan write(text, &out);
+    Scan check(text, nullptr);
+    out += '{';
+    bool first = true;
+    size_t i = SkipBlanks(text, at + 1);
+    if (i < text.size() && text[i] == '}') {
+        out += '}';
+        return i + 1;
+    }
+    for (;;) {
+        if (i >= text.size() || text[i] != '"') return npos;
+        const size_t nameEnd = EndOfPlainString(text, i);
+        if (nameEnd == npos) return npos;
+        const std::string_view quotedName = text.substr(i, nameEnd - i);
+        const std::string_view name = quotedName.substr(1, quotedName.size() - 2);
+        i = SkipBlanks(text, nameEnd);
+        if (i >= text.size() || text[i] != ':') return npos;
+        i = SkipBlanks(text, i + 1);
+        const auto& dropped = *members.dropped;
+        if (std::find(dropped.begin(), dropped.end(), name) != dropped.end()) {
+            i = check.Value(i, depth);
+        } else {
+            if (!first) out += ',';
+            first = false;
+            out += quotedName;
+            out += ':';
+            const size_t valueAt = out.size();
+            const size_t valueStart = i;
+            i = write.Value(i, depth);
+            const auto& keyMembers = *members.keyMembers;
+            const auto keyAt = std::find(keyMembers.begin(), keyMembers.end(), name);
+            if (i != npos && keyAt != keyMembers.end()) {
+                // The last member of a name counts, as it does for the JSON reader.
+                ConfigTable::RowKey& key = keys[size_t(keyAt - keyMembers.begin())];
+                key = {};
+                if (text[valueStart] == '"')
+                    key = {true, text.substr(valueStart + 1, i - valueStart - 2),
+                           uint32_t(valueAt + 1)};
+            }
+        }
+        if (i == npos) return npos;
+        i = SkipBlanks(text, i);
+        if (i >= text.size()) return npos;
+        if (text[i] == '}') break;
+        if (text[i] != ',') return npos;
+        i = SkipBlanks(text, i + 1);
+    }
+    out += '}';
+    return i + 1;
+}
+
+size_t EndOfValue(std::string_view s, size_t i) {
+    if (i >= s.size()) return npos;
+    const auto endOfString = [&](size_t at) {
+        for (++at; at < s.size(); ++at) {
+            if (s[at] == '\\')
+                ++at;
+            else if (s[at] == '"')
+                return at + 1;
+        }
+        return npos;
+    };
+    if (s[i] == '"') return endOfString(i);
+    if (s[i] != '{' && s[i] != '[') {
+        while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && !IsBlank(s[i])) ++i;
+        return i;
+    }
+    int depth = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '"') {
+            i = endOfString(i);
+            if (i == npos) return npos;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            return i + 1;
+        }
+        ++i;
+    }
+    return npos;
+}
+
+}  // namespace wz3::rowscan

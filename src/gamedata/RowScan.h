@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gamedata/ConfigTables.h"
+
+// The quick way through a kept table's rows: one pass over a row's bytes
+// that writes its kept members as compact text and checks the dropped ones.
+// It takes only plain rows (texts without escapes, integers it can copy
+// digit for digit, reals, literals, nesting well inside the depth limit)
+// and leaves every other row to the full reader, which also decides whether
+// the row is JSON at all. Whatever it takes is JSON, and written exactly as
+// the full reader would write it.
+namespace wz3::rowscan {
+
+// What the scan needs to know of the row's table.
+struct TableMembers {
+    const std::vector<std::string>* dropped = nullptr;
+    const std::vector<std::string_view>* keyMembers = nullptr;
+};
+
+// Writes the row that starts at text[at] (an object, at depth `depth`) to
+// the end of `out`, with its keys, and gives the index just past it. Nothing
+// (npos) when the row is left to the full reader; what it wrote to `out`
+// is then to be cut off.
+size_t WriteRow(std::string_view text, size_t at, int depth, const TableMembers& members,
+                std::string& out, std::vector<ConfigTable::RowKey>& keys);
+
+// Index just past the JSON value that starts at text[at], strings and
+// brackets matched; npos when it runs beyond the text. Used to find the
+// extent of a row the scan leaves to the full reader.
+size_t EndOfValue(std::string_view text, size_t at);
+
+bool IsBlank(char c);
+
+}  // namespace wz3::rowscan
