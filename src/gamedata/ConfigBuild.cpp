@@ -41,10 +41,7 @@ void AppendNumber(std::string& out, Number n) {
 
 using rowscan::IsBlank;
 
-size_t SkipBlanks(std::string_view s, size_t i) {
-    while (i < s.size() && IsBlank(s[i])) ++i;
-    return i;
-}
+using rowscan::SkipBlanks;
 
 error_code RestIsBlank(std::string_view s, size_t i) {
     return SkipBlanks(s, i) == s.size() ? simdjson::SUCCESS : simdjson::TAPE_ERROR;
@@ -326,30 +323,38 @@ class OddRows {
     std::string wrapped_;
 };
 
-// A kept table's rows, from the table's text (brackets included): plain rows
-// by the quick scan, the others by the full reader.
-error_code WriteRows(std::string_view text, const TableRules& rules, OddRows& odd) {
+// The rows of a kept table whose array starts at text[at]: plain rows by the
+// quick scan, the others by the full reader (`odd`). The index just past
+// the array, or npos with `error` set; without `odd`, npos and no error
+// when a row is left to the full reader.
+size_t WriteRows(std::string_view text, size_t at, const TableRules& rules, OddRows* odd,
+                 error_code& error) {
+    constexpr size_t npos = std::string_view::npos;
+    error = simdjson::SUCCESS;
     const rowscan::TableMembers members{rules.dropped, &rules.keyMembers};
     std::vector<ConfigTable::RowKey> keys;
-    size_t i = SkipBlanks(text, 1);
-    if (i < text.size() && text[i] == ']') return RestIsBlank(text, i + 1);
+    size_t i = SkipBlanks(text, at + 1);
+    if (i < text.size() && text[i] == ']') return i + 1;
     for (;;) {
         std::string& out = rules.table->TextToAppendTo();
         const size_t start = out.size();
         size_t end = rowscan::WriteRow(text, i, 3, members, out, keys);
-        if (end == std::string_view::npos) {
+        if (end == npos) {
             out.resize(start);
+            if (!odd) return npos;
             end = rowscan::EndOfValue(text, i);
-            if (end == std::string_view::npos) return simdjson::TAPE_ERROR;
-            if (error_code error = odd.Write(text.substr(i, end - i), rules, keys)) return error;
+            if (end == npos) error = simdjson::TAPE_ERROR;
+            if (!error) error = odd->Write(text.substr(i, end - i), rules, keys);
+            if (error) return npos;
         }
         rules.table->EndRow(keys);
         i = SkipBlanks(text, end);
-        if (i >= text.size()) return simdjson::TAPE_ERROR;
-        if (text[i] == ']') return RestIsBlank(text, i + 1);
-        if (text[i] != ',') return simdjson::TAPE_ERROR;
+        if (i < text.size() && text[i] == ']') return i + 1;
+        if (i >= text.size() || text[i] != ',') break;
         i = SkipBlanks(text, i + 1);
     }
+    if (odd) error = simdjson::TAPE_ERROR;
+    return npos;
 }
 
 error_code WriteTable(ValueWalk& walk, od::value value, const TableRules& rules, OddRows& odd) {
@@ -363,7 +368,9 @@ error_code WriteTable(ValueWalk& walk, od::value value, const TableRules& rules,
     if (error_code error = value.get_array().get(rows)) return error;
     std::string_view text;
     if (error_code error = rows.raw_json().get(text)) return error;
-    return WriteRows(text, rules, odd);
+    error_code error = simdjson::SUCCESS;
+    const size_t end = WriteRows(text, 0, rules, &odd, error);
+    return error ? error : RestIsBlank(text, end);
 }
 
 std::vector<TableRules> RulesFor(ConfigData& data) {
@@ -404,11 +411,51 @@ error_code Walk(od::parser& parser, std::string_view text, const std::vector<Tab
     return simdjson::SUCCESS;
 }
 
+// The whole text by the quick scan alone: false when it holds anything the
+// scan leaves to the full reader (the tables are then half written).
+bool QuickBuild(std::string_view text, const std::vector<TableRules>& rules) {
+    constexpr size_t npos = std::string_view::npos;
+    // The one check the scan leaves to the text as a whole.
+    if (!simdjson::validate_utf8(text.data(), text.size())) return false;
+    size_t i = SkipBlanks(text, 0);
+    if (i >= text.size() || text[i] != '{') return false;
+    i = SkipBlanks(text, i + 1);
+    if (i < text.size() && text[i] == '}') return SkipBlanks(text, i + 1) == text.size();
+    for (;;) {
+        if (i >= text.size() || text[i] != '"') return false;
+        const size_t nameEnd = rowscan::EndOfPlainString(text, i);
+        if (nameEnd == npos) return false;
+        const std::string_view name = text.substr(i + 1, nameEnd - i - 2);
+        i = SkipBlanks(text, nameEnd);
+        if (i >= text.size() || text[i] != ':') return false;
+        i = SkipBlanks(text, i + 1);
+        const auto rule = std::find_if(rules.begin(), rules.end(), [&](const TableRules& r) {
+            return r.table->Name() == name;
+        });
+        if (rule != rules.end()) rule->table->Clear();  // a table named twice keeps its last rows
+        error_code unused;
+        if (rule != rules.end() && i < text.size() && text[i] == '[')
+            i = WriteRows(text, i, *rule, nullptr, unused);
+        else
+            i = rowscan::CheckValue(text, i, 1);
+        if (i == npos) return false;
+        i = SkipBlanks(text, i);
+        if (i < text.size() && text[i] == '}') return SkipBlanks(text, i + 1) == text.size();
+        if (i >= text.size() || text[i] != ',') return false;
+        i = SkipBlanks(text, i + 1);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<ConfigData> BuildConfigFast(std::string_view text, bool* tooDeep) {
     if (tooDeep) *tooDeep = false;
     auto data = std::make_unique<ConfigData>();
+    if (QuickBuild(text, RulesFor(*data))) {
+        data->Finish();
+        return data;
+    }
+    data = std::make_unique<ConfigData>();
     const std::vector<TableRules> rules = RulesFor(*data);
     // The reader indexes the whole text first (the fastest code the processor
     // runs), then walks it once from the front, writing the kept tables and

@@ -1,8 +1,10 @@
 #include "gamedata/RowScan.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "protocol/Json.h"
@@ -16,24 +18,6 @@ constexpr size_t npos = std::string_view::npos;
 // Deeper rows are rare; the full reader takes them, and the scan's stack
 // stays small.
 constexpr int kScanDepth = 64;
-
-size_t SkipBlanks(std::string_view s, size_t i) {
-    while (i < s.size() && IsBlank(s[i])) ++i;
-    return i;
-}
-
-// Index just past a string without escapes that starts at s[i] == '"';
-// npos when it holds an escape. The whole text was checked before for
-// closed strings, valid UTF-8 and no raw control characters.
-size_t EndOfPlainString(std::string_view s, size_t i) {
-    const char* body = s.data() + i + 1;
-    const size_t left = s.size() - i - 1;
-    const void* quote = std::memchr(body, '"', left);
-    if (!quote) return npos;
-    const size_t length = size_t(static_cast<const char*>(quote) - body);
-    if (std::memchr(body, '\\', length)) return npos;
-    return i + 1 + length + 1;
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -158,7 +142,7 @@ class Scan {
     // Integers the full reader writes back digit for digit are copied;
     // reals are written with the shortest digits that give the same number.
     // Anything else (-0, integers near or beyond 64 bits, reals too small
-    // or too large for a normal double) is left to the full reader.
+    // or too large for a double) is left to the full reader.
     size_t Number(size_t i) {
         size_t end = i;
         while (end < s_.size() && (IsDigit(s_[end]) || s_[end] == '-' || s_[end] == '+' ||
@@ -175,7 +159,13 @@ class Scan {
         }
         double value = 0;
         const auto parsed = std::from_chars(token.data(), token.data() + token.size(), value);
-        if (parsed.ec != std::errc() || !std::isnormal(value)) return npos;
+        if (parsed.ec != std::errc()) return npos;
+        // A zero only when every digit before the exponent is one: a number
+        // too small for a double is left to the full reader.
+        if (value == 0
+                ? token.substr(0, token.find_first_of("eE")).find_first_of("123456789") != npos
+                : !std::isnormal(value))
+            return npos;
         if (out_) {
             char digits[32];
             const auto written = std::to_chars(digits, digits + sizeof digits, value);
@@ -190,10 +180,48 @@ class Scan {
     std::string* out_;
 };
 
+// Whether a byte of the eight in `word` is a quote, a backslash or a
+// control character: the bytes that end the plain run of a string. Exact
+// for the first such byte, which is all the scan asks for.
+uint64_t SpecialBytes(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const auto zeroBytes = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    return zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\')) |
+           ((word - kOnes * 0x20) & ~word & kHigh);
+}
+
 }  // namespace
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+size_t SkipBlanks(std::string_view s, size_t i) {
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    return i;
+}
+
+size_t EndOfPlainString(std::string_view s, size_t i) {
+    const unsigned char* const begin = reinterpret_cast<const unsigned char*>(s.data());
+    size_t at = i + 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: most of the game data is text.
+        for (; at + 8 <= s.size(); at += 8) {
+            uint64_t word;
+            std::memcpy(&word, begin + at, 8);
+            if (const uint64_t special = SpecialBytes(word)) {
+                at += size_t(std::countr_zero(special) / 8);
+                return begin[at] == '"' ? at + 1 : npos;
+            }
+        }
+    }
+    for (; at < s.size(); ++at) {
+        const unsigned char c = begin[at];
+        if (c == '"') return at + 1;
+        if (c == '\\' || c < 0x20) return npos;
+    }
+    return npos;
 }
 
 size_t WriteRow(std::string_view text, size_t at, int depth, const TableMembers& members,
@@ -249,6 +277,10 @@ size_t WriteRow(std::string_view text, size_t at, int depth, const TableMembers&
     }
     out += '}';
     return i + 1;
+}
+
+size_t CheckValue(std::string_view text, size_t at, int depth) {
+    return Scan(text, nullptr).Value(at, depth);
 }
 
 size_t EndOfValue(std::string_view s, size_t i) {

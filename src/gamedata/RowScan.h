@@ -8,7 +8,7 @@
 
 // The quick way through a kept table's rows: one pass over a row's bytes
 // that writes its kept members as compact text and checks the dropped ones.
-// It takes only plain rows (texts without escapes, integers it can copy
+// It takes only plain rows (valid UTF-8 assumed; texts without escapes, integers it can copy
 // digit for digit, reals, literals, nesting well inside the depth limit)
 // and leaves every other row to the full reader, which also decides whether
 // the row is JSON at all. Whatever it takes is JSON, and written exactly as
@@ -27,6 +27,17 @@ struct TableMembers {
 // is then to be cut off.
 size_t WriteRow(std::string_view text, size_t at, int depth, const TableMembers& members,
                 std::string& out, std::vector<ConfigTable::RowKey>& keys);
+
+// Checks the value that starts at text[at] (inside `depth` arrays and
+// objects) without writing it: the index just past it, or npos as above.
+size_t CheckValue(std::string_view text, size_t at, int depth);
+
+// Index just past the string that starts at text[at] == '"', or npos when it
+// holds an escape or a control character (or does not end). The text must
+// be valid UTF-8 for the string to be JSON.
+size_t EndOfPlainString(std::string_view text, size_t at);
+
+size_t SkipBlanks(std::string_view text, size_t at);
 
 // Index just past the JSON value that starts at text[at], strings and
 // brackets matched; npos when it runs beyond the text. Used to find the
