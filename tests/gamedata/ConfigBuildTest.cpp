@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "GameDataFiles.h"
 #include "gamedata/ConfigTables.h"
+#include "gamedata/RowScan.h"
+#include "gamedata/RowText.h"
 #include "protocol/Json.h"
 
 using namespace wz3;
@@ -65,22 +68,75 @@ TEST(ConfigBuild, RowsAreWrittenAsTheCompactTextTheJsonReaderReadsBack) {
         {"integers of every size",
          R"({"id":"5","n":[0,-1,123456789012345678,9223372036854775807,-9223372036854775808,18446744073709551615]})",
          R"({"id":"5","n":[0,-1,123456789012345678,9223372036854775807,-9223372036854775808,18446744073709551615]})"},
-        {"reals with the shortest digits (and -0 an integer)",
-         R"({"id":"6","n":[1.5,1e2,1E-2,0.10,-0,-0.0,2.50e1,1e300]})",
-         R"({"id":"6","n":[1.5,100.0,0.01,0.1,0,-0.0,25.0,1e+300]})"},
+        {"reals with the shortest digits",
+         R"({"id":"6","n":[1.5,1e2,1E-2,0.10,-0.0,0.0,0e5,2.50e1,1e300,1e-300]})",
+         R"({"id":"6","n":[1.5,100.0,0.01,0.1,-0.0,0.0,0.0,25.0,1e+300,1e-300]})"},
+        {"-0 an integer, a real too small for a double zero", R"({"id":"6","n":[-0,1e-400]})",
+         R"({"id":"6","n":[0,0.0]})"},
         {"empty values", R"({"id":"7","a":{},"b":[],"c":""})",
          R"({"id":"7","a":{},"b":[],"c":""})"},
         {"rows that are not objects keep no members", R"(7,null,"s",[1,{"id":"8"}])",
          "{}\n{}\n{}\n{}"},
+        {"plain rows beside rows with escapes",
+         R"({"id":"9","n":0.5},{"id":"1\u0030","n":[[1]]},{"id":"11","desc":"\t"})",
+         "{\"id\":\"9\",\"n\":0.5}\n{\"id\":\"10\",\"n\":[[1]]}\n{\"id\":\"11\"}"},
     };
-    for (const Case& c : cases) {
-        const Built built = BuildItems(Document(c.row));
-        ASSERT_FALSE(built.refused) << c.what;
-        std::string kept;
-        for (const std::string& row : built.rows) kept += (kept.empty() ? "" : "\n") + row;
-        EXPECT_EQ(kept, c.kept) << c.what;
-        // The JSON reader takes each kept row back.
-        for (const std::string& row : built.rows) EXPECT_TRUE(ParseJson(row).isObject()) << row;
+    // Plain text goes through a quick scan; an escape anywhere, even in a
+    // dropped table, sends the whole text the long way. Both write the same.
+    for (const std::string& other : {std::string("[]"), std::string(R"(["\u0041"])")}) {
+        for (const Case& c : cases) {
+            const Built built = BuildItems(Document(c.row, other));
+            ASSERT_FALSE(built.refused) << c.what << other;
+            std::string kept;
+            for (const std::string& row : built.rows) kept += (kept.empty() ? "" : "\n") + row;
+            EXPECT_EQ(kept, c.kept) << c.what << other;
+            // The JSON reader takes each kept row back.
+            for (const std::string& row : built.rows) EXPECT_TRUE(ParseJson(row).isObject()) << row;
+        }
+    }
+}
+
+TEST(ConfigBuild, TheQuickScanAndTheLongWayKeepTheSameDataSet) {
+    std::string plain = test::SmallGameData();
+    ASSERT_EQ(plain.find('\\'), std::string::npos) << "the generated data has no escapes";
+    std::string escaped = plain;
+    escaped.insert(escaped.find('{') + 1, R"("npc.Escaped":["\u0041"],)");
+    plain.reserve(plain.size() + kConfigTextPadding);
+    escaped.reserve(escaped.size() + kConfigTextPadding);
+    const auto quick = BuildConfigFast(plain);
+    const auto full = BuildConfigFast(escaped);
+    ASSERT_TRUE(quick && full);
+    EXPECT_EQ(quick->MemoryBytes(), full->MemoryBytes());
+    for (const ConfigTable& table : quick->Tables()) {
+        const ConfigTable& other = *full->Table(table.Name());
+        ASSERT_EQ(table.RowCount(), other.RowCount()) << table.Name();
+        for (uint32_t row = 0; row < table.RowCount(); ++row) {
+            ASSERT_EQ(table.RowText(row), other.RowText(row)) << table.Name();
+            const std::string id =
+                rowtext::ValueAsText(rowtext::FindMember(table.RowText(row), "id").value_or(""));
+            ASSERT_EQ(table.Find("id", id), other.Find("id", id)) << table.Name() << " " << id;
+        }
+    }
+}
+
+TEST(ConfigBuild, PlainTextsEndAtTheirQuoteAndAnythingElseIsLeftToTheFullReader) {
+    // The special byte at every place of the first words of eight.
+    for (size_t at = 0; at < 20; ++at) {
+        const std::string lead = "\"" + std::string(at, 'a');
+        const struct Case {
+            std::string text;
+            size_t end;
+        } cases[] = {
+            {lead + "\"tail\"", at + 2},
+            {lead + "\\\"\"", std::string_view::npos},
+            {lead + "\x01\"", std::string_view::npos},
+            {lead + "\x1f\"", std::string_view::npos},
+            {lead + "\t\"", std::string_view::npos},
+            {lead + "\xe5\x89\x91\x7f \"", at + 7},
+            {lead, std::string_view::npos},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(rowscan::EndOfPlainString(c.text, 0), c.end) << at << " " << c.text;
     }
 }
 
