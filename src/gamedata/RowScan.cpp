@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "protocol/Json.h"
 
 namespace wz3::rowscan {
@@ -18,6 +22,19 @@ constexpr size_t npos = std::string_view::npos;
 // Deeper rows are rare; the full reader takes them, and the scan's stack
 // stays small.
 constexpr int kScanDepth = 64;
+
+// Where `name` stands in `names` (a few names, asked for every member), or
+// names.size().
+template <typename Names>
+size_t IndexOf(const Names& names, std::string_view name) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string_view candidate = names[i];
+        if (candidate.size() == name.size() && (name.empty() || candidate[0] == name[0]) &&
+            candidate == name)
+            return i;
+    }
+    return names.size();
+}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -180,6 +197,7 @@ class Scan {
     std::string* out_;
 };
 
+#if !defined(__SSE2__)
 // Whether a byte of the eight in `word` is a quote, a backslash or a
 // control character: the bytes that end the plain run of a string. Exact
 // for the first such byte, which is all the scan asks for.
@@ -190,6 +208,7 @@ uint64_t SpecialBytes(uint64_t word) {
     return zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\')) |
            ((word - kOnes * 0x20) & ~word & kHigh);
 }
+#endif
 
 }  // namespace
 
@@ -205,6 +224,22 @@ size_t SkipBlanks(std::string_view s, size_t i) {
 size_t EndOfPlainString(std::string_view s, size_t i) {
     const unsigned char* const begin = reinterpret_cast<const unsigned char*>(s.data());
     size_t at = i + 1;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: most of the game data is text.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1f);
+    for (; at + 16 <= s.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+            _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
+        if (const int mask = _mm_movemask_epi8(special)) {
+            at += size_t(std::countr_zero(unsigned(mask)));
+            return begin[at] == '"' ? at + 1 : npos;
+        }
+    }
+#else
     if constexpr (std::endian::native == std::endian::little) {
         // Eight bytes at a time: most of the game data is text.
         for (; at + 8 <= s.size(); at += 8) {
@@ -216,6 +251,7 @@ size_t EndOfPlainString(std::string_view s, size_t i) {
             }
         }
     }
+#endif
     for (; at < s.size(); ++at) {
         const unsigned char c = begin[at];
         if (c == '"') return at + 1;
@@ -247,7 +283,7 @@ size_t WriteRow(std::string_view text, size_t at, int depth, const TableMembers&
         if (i >= text.size() || text[i] != ':') return npos;
         i = SkipBlanks(text, i + 1);
         const auto& dropped = *members.dropped;
-        if (std::find(dropped.begin(), dropped.end(), name) != dropped.end()) {
+        if (IndexOf(dropped, name) < dropped.size()) {
             i = check.Value(i, depth);
         } else {
             if (!first) out += ',';
@@ -258,10 +294,10 @@ size_t WriteRow(std::string_view text, size_t at, int depth, const TableMembers&
             const size_t valueStart = i;
             i = write.Value(i, depth);
             const auto& keyMembers = *members.keyMembers;
-            const auto keyAt = std::find(keyMembers.begin(), keyMembers.end(), name);
-            if (i != npos && keyAt != keyMembers.end()) {
+            const size_t keyAt = IndexOf(keyMembers, name);
+            if (i != npos && keyAt < keyMembers.size()) {
                 // The last member of a name counts, as it does for the JSON reader.
-                ConfigTable::RowKey& key = keys[size_t(keyAt - keyMembers.begin())];
+                ConfigTable::RowKey& key = keys[keyAt];
                 key = {};
                 if (text[valueStart] == '"')
                     key = {true, text.substr(valueStart + 1, i - valueStart - 2),
