@@ -2,8 +2,8 @@
 // tables both ways the load may take (the fast reader, then the JSON
 // library for text it refuses), and every row of every kept table read back
 // the way lookups read it. The fast reader is also made to take the text the
-// long way (a dropped member with an escape in front): both ways keep the
-// same rows or refuse alike.
+// long way (a dropped member whose name holds a surrogate pair, in front):
+// both ways keep the same rows or refuse alike.
 
 #include <cstdlib>
 #include <memory>
@@ -45,7 +45,7 @@ std::optional<std::string> TheLongWay(const std::string& text) {
     const size_t member = text.find_first_not_of(" \t\n\r", at + 1);
     if (member == std::string::npos || text[member] != '"') return std::nullopt;
     std::string longWay = text;
-    longWay.insert(at + 1, "\"\\u0041\":0,");
+    longWay.insert(at + 1, "\"\\ud83d\\ude00\":0,");
     return longWay;
 }
 

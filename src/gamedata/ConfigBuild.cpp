@@ -29,11 +29,12 @@ bool QuickBuild(std::string_view text, const std::vector<TableRules>& rules) {
     if (i >= text.size() || text[i] != '{') return false;
     i = SkipBlanks(text, i + 1);
     if (i < text.size() && text[i] == '}') return SkipBlanks(text, i + 1) == text.size();
+    std::string name;
     for (;;) {
         if (i >= text.size() || text[i] != '"') return false;
-        const size_t nameEnd = rowscan::EndOfPlainString(text, i);
+        name.clear();
+        const size_t nameEnd = rowscan::EndOfString(text, i, &name);
         if (nameEnd == npos) return false;
-        const std::string_view name = text.substr(i + 1, nameEnd - i - 2);
         i = SkipBlanks(text, nameEnd);
         if (i >= text.size() || text[i] != ':') return false;
         i = SkipBlanks(text, i + 1);

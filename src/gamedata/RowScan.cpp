@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "gamedata/RowText.h"
 #include "protocol/Json.h"
 
 namespace wz3::rowscan {
@@ -34,6 +35,22 @@ size_t IndexOf(const Names& names, std::string_view name) {
             return i;
     }
     return names.size();
+}
+
+// The four hex digits at s[i..i+3], or -1.
+int32_t Hex4(std::string_view s, size_t i) {
+    if (i + 4 > s.size()) return -1;
+    int32_t value = 0;
+    for (size_t k = i; k < i + 4; ++k) {
+        const char c = s[k];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) return -1;
+        value = value * 16 + digit;
+    }
+    return value;
 }
 
 bool IsDigit(char c) {
@@ -87,10 +104,19 @@ class Scan {
         }
     }
 
+    // A text is copied as it stands when it has no escapes; otherwise it
+    // is written again with only the escapes JSON requires.
     size_t String(size_t i) {
         const size_t end = EndOfPlainString(s_, i);
-        if (end != npos && out_) out_->append(s_, i, end - i);
-        return end;
+        if (end != npos) {
+            if (out_) out_->append(s_, i, end - i);
+            return end;
+        }
+        if (!out_) return EndOfString(s_, i, nullptr);
+        text_.clear();
+        const size_t escapedEnd = EndOfString(s_, i, &text_);
+        if (escapedEnd != npos) rowtext::AppendQuoted(*out_, text_);
+        return escapedEnd;
     }
 
   private:
@@ -105,15 +131,11 @@ class Scan {
         }
         for (;;) {
             if (i >= s_.size() || s_[i] != '"') return npos;
-            const size_t nameStart = i;
-            i = EndOfPlainString(s_, i);
-            if (i == npos) return npos;
-            if (out_) {
-                if (!first) *out_ += ',';
-                out_->append(s_, nameStart, i - nameStart);
-                *out_ += ':';
-            }
+            if (out_ && !first) *out_ += ',';
             first = false;
+            i = String(i);
+            if (i == npos) return npos;
+            if (out_) *out_ += ':';
             i = SkipBlanks(s_, i);
             if (i >= s_.size() || s_[i] != ':') return npos;
             i = Value(SkipBlanks(s_, i + 1), depth);
@@ -195,6 +217,7 @@ class Scan {
 
     std::string_view s_;
     std::string* out_;
+    std::string text_;  // an escaped text, read back
 };
 
 #if !defined(__SSE2__)
@@ -221,9 +244,10 @@ size_t SkipBlanks(std::string_view s, size_t i) {
     return i;
 }
 
-size_t EndOfPlainString(std::string_view s, size_t i) {
+// Index of the first quote, backslash or control character at or after
+// s[at], or s.size().
+size_t NextSpecial(std::string_view s, size_t at) {
     const unsigned char* const begin = reinterpret_cast<const unsigned char*>(s.data());
-    size_t at = i + 1;
 #if defined(__SSE2__)
     // Sixteen bytes at a time: most of the game data is text.
     const __m128i quote = _mm_set1_epi8('"');
@@ -235,8 +259,7 @@ size_t EndOfPlainString(std::string_view s, size_t i) {
             _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
             _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
         if (const int mask = _mm_movemask_epi8(special)) {
-            at += size_t(std::countr_zero(unsigned(mask)));
-            return begin[at] == '"' ? at + 1 : npos;
+            return at + size_t(std::countr_zero(unsigned(mask)));
         }
     }
 #else
@@ -246,18 +269,64 @@ size_t EndOfPlainString(std::string_view s, size_t i) {
             uint64_t word;
             std::memcpy(&word, begin + at, 8);
             if (const uint64_t special = SpecialBytes(word)) {
-                at += size_t(std::countr_zero(special) / 8);
-                return begin[at] == '"' ? at + 1 : npos;
+                return at + size_t(std::countr_zero(special) / 8);
             }
         }
     }
 #endif
-    for (; at < s.size(); ++at) {
-        const unsigned char c = begin[at];
-        if (c == '"') return at + 1;
-        if (c == '\\' || c < 0x20) return npos;
+    while (at < s.size() && begin[at] != '"' && begin[at] != '\\' && begin[at] >= 0x20) ++at;
+    return at;
+}
+
+size_t EndOfPlainString(std::string_view s, size_t i) {
+    const size_t at = NextSpecial(s, i + 1);
+    return at < s.size() && s[at] == '"' ? at + 1 : npos;
+}
+
+size_t EndOfString(std::string_view s, size_t i, std::string* unescaped) {
+    for (size_t at = i + 1;;) {
+        const size_t special = NextSpecial(s, at);
+        if (special >= s.size()) return npos;
+        if (unescaped) unescaped->append(s, at, special - at);
+        if (s[special] == '"') return special + 1;
+        // A control character, or a backslash at the very end.
+        if (s[special] != '\\' || special + 1 >= s.size()) return npos;
+        at = special + 2;
+        char plain = 0;
+        switch (s[special + 1]) {
+            case '"':
+            case '\\':
+            case '/':
+                plain = s[special + 1];
+                break;
+            case 'b':
+                plain = '\b';
+                break;
+            case 'f':
+                plain = '\f';
+                break;
+            case 'n':
+                plain = '\n';
+                break;
+            case 'r':
+                plain = '\r';
+                break;
+            case 't':
+                plain = '\t';
+                break;
+            case 'u': {
+                // Surrogates, alone or in pairs, are the full reader's.
+                const int32_t codePoint = Hex4(s, special + 2);
+                if (codePoint < 0 || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return npos;
+                if (unescaped) rowtext::AppendUtf8(*unescaped, uint32_t(codePoint));
+                at = special + 6;
+                continue;
+            }
+            default:
+                return npos;
+        }
+        if (unescaped) *unescaped += plain;
     }
-    return npos;
 }
 
 size_t WriteRow(std::string_view text, size_t at, int depth, const TableMembers& members,
@@ -266,6 +335,7 @@ size_t WriteRow(std::string_view text, size_t at, int depth, const TableMembers&
     keys.assign(members.keyMembers->size(), {});
     Scan write(text, &out);
     Scan check(text, nullptr);
+    std::string escapedText;
     out += '{';
     bool first = true;
     size_t i = SkipBlanks(text, at + 1);
@@ -275,10 +345,18 @@ size_t WriteRow(std::string_view text, size_t at, int depth, const TableMembers&
     }
     for (;;) {
         if (i >= text.size() || text[i] != '"') return npos;
-        const size_t nameEnd = EndOfPlainString(text, i);
-        if (nameEnd == npos) return npos;
+        size_t nameEnd = EndOfPlainString(text, i);
+        const bool escapedName = nameEnd == npos;
+        std::string_view name;
+        if (escapedName) {
+            escapedText.clear();
+            nameEnd = EndOfString(text, i, &escapedText);
+            if (nameEnd == npos) return npos;
+            name = escapedText;
+        } else {
+            name = text.substr(i + 1, nameEnd - i - 2);
+        }
         const std::string_view quotedName = text.substr(i, nameEnd - i);
-        const std::string_view name = quotedName.substr(1, quotedName.size() - 2);
         i = SkipBlanks(text, nameEnd);
         if (i >= text.size() || text[i] != ':') return npos;
         i = SkipBlanks(text, i + 1);
@@ -288,7 +366,10 @@ size_t WriteRow(std::string_view text, size_t at, int depth, const TableMembers&
         } else {
             if (!first) out += ',';
             first = false;
-            out += quotedName;
+            if (escapedName)
+                rowtext::AppendQuoted(out, name);
+            else
+                out += quotedName;
             out += ':';
             const size_t valueAt = out.size();
             const size_t valueStart = i;
@@ -299,9 +380,13 @@ size_t WriteRow(std::string_view text, size_t at, int depth, const TableMembers&
                 // The last member of a name counts, as it does for the JSON reader.
                 ConfigTable::RowKey& key = keys[keyAt];
                 key = {};
-                if (text[valueStart] == '"')
+                if (text[valueStart] == '"') {
+                    // A key with escapes is left to the full reader, which
+                    // keeps its text apart.
+                    if (EndOfPlainString(text, valueStart) != i) return npos;
                     key = {true, text.substr(valueStart + 1, i - valueStart - 2),
                            uint32_t(valueAt + 1)};
+                }
             }
         }
         if (i == npos) return npos;

@@ -8,11 +8,10 @@
 
 // The quick way through a kept table's rows: one pass over a row's bytes
 // that writes its kept members as compact text and checks the dropped ones.
-// It takes only plain rows (valid UTF-8 assumed; texts without escapes, integers it can copy
-// digit for digit, reals, literals, nesting well inside the depth limit)
-// and leaves every other row to the full reader, which also decides whether
-// the row is JSON at all. Whatever it takes is JSON, and written exactly as
-// the full reader would write it.
+// It takes only plain rows (valid UTF-8 assumed; texts without surrogate escapes, integers it can
+// copy digit for digit, reals, literals, nesting well inside the depth limit) and leaves every
+// other row to the full reader, which also decides whether the row is JSON at all. Whatever it
+// takes is JSON, and written exactly as the full reader would write it.
 namespace wz3::rowscan {
 
 // What the scan needs to know of the row's table.
@@ -36,6 +35,10 @@ size_t CheckValue(std::string_view text, size_t at, int depth);
 // holds an escape or a control character (or does not end). The text must
 // be valid UTF-8 for the string to be JSON.
 size_t EndOfPlainString(std::string_view text, size_t at);
+
+// The same for a string with the escapes the scan reads itself (all but
+// surrogates), its text appended to `unescaped` when one is given.
+size_t EndOfString(std::string_view text, size_t at, std::string* unescaped);
 
 size_t SkipBlanks(std::string_view text, size_t at);
 

@@ -63,6 +63,9 @@ TEST(ConfigBuild, RowsAreWrittenAsTheCompactTextTheJsonReaderReadsBack) {
         {"escapes only where JSON needs them",
          R"({"id":"3","name":"a\"b\\c\/d\u00e9\n\u0001\ud83d\ude00\t"})",
          "{\"id\":\"3\",\"name\":\"a\\\"b\\\\c/d\xC3\xA9\\u000a\\u0001\xF0\x9F\x98\x80\\u0009\"}"},
+        {"escapes the quick scan reads itself",
+         R"({"id":"3b","name":"a\"b\\c\/d\u00e9\n\u0001\u0000\t","n\u0061me2":{"\u0062":"\r"}})",
+         R"({"id":"3b","name":"a\"b\\c/dé\u000a\u0001\u0000\u0009","name2":{"b":"\u000d"}})"},
         {"escaped member names", R"({"i\u0064":"4","de\u0073c":"dropped by its text","n\"m":1})",
          R"({"id":"4","n\"m":1})"},
         {"integers of every size",
@@ -81,9 +84,10 @@ TEST(ConfigBuild, RowsAreWrittenAsTheCompactTextTheJsonReaderReadsBack) {
          R"({"id":"9","n":0.5},{"id":"1\u0030","n":[[1]]},{"id":"11","desc":"\t"})",
          "{\"id\":\"9\",\"n\":0.5}\n{\"id\":\"10\",\"n\":[[1]]}\n{\"id\":\"11\"}"},
     };
-    // Plain text goes through a quick scan; an escape anywhere, even in a
-    // dropped table, sends the whole text the long way. Both write the same.
-    for (const std::string& other : {std::string("[]"), std::string(R"(["\u0041"])")}) {
+    // Plain text goes through a quick scan; a surrogate escape anywhere, even
+    // in a dropped table, sends the whole text the long way. Both write the
+    // same.
+    for (const std::string& other : {std::string("[]"), std::string(R"(["\ud83d\ude00"])")}) {
         for (const Case& c : cases) {
             const Built built = BuildItems(Document(c.row, other));
             ASSERT_FALSE(built.refused) << c.what << other;
@@ -100,7 +104,7 @@ TEST(ConfigBuild, TheQuickScanAndTheLongWayKeepTheSameDataSet) {
     std::string plain = test::SmallGameData();
     ASSERT_EQ(plain.find('\\'), std::string::npos) << "the generated data has no escapes";
     std::string escaped = plain;
-    escaped.insert(escaped.find('{') + 1, R"("npc.Escaped":["\u0041"],)");
+    escaped.insert(escaped.find('{') + 1, R"("npc.Escaped":["\ud83d\ude00"],)");
     plain.reserve(plain.size() + kConfigTextPadding);
     escaped.reserve(escaped.size() + kConfigTextPadding);
     const auto quick = BuildConfigFast(plain);
@@ -116,6 +120,34 @@ TEST(ConfigBuild, TheQuickScanAndTheLongWayKeepTheSameDataSet) {
                 rowtext::ValueAsText(rowtext::FindMember(table.RowText(row), "id").value_or(""));
             ASSERT_EQ(table.Find("id", id), other.Find("id", id)) << table.Name() << " " << id;
         }
+    }
+}
+
+TEST(ConfigBuild, TheQuickScanReadsEscapesButLeavesSurrogatesAndFaultsToTheFullReader) {
+    constexpr size_t kLeft = std::string_view::npos;
+    const struct Case {
+        std::string text;
+        std::string unescaped;  // unread when left
+        size_t end;
+    } cases[] = {
+        {R"("a\"b" tail)", "a\"b", 6},
+        {R"("\\\/\b\f\n\r\t")", "\\/\b\f\n\r\t", 16},
+        {R"("\u0041\u00e9\u7532\uFFFF")", "Aé甲\xEF\xBF\xBF", 26},
+        {std::string(R"("\u0000")"), std::string(1, '\0'), 8},
+        {R"("\ud83d\ude00")", "", kLeft},
+        {R"("\udc00")", "", kLeft},
+        {R"("\x")", "", kLeft},
+        {R"("\u12")", "", kLeft},
+        {R"("\u12g4")", "", kLeft},
+        {"\"a\\", "", kLeft},
+        {"\"raw\ttab\"", "", kLeft},
+        {"\"never closed", "", kLeft},
+    };
+    for (const Case& c : cases) {
+        std::string unescaped;
+        EXPECT_EQ(rowscan::EndOfString(c.text, 0, &unescaped), c.end) << c.text;
+        if (c.end != kLeft) EXPECT_EQ(unescaped, c.unescaped) << c.text;
+        EXPECT_EQ(rowscan::EndOfString(c.text, 0, nullptr), c.end) << c.text;
     }
 }
 
