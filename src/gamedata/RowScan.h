@@ -8,10 +8,11 @@
 
 // The quick way through a kept table's rows: one pass over a row's bytes
 // that writes its kept members as compact text and checks the dropped ones.
-// It takes only plain rows (valid UTF-8 assumed; texts without surrogate escapes, integers it can
-// copy digit for digit, reals, literals, nesting well inside the depth limit) and leaves every
-// other row to the full reader, which also decides whether the row is JSON at all. Whatever it
-// takes is JSON, and written exactly as the full reader would write it.
+// It takes only plain rows (valid UTF-8 assumed; no surrogate escapes,
+// integers it can copy digit for digit, reals, literals, nesting well inside
+// the depth limit) and leaves every other row to the full reader, which also
+// decides whether the row is JSON at all. Whatever it takes is JSON, and
+// written exactly as the full reader would write it.
 namespace wz3::rowscan {
 
 // What the scan needs to know of the row's table.
