@@ -4,11 +4,11 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <charconv>
 
-#include "gamedata/ConfigFilter.h"
 #include "gamedata/ConfigTables.h"
-#include "gamedata/RowText.h"
+#include "gamedata/FullReader.h"
+#include "gamedata/RowScan.h"
+#include "gamedata/TableRules.h"
 #include "protocol/Json.h"
 
 namespace wz3 {
@@ -17,159 +17,60 @@ const size_t kConfigTextPadding = simdjson::SIMDJSON_PADDING;
 
 namespace {
 
-namespace dom = simdjson::dom;
+using rowscan::SkipBlanks;
 
-// What a kept table needs while its rows are written.
-struct TableRules {
-    ConfigTable* table = nullptr;
-    const std::vector<std::string>* dropped = nullptr;
-    std::vector<std::string_view> keyMembers;
-
-    bool Drops(std::string_view member) const {
-        return std::find(dropped->begin(), dropped->end(), member) != dropped->end();
+// The whole text by the quick scan alone: false when it holds anything the
+// scan leaves to the full reader (the tables are then half written).
+bool QuickBuild(std::string_view text, const std::vector<TableRules>& rules) {
+    constexpr size_t npos = std::string_view::npos;
+    // The one check the scan leaves to the text as a whole.
+    if (!simdjson::validate_utf8(text.data(), text.size())) return false;
+    size_t i = SkipBlanks(text, 0);
+    if (i >= text.size() || text[i] != '{') return false;
+    i = SkipBlanks(text, i + 1);
+    if (i < text.size() && text[i] == '}') return SkipBlanks(text, i + 1) == text.size();
+    std::string name;
+    for (;;) {
+        if (i >= text.size() || text[i] != '"') return false;
+        name.clear();
+        const size_t nameEnd = rowscan::EndOfString(text, i, &name);
+        if (nameEnd == npos) return false;
+        i = SkipBlanks(text, nameEnd);
+        if (i >= text.size() || text[i] != ':') return false;
+        i = SkipBlanks(text, i + 1);
+        const auto rule = std::find_if(rules.begin(), rules.end(), [&](const TableRules& r) {
+            return r.table->Name() == name;
+        });
+        if (rule != rules.end()) rule->table->Clear();  // a table named twice keeps its last rows
+        if (rule != rules.end() && i < text.size() && text[i] == '[')
+            i = WriteRows(text, i, *rule, nullptr);
+        else
+            i = rowscan::CheckValue(text, i, 1);
+        if (i == npos) return false;
+        i = SkipBlanks(text, i);
+        if (i < text.size() && text[i] == '}') return SkipBlanks(text, i + 1) == text.size();
+        if (i >= text.size() || text[i] != ',') return false;
+        i = SkipBlanks(text, i + 1);
     }
-};
-
-template <typename Number>
-void AppendNumber(std::string& out, Number n) {
-    char digits[32];
-    auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(digits, end);
-}
-
-// Writes a value as compact JSON text that the JSON library reads back as
-// the value it would have read from the game data itself: integers as
-// integers, reals as reals (with the shortest digits that give the same
-// number), texts with only the escapes JSON requires.
-void WriteValue(dom::element value, std::string& out) {
-    switch (value.type()) {
-        case dom::element_type::OBJECT: {
-            out += '{';
-            bool first = true;
-            const dom::object object = value.get_object().value_unsafe();
-            for (dom::key_value_pair member : object) {
-                if (!first) out += ',';
-                first = false;
-                rowtext::AppendQuoted(out, member.key);
-                out += ':';
-                WriteValue(member.value, out);
-            }
-            out += '}';
-            return;
-        }
-        case dom::element_type::ARRAY: {
-            out += '[';
-            bool first = true;
-            const dom::array array = value.get_array().value_unsafe();
-            for (dom::element item : array) {
-                if (!first) out += ',';
-                first = false;
-                WriteValue(item, out);
-            }
-            out += ']';
-            return;
-        }
-        case dom::element_type::STRING:
-            rowtext::AppendQuoted(out, value.get_string().value_unsafe());
-            return;
-        case dom::element_type::INT64:
-            AppendNumber(out, value.get_int64().value_unsafe());
-            return;
-        case dom::element_type::UINT64:
-            AppendNumber(out, value.get_uint64().value_unsafe());
-            return;
-        case dom::element_type::DOUBLE: {
-            const size_t start = out.size();
-            AppendNumber(out, value.get_double().value_unsafe());
-            if (out.find_first_of(".eEn", start) == std::string::npos) out += ".0";
-            return;
-        }
-        case dom::element_type::BOOL:
-            out += value.get_bool().value_unsafe() ? "true" : "false";
-            return;
-        case dom::element_type::NULL_VALUE:
-            out += "null";
-            return;
-    }
-}
-
-void WriteRow(dom::element value, const TableRules& rules, std::string& row,
-              std::vector<std::optional<std::string>>& keys) {
-    row.assign(1, '{');
-    keys.assign(rules.keyMembers.size(), std::nullopt);
-    // A row that is not an object keeps no members.
-    if (value.type() == dom::element_type::OBJECT) {
-        bool first = true;
-        const dom::object object = value.get_object().value_unsafe();
-        for (dom::key_value_pair member : object) {
-            if (rules.Drops(member.key)) continue;
-            if (!first) row += ',';
-            first = false;
-            rowtext::AppendQuoted(row, member.key);
-            row += ':';
-            WriteValue(member.value, row);
-            const auto keyAt =
-                std::find(rules.keyMembers.begin(), rules.keyMembers.end(), member.key);
-            if (keyAt == rules.keyMembers.end()) continue;
-            // The last member of a name counts, as it does for the JSON reader.
-            auto& key = keys[size_t(keyAt - rules.keyMembers.begin())];
-            key.reset();
-            if (member.value.type() == dom::element_type::STRING)
-                key = std::string(member.value.get_string().value_unsafe());
-        }
-    }
-    row += '}';
-}
-
-void WriteTable(dom::element value, const TableRules& rules) {
-    rules.table->Clear();  // a table named twice keeps its last rows
-    // A table that is not an array holds no rows.
-    if (value.type() != dom::element_type::ARRAY) return;
-    std::string row;
-    std::vector<std::optional<std::string>> keys;
-    const dom::array rows = value.get_array().value_unsafe();
-    for (dom::element item : rows) {
-        WriteRow(item, rules, row, keys);
-        rules.table->AddRow(row, keys);
-    }
-}
-
-std::vector<TableRules> RulesFor(ConfigData& data) {
-    std::vector<TableRules> rules;
-    for (const FilterTable& filter : ConfigFilterTables()) {
-        TableRules table;
-        table.table = data.MutableTable(filter.name);
-        table.dropped = &filter.dropped;
-        table.keyMembers = IndexedMembers(filter.name);
-        rules.push_back(std::move(table));
-    }
-    return rules;
 }
 
 }  // namespace
 
 std::unique_ptr<ConfigData> BuildConfigFast(std::string_view text, bool* tooDeep) {
     if (tooDeep) *tooDeep = false;
+    // The game data as the game writes it is plain text and takes one quick
+    // scan; any other text is read again in full, on fresh tables. Both write
+    // the same rows.
     auto data = std::make_unique<ConfigData>();
-    const std::vector<TableRules> rules = RulesFor(*data);
-    // The whole text is checked first (the reader picks the fastest code the
-    // processor runs), then only the kept tables are walked. The fast reader
-    // takes the JSON library's depth limit: a row it kept nested deeper
-    // would fail every lookup that reads it.
-    dom::parser parser;
-    if (parser.allocate(std::max<size_t>(text.size(), 64), size_t(kJsonDepthLimit))) return nullptr;
-    dom::element root;
-    if (const simdjson::error_code error =
-            parser.parse(text.data(), text.size(), false).get(root)) {
-        if (tooDeep) *tooDeep = error == simdjson::DEPTH_ERROR;
-        return nullptr;
+    if (QuickBuild(text, RulesFor(*data))) {
+        data->Finish();
+        return data;
     }
-    if (root.type() != dom::element_type::OBJECT) return nullptr;
-    const dom::object tables = root.get_object().value_unsafe();
-    for (dom::key_value_pair table : tables) {
-        auto rule = std::find_if(rules.begin(), rules.end(),
-                                 [&](const TableRules& r) { return r.table->Name() == table.key; });
-        if (rule != rules.end()) WriteTable(table.value, *rule);
+    data = std::make_unique<ConfigData>();
+    bool deep = false;
+    if (!ReadTablesFully(text, RulesFor(*data), deep)) {
+        if (tooDeep) *tooDeep = deep;
+        return nullptr;
     }
     data->Finish();
     return data;

@@ -2,6 +2,8 @@
 
 #include <json/reader.h>
 
+#include <algorithm>
+
 #include "gamedata/ConfigFilter.h"
 #include "gamedata/RowText.h"
 #include "protocol/Json.h"
@@ -59,18 +61,25 @@ uint32_t ConfigTable::FindNext(std::string_view member, std::string_view id, uin
 
 void ConfigTable::AddRow(std::string_view rowText,
                          const std::vector<std::optional<std::string>>& keys) {
-    const uint32_t row = RowCount();
     const size_t start = text_.size();
     text_ += rowText;
-    rowStart_.push_back(uint32_t(text_.size()));
-    for (size_t i = 0; i < indexes_.size() && i < keys.size(); ++i) {
+    std::vector<RowKey> found(std::min(keys.size(), indexes_.size()));
+    for (size_t i = 0; i < found.size(); ++i) {
         if (!keys[i]) continue;
         // Any place where the key's bytes stand in the row will do to compare
         // against; a key written with escapes has none and is copied.
         const size_t at = keys[i]->empty() ? 0 : rowText.find(*keys[i]);
-        indexes_[i].Add(row, *keys[i],
-                        at == std::string_view::npos ? KeyIndex::kNone : uint32_t(start + at));
+        found[i] = {true, *keys[i],
+                    at == std::string_view::npos ? KeyIndex::kNone : uint32_t(start + at)};
     }
+    EndRow(found);
+}
+
+void ConfigTable::EndRow(const std::vector<RowKey>& keys) {
+    const uint32_t row = RowCount();
+    rowStart_.push_back(uint32_t(text_.size()));
+    for (size_t i = 0; i < indexes_.size() && i < keys.size(); ++i)
+        if (keys[i].present) indexes_[i].Add(row, keys[i].text, keys[i].offset);
 }
 
 void ConfigTable::Clear() {

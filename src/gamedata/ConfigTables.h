@@ -36,6 +36,16 @@ class ConfigTable {
     // Building, row by row: `keys` holds, per indexed member (in the order of
     // IndexedMembers), the member's text or nothing when it is not a text.
     void AddRow(std::string_view rowText, const std::vector<std::optional<std::string>>& keys);
+    // Building in place, which spares a copy of every row: the caller appends
+    // the row's compact text to TextToAppendTo(), then ends the row with its
+    // keys, each with where it stands verbatim in that text (or kNone).
+    struct RowKey {
+        bool present = false;  // the member is a text
+        std::string_view text;
+        uint32_t offset = kNone;
+    };
+    std::string& TextToAppendTo() { return text_; }
+    void EndRow(const std::vector<RowKey>& keys);
     // Forgets the rows added so far (a table named twice keeps the last).
     void Clear();
     void Finish();

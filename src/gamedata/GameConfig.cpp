@@ -116,11 +116,16 @@ bool GameConfig::LoadGameConfig(std::string* problem) {
             if (problem) *problem = std::move(why);
             return false;
         };
-        std::string file;
-        if (std::string why = ReadLocalData(dataFolder_ / kLocalDataFile, file); !why.empty())
-            return fail(std::move(why));
-        std::optional<InflatedText> text = Inflate(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+        std::optional<InflatedText> text;
+        {
+            // The file's bytes go as soon as they are inflated, before the
+            // tables are built beside the text.
+            std::string file;
+            if (std::string why = ReadLocalData(dataFolder_ / kLocalDataFile, file); !why.empty())
+                return fail(std::move(why));
+            text = Inflate(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.data()),
+                                                    file.size()));
+        }
         if (!text)
             return fail(std::string(kLocalDataFile) +
                         " does not inflate (no zlib stream, cut short or beyond " +

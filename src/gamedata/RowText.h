@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ std::string UnescapeString(std::string_view token);
 // scalars as the JSON library writes them with asString (null gives empty
 // text), arrays and objects as their compact JSON text.
 std::string ValueAsText(std::string_view token);
+
+// Appends a code point as UTF-8.
+void AppendUtf8(std::string& out, uint32_t codePoint);
 
 // Appends `text` as a JSON string: only quotes, backslashes and control
 // characters are escaped, UTF-8 stays as it is.
