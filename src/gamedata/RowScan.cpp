@@ -235,15 +235,6 @@ uint64_t SpecialBytes(uint64_t word) {
 
 }  // namespace
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-size_t SkipBlanks(std::string_view s, size_t i) {
-    while (i < s.size() && IsBlank(s[i])) ++i;
-    return i;
-}
-
 // Index of the first quote, backslash or control character at or after
 // s[at], or s.size().
 size_t NextSpecial(std::string_view s, size_t at) {
@@ -402,40 +393,6 @@ size_t WriteRow(std::string_view text, size_t at, int depth, const TableMembers&
 
 size_t CheckValue(std::string_view text, size_t at, int depth) {
     return Scan(text, nullptr).Value(at, depth);
-}
-
-size_t EndOfValue(std::string_view s, size_t i) {
-    if (i >= s.size()) return npos;
-    const auto endOfString = [&](size_t at) {
-        for (++at; at < s.size(); ++at) {
-            if (s[at] == '\\')
-                ++at;
-            else if (s[at] == '"')
-                return at + 1;
-        }
-        return npos;
-    };
-    if (s[i] == '"') return endOfString(i);
-    if (s[i] != '{' && s[i] != '[') {
-        while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && !IsBlank(s[i])) ++i;
-        return i;
-    }
-    int depth = 0;
-    while (i < s.size()) {
-        const char c = s[i];
-        if (c == '"') {
-            i = endOfString(i);
-            if (i == npos) return npos;
-            continue;
-        }
-        if (c == '{' || c == '[') {
-            ++depth;
-        } else if ((c == '}' || c == ']') && --depth == 0) {
-            return i + 1;
-        }
-        ++i;
-    }
-    return npos;
 }
 
 }  // namespace wz3::rowscan

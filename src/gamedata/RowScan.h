@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gamedata/ConfigTables.h"
+#include "gamedata/RowText.h"
 
 // The quick way through a kept table's rows: one pass over a row's bytes
 // that writes its kept members as compact text and checks the dropped ones.
@@ -41,13 +42,9 @@ size_t EndOfPlainString(std::string_view text, size_t at);
 // surrogates), its text appended to `unescaped` when one is given.
 size_t EndOfString(std::string_view text, size_t at, std::string* unescaped);
 
-size_t SkipBlanks(std::string_view text, size_t at);
-
-// Index just past the JSON value that starts at text[at], strings and
-// brackets matched; npos when it runs beyond the text. Used to find the
-// extent of a row the scan leaves to the full reader.
-size_t EndOfValue(std::string_view text, size_t at);
-
-bool IsBlank(char c);
+// EndOfValue finds the extent of a row the scan leaves to the full reader.
+using rowtext::EndOfValue;
+using rowtext::IsBlank;
+using rowtext::SkipBlanks;
 
 }  // namespace wz3::rowscan

@@ -10,15 +10,6 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-size_t SkipSpace(std::string_view s, size_t i) {
-    while (i < s.size() && IsSpace(s[i])) ++i;
-    return i;
-}
-
 // Index just past the string token that starts at s[i] == '"'.
 size_t EndOfString(std::string_view s, size_t i) {
     for (++i; i < s.size(); ++i) {
@@ -30,7 +21,17 @@ size_t EndOfString(std::string_view s, size_t i) {
     return npos;
 }
 
-// Index just past the value that starts at s[i].
+}  // namespace
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+size_t SkipBlanks(std::string_view s, size_t i) {
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    return i;
+}
+
 size_t EndOfValue(std::string_view s, size_t i) {
     if (i >= s.size()) return npos;
     if (s[i] == '"') return EndOfString(s, i);
@@ -52,9 +53,11 @@ size_t EndOfValue(std::string_view s, size_t i) {
         }
         return npos;
     }
-    while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && !IsSpace(s[i])) ++i;
+    while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && !IsBlank(s[i])) ++i;
     return i;
 }
+
+namespace {
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -88,21 +91,21 @@ bool IsPlainInteger(std::string_view token) {
 }  // namespace
 
 std::optional<std::string_view> FindMember(std::string_view row, std::string_view name) {
-    size_t i = SkipSpace(row, 0);
+    size_t i = SkipBlanks(row, 0);
     if (i >= row.size() || row[i] != '{') return std::nullopt;
     std::optional<std::string_view> found;
-    for (i = SkipSpace(row, i + 1); i < row.size() && row[i] == '"';) {
+    for (i = SkipBlanks(row, i + 1); i < row.size() && row[i] == '"';) {
         const size_t keyEnd = EndOfString(row, i);
         if (keyEnd == npos) return std::nullopt;
         const std::string_view key = row.substr(i, keyEnd - i);
-        i = SkipSpace(row, keyEnd);
+        i = SkipBlanks(row, keyEnd);
         if (i >= row.size() || row[i] != ':') return std::nullopt;
-        i = SkipSpace(row, i + 1);
+        i = SkipBlanks(row, i + 1);
         const size_t valueEnd = EndOfValue(row, i);
         if (valueEnd == npos) return std::nullopt;
         if (StringEquals(key, name)) found = row.substr(i, valueEnd - i);
-        i = SkipSpace(row, valueEnd);
-        if (i < row.size() && row[i] == ',') i = SkipSpace(row, i + 1);
+        i = SkipBlanks(row, valueEnd);
+        if (i < row.size() && row[i] == ',') i = SkipBlanks(row, i + 1);
     }
     return found;
 }

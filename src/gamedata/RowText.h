@@ -30,6 +30,14 @@ std::string ValueAsText(std::string_view token);
 // Appends a code point as UTF-8.
 void AppendUtf8(std::string& out, uint32_t codePoint);
 
+// JSON white space.
+bool IsBlank(char c);
+// Index of the first character at or after text[at] that is no white space.
+size_t SkipBlanks(std::string_view text, size_t at);
+// Index just past the JSON value that starts at text[at], strings and
+// brackets matched; npos when it runs beyond the text.
+size_t EndOfValue(std::string_view text, size_t at);
+
 // Appends `text` as a JSON string: only quotes, backslashes and control
 // characters are escaped, UTF-8 stays as it is.
 void AppendQuoted(std::string& out, std::string_view text);
