@@ -215,6 +215,23 @@ TEST_F(LoginWorldTest, TheLoginBurstIsAnsweredOnceLoggedIn) {
     EXPECT_EQ(ParseJson(ladder->body)["content"]["challengeList"].size(), 2u);
 }
 
+TEST_F(LoginWorldTest, AFriendListStopsAtFiftyCharactersOfTheServer) {
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_TRUE(Control(R"({"op":"addAccount","username":"many)" + std::to_string(i) +
+                            R"(","server":"s1","role":true})")["ok"]
+                        .asBool());
+    }
+    SimClient client(server.port());
+    LogIn(client, "demo3.s1");
+    auto friends = Ask(client, 19, 1, "");
+    ASSERT_TRUE(friends);
+    const Json::Value list = ParseJson(friends->body)["content"]["friends"];
+    ASSERT_EQ(list.size(), 50u + std::size(sim::kOtherPlayers));
+    EXPECT_EQ(list[0]["name"], world.accounts().Find("demo1.s1")->player.name);
+    for (const Json::Value& f : list)
+        EXPECT_NE(f["name"], world.accounts().Find("demo3.s1")->player.name) << "never oneself";
+}
+
 TEST_F(LoginWorldTest, ASecondLoginPushesTheFirstConnectionOut) {
     SimClient first(server.port()), second(server.port());
     LogIn(first, "demo1.s1");

@@ -1,6 +1,6 @@
 // Module 19: friends. "19_1" answers with the other characters of the
-// player's server and the world's other players (world/TeamRooms.h) as the
-// friend list:
+// player's server, the first kMostFriends of them, and the world's other
+// players (world/TeamRooms.h) as the friend list:
 //   {"code":0,"content":{"friends":[{"friendId","name","online","level","corpsName"}]}}
 // "19_9" {"friendId","message"} sends a friend message: {"code":0}, and the
 // friend, when online, gets the push "19_-9" {"friendId","name","message","time"};
@@ -23,6 +23,10 @@ constexpr int32_t kFriendMessage = 9;
 constexpr int32_t kMessagePush = -9;
 constexpr int32_t kNoSuchFriend = -2;
 constexpr size_t kLongestText = 300;
+// A game's friend list has a cap. Without one, every account's list would
+// grow with its server, and a world of many accounts would cost each client
+// account as much as the whole server.
+constexpr size_t kMostFriends = 50;
 
 void SendFriendMessage(SimWorld& world, const SimRequest& request, SimReplier& replier) {
     const Json::Value body = ParseJson(request.body);
@@ -61,6 +65,7 @@ void RegisterFriendModule(SimWorld& world) {
             Json::Value friends(Json::arrayValue);
             for (const SimAccount& other : world.accounts().OnServer(self.server)) {
                 if (other.username == self.username || !other.hasRole) continue;
+                if (friends.size() == kMostFriends) break;
                 Json::Value f(Json::objectValue);
                 f["friendId"] = Json::Int64(other.player.id);
                 f["name"] = other.player.name;
