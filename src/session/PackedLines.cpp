@@ -5,6 +5,11 @@
 namespace wz3 {
 
 void PackedLines::Append(std::string_view line) {
+    // A quarter more each time rather than double: the buffer settles at the
+    // size of a full log, and a doubled one would stay up to half empty on
+    // every account.
+    if (const size_t needed = text_.size() + line.size(); needed > text_.capacity())
+        text_.reserve(std::max(needed, text_.size() + text_.size() / 4));
     text_.append(line);
     ends_.push_back(uint32_t(text_.size()));
 }
