@@ -51,7 +51,7 @@ std::vector<std::string> AccountLog::Lines() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> lines;
     lines.reserve(lines_.size());
-    for (size_t i = 0; i < lines_.size(); ++i) lines.emplace_back(lines_[i]);
+    lines_.ForEach([&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
@@ -67,10 +67,9 @@ void AccountLog::WithListInDocument(const std::function<void()>& use) {
         // log with it (AdoptListLocked forgets the lines then).
         if (listed_ && document_.isObject()) {
             Json::Value list(Json::arrayValue);
-            for (size_t i = 0; i < lines_.size(); ++i) {
-                const std::string_view line = lines_[i];
+            lines_.ForEach([&list](std::string_view line) {
                 list.append(Json::Value(line.data(), line.data() + line.size()));
-            }
+            });
             document_[kLogList] = std::move(list);
         }
     }

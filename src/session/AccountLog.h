@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/PackedLines.h"
+#include "session/CompactLines.h"
 #include "session/ServerClock.h"
 
 namespace wz3 {
@@ -18,9 +18,10 @@ namespace wz3 {
 // last, and, when the account's "saveLog" setting is on, one text file per
 // server-clock day in the account's folder under "日志".
 //
-// The lines are kept packed beside the document rather than in it: a JSON
-// array costs a node and an allocation per line, several times the line's
-// text, and a full log is a thousand lines on every account. "LOGLIST" is put
+// The lines are kept beside the document rather than in it, most of them
+// deflated (CompactLines): a JSON array costs a node and an allocation per
+// line, several times the line's text, and a full log is a thousand lines on
+// every account. "LOGLIST" is put
 // back into the document only for the store to write it (WithListInDocument);
 // a "LOGLIST" array that someone else puts into the document (a loaded
 // account) becomes the log (AdoptList).
@@ -67,7 +68,7 @@ class AccountLog {
     const std::filesystem::path dataDir_;
     mutable std::mutex mutex_;
     std::string displayName_;
-    PackedLines lines_;
+    CompactLines lines_;
     // The document has a "LOGLIST" (maybe empty), which `lines_` holds.
     bool listed_ = false;
 };
