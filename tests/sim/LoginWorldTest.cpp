@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -230,6 +231,27 @@ TEST_F(LoginWorldTest, AFriendListStopsAtFiftyCharactersOfTheServer) {
     EXPECT_EQ(list[0]["name"], world.accounts().Find("demo1.s1")->player.name);
     for (const Json::Value& f : list)
         EXPECT_NE(f["name"], world.accounts().Find("demo3.s1")->player.name) << "never oneself";
+}
+
+TEST(DemoAccountsTest, ACorpsTakesFiftyDemoAccountsAndTheRestStayOutOfCorps) {
+    for (const int count : {9, 150, 200}) {
+        SCOPED_TRACE(count);
+        AccountBook book;
+        AddDemoAccounts(book, count, 0);
+        std::map<int64_t, int> members;
+        int outside = 0;
+        for (const SimAccount& account : book.All()) {
+            if (account.player.corpsId == 0) {
+                EXPECT_EQ(account.player.corpsName, "");
+                ++outside;
+            } else {
+                ++members[account.player.corpsId];
+            }
+        }
+        EXPECT_EQ(members.size(), 3u);
+        for (const auto& [corps, n] : members) EXPECT_EQ(n, std::min(count / 3, 50)) << corps;
+        EXPECT_EQ(outside, std::max(0, count - 150));
+    }
 }
 
 TEST_F(LoginWorldTest, ASecondLoginPushesTheFirstConnectionOut) {
