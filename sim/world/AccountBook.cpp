@@ -1,6 +1,7 @@
 #include "world/AccountBook.h"
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 namespace wz3::sim {
@@ -187,7 +188,11 @@ Json::Value LoginRecord(const SimAccount& account, const std::string& host, uint
 
 void AddDemoAccounts(AccountBook& book, int count, int64_t nowSec) {
     constexpr int kNames = int(std::size(kDemoNames));
-    constexpr int kCorpsSeats = 300;
+    // A game's corps has a cap. The demo accounts past it stay out of corps,
+    // so that a corps member list, which every member's client keeps, does
+    // not grow with the server.
+    constexpr int kMostCorpsMembers = 50;
+    std::map<int64_t, int> corpsMembers;
     for (int i = 0; i < count; ++i) {
         SimAccount account;
         account.username = "demo" + std::to_string(i + 1);
@@ -198,11 +203,10 @@ void AddDemoAccounts(AccountBook& book, int count, int64_t nowSec) {
         if (i >= kNames) name += std::to_string(i / kNames + 1);
         // Levels from 30 up, so the demo accounts are past the newcomer steps.
         account.player = MakePlayer(10001 + i, std::move(name), 30 + (i * 7) % 60, 20260301);
-        // The three corps hold 100 members each: the rest of a large world
-        // has none.
-        if (i >= kCorpsSeats) {
-            account.player.corpsId = 0;
-            account.player.corpsName.clear();
+        SimPlayer& player = account.player;
+        if (player.corpsId != 0 && ++corpsMembers[player.corpsId] > kMostCorpsMembers) {
+            player.corpsId = 0;
+            player.corpsName.clear();
         }
         book.Put(std::move(account));
     }

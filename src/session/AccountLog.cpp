@@ -13,13 +13,6 @@ namespace {
 const char* const kLogList = "LOGLIST";
 const char* const kLogFolder = "日志";
 
-Json::Value& LogList(Json::Value& document) {
-    if (!document.isObject()) document = Json::Value(Json::objectValue);
-    Json::Value& list = document[kLogList];
-    if (!list.isArray()) list = Json::Value(Json::arrayValue);
-    return list;
-}
-
 }  // namespace
 
 AccountLog::AccountLog(Json::Value& document, const ServerClock& clock,
@@ -39,32 +32,88 @@ std::string AccountLog::DisplayName() const {
 std::string AccountLog::Add(std::string_view text) {
     std::lock_guard lock(mutex_);
     std::string line = "【" + clock_.Format("%m-%d %H:%M:%S") + "】 " + std::string(text);
-    Json::Value& list = LogList(document_);
-    list.append(line);
+    ReplaceListLocked();
+    lines_.Append(line);
     if (SettingOn(MemberOf(MemberOf(document_, "set"), "saveLog"))) {
         AppendToFile(line);
     }
-    if (list.size() > kMaxLines) {
-        Json::Value kept(Json::arrayValue);
-        for (Json::ArrayIndex i = kLinesDropped; i < list.size(); ++i) kept.append(list[i]);
-        list.swap(kept);
-    }
+    if (lines_.size() > kMaxLines) lines_.DropOldest(kLinesDropped);
     return line;
 }
 
 void AccountLog::Clear() {
     std::lock_guard lock(mutex_);
-    LogList(document_) = Json::Value(Json::arrayValue);
+    ReplaceListLocked();
+    lines_.Clear();
 }
 
 std::vector<std::string> AccountLog::Lines() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> lines;
-    const Json::Value& list = MemberOf(document_, kLogList);
-    if (!list.isArray()) return lines;
-    lines.reserve(list.size());
-    for (const Json::Value& line : list) lines.push_back(line.isString() ? line.asString() : "");
+    lines.reserve(lines_.size());
+    lines_.ForEach([&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
+}
+
+void AccountLog::AdoptList() {
+    std::lock_guard lock(mutex_);
+    AdoptListLocked();
+}
+
+void AccountLog::WithListInDocument(const std::function<void()>& use) {
+    {
+        std::lock_guard lock(mutex_);
+        // A document that is no object any more was replaced whole, and its
+        // log with it (AdoptListLocked forgets the lines then).
+        if (listed_ && document_.isObject()) {
+            Json::Value list(Json::arrayValue);
+            lines_.ForEach([&list](std::string_view line) {
+                list.append(Json::Value(line.data(), line.data() + line.size()));
+            });
+            document_[kLogList] = std::move(list);
+        }
+    }
+    try {
+        use();
+    } catch (...) {
+        AdoptList();
+        throw;
+    }
+    AdoptList();
+}
+
+void AccountLog::AdoptListLocked() {
+    if (!document_.isObject()) {
+        lines_.Clear();
+        listed_ = false;
+        return;
+    }
+    if (!document_.isMember(kLogList)) return;
+    const Json::Value& list = document_[kLogList];
+    if (!list.isArray()) {
+        lines_.Clear();
+        listed_ = false;
+        return;
+    }
+    // A line that is not text reads as an empty line, as it always showed.
+    lines_.Clear();
+    for (const Json::Value& line : list) {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        if (line.isString() && line.getString(&begin, &end))
+            lines_.Append(std::string_view(begin, size_t(end - begin)));
+        else
+            lines_.Append({});
+    }
+    listed_ = true;
+    document_.removeMember(kLogList);
+}
+
+void AccountLog::ReplaceListLocked() {
+    AdoptListLocked();
+    if (!document_.isObject()) document_ = Json::Value(Json::objectValue);
+    document_.removeMember(kLogList);
+    listed_ = true;
 }
 
 std::filesystem::path AccountLog::TodaysFile() const {

@@ -344,6 +344,12 @@ void CMainWz3::AddDayTotal(const std::string& name, const char* kind, int64_t am
 void CMainWz3::WithAccountDocument(const std::function<void(Json::Value&)>& use) {
     std::lock_guard lock(documentMutex_);
     use(document_);
+    log_.AdoptList();
+}
+
+void CMainWz3::WithStoredDocument(const std::function<void(Json::Value&)>& use) {
+    std::lock_guard lock(documentMutex_);
+    log_.WithListInDocument([&] { use(document_); });
 }
 
 void CMainWz3::WithDocumentReleased(const std::function<void()>& wait) {

@@ -166,7 +166,11 @@ class CMainWz3 final : public SessionLink,
     const ServerClock& Server() const override { return serverClock_; }
 
     // ---- AccountDocumentOwner
+    // The document without "LOGLIST": the log keeps its lines apart, and a
+    // "LOGLIST" array put into the document (a loaded account) becomes the log.
     void WithAccountDocument(const std::function<void(Json::Value&)>& use) override;
+    // The document with its "LOGLIST", as the store writes it.
+    void WithStoredDocument(const std::function<void(Json::Value&)>& use) override;
     // A job that blocks (connect, a prompt) lets the window at the document
     // meanwhile.
     void WithDocumentReleased(const std::function<void()>& wait);

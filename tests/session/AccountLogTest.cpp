@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "SessionFixture.h"
+#include "protocol/Json.h"
 #include "session/SafeFileName.h"
 
 namespace wz3::test {
@@ -22,7 +25,9 @@ TEST_F(AccountLogTest, LinesCarryTheServerTime) {
     session->AddLog("【登录成功!】");
     ASSERT_EQ(session->LogLines().size(), 1u);
     EXPECT_EQ(session->LogLines()[0], "【01-03 21:05:09】 【登录成功!】");
-    EXPECT_EQ(session->Document()["LOGLIST"][0].asString(), "【01-03 21:05:09】 【登录成功!】");
+    Json::Value stored;
+    session->WithStoredDocument([&](Json::Value& document) { stored = document; });
+    EXPECT_EQ(stored["LOGLIST"][0].asString(), "【01-03 21:05:09】 【登录成功!】");
 }
 
 TEST_F(AccountLogTest, TheThousandAndFirstLineDropsTheOldestFiveHundred) {
@@ -34,6 +39,82 @@ TEST_F(AccountLogTest, TheThousandAndFirstLineDropsTheOldestFiveHundred) {
     ASSERT_EQ(lines.size(), 501u);
     EXPECT_TRUE(lines.front().ends_with(" line 500"));
     EXPECT_TRUE(lines.back().ends_with(" line 1000"));
+}
+
+TEST_F(AccountLogTest, ALoadedLogOverTheCapLosesItsOldestFiveHundredWithTheNextLine) {
+    auto session = MakeSession();
+    Json::Value loaded(Json::objectValue);
+    for (int i = 0; i < 1200; ++i) loaded["LOGLIST"].append("old " + std::to_string(i));
+    session->WithAccountDocument([&](Json::Value& document) { document = loaded; });
+    EXPECT_EQ(session->LogLines().size(), 1200u) << "a loaded log is kept whole until a line";
+
+    session->AddLog("new");
+    const auto lines = session->LogLines();
+    ASSERT_EQ(lines.size(), 701u);
+    EXPECT_EQ(lines.front(), "old 500");
+    EXPECT_TRUE(lines.back().ends_with(" new"));
+}
+
+// What the store writes of an account's log, from the document the account
+// was loaded with and what happened to the log since.
+TEST_F(AccountLogTest, TheStoredDocumentHoldsTheLogAsTheAccountFileHadIt) {
+    enum class Then { Nothing, Line, Clear };
+    struct Case {
+        const char* loaded;
+        Then then;
+        const char* stored;  // compact JSON
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {R"({"a":1})", Then::Nothing, R"({"a":1})", {}},
+        {R"({"a":1})", Then::Clear, R"({"LOGLIST":[],"a":1})", {}},
+        {R"({"a":1})", Then::Line, R"({"LOGLIST":["【01-05 10:00:00】 x"],"a":1})",
+         {"【01-05 10:00:00】 x"}},
+        {R"({"LOGLIST":["甲","","乙"],"z":{}})", Then::Nothing,
+         R"({"LOGLIST":["甲","","乙"],"z":{}})", {"甲", "", "乙"}},
+        {R"({"LOGLIST":[]})", Then::Nothing, R"({"LOGLIST":[]})", {}},
+        {R"({"LOGLIST":["a"]})", Then::Line, R"({"LOGLIST":["a","【01-05 10:00:00】 x"]})",
+         {"a", "【01-05 10:00:00】 x"}},
+        {R"({"LOGLIST":["a"]})", Then::Clear, R"({"LOGLIST":[]})", {}},
+        // Not an array: kept as it was until the log is written to.
+        {R"({"LOGLIST":"odd"})", Then::Nothing, R"({"LOGLIST":"odd"})", {}},
+        {R"({"LOGLIST":"odd"})", Then::Line, R"({"LOGLIST":["【01-05 10:00:00】 x"]})",
+         {"【01-05 10:00:00】 x"}},
+        // An entry that is not text has always shown as an empty line.
+        {R"({"LOGLIST":[7,"b"]})", Then::Nothing, R"({"LOGLIST":["","b"]})", {"", "b"}},
+        {"null", Then::Nothing, "null", {}},
+        {"null", Then::Line, R"({"LOGLIST":["【01-05 10:00:00】 x"]})", {"【01-05 10:00:00】 x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.loaded) + " then " + std::to_string(int(c.then)));
+        auto session = MakeSession();
+        session->WithAccountDocument([&](Json::Value& document) { document = ParseJson(c.loaded); });
+        if (c.then == Then::Line) session->AddLog("x");
+        if (c.then == Then::Clear) session->ClearLog();
+
+        std::string stored;
+        session->WithStoredDocument([&](Json::Value& document) { stored = JsonCompact(document); });
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(session->LogLines(), c.shown);
+        std::string stored2;
+        session->WithStoredDocument([&](Json::Value& document) { stored2 = JsonCompact(document); });
+        EXPECT_EQ(stored2, stored) << "writing the account leaves its log as it was";
+    }
+}
+
+TEST_F(AccountLogTest, TheLogStaysOutOfTheDocumentTheAccountsPagesSee) {
+    auto session = MakeSession();
+    session->AddLog("a");
+    bool seen = true;
+    session->WithAccountDocument([&](Json::Value& document) { seen = document.isMember("LOGLIST"); });
+    EXPECT_FALSE(seen);
+
+    // A store write that fails midway leaves the log whole.
+    EXPECT_THROW(session->WithStoredDocument([](Json::Value&) { throw std::runtime_error("disk"); }),
+                 std::runtime_error);
+    session->AddLog("b");
+    ASSERT_EQ(session->LogLines().size(), 2u);
+    EXPECT_TRUE(session->LogLines()[0].ends_with(" a"));
 }
 
 TEST_F(AccountLogTest, DailyFilesOnlyWithSaveLogAndANewFileEachServerDay) {

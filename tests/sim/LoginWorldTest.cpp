@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -215,9 +216,9 @@ TEST_F(LoginWorldTest, TheLoginBurstIsAnsweredOnceLoggedIn) {
     EXPECT_EQ(ParseJson(ladder->body)["content"]["challengeList"].size(), 2u);
 }
 
-// A large world keeps the game's caps: a friend list holds the characters
-// within 24 places either side, and the three corps hold 300 characters.
-TEST_F(LoginWorldTest, ALargeWorldKeepsFriendListsAndCorpsAtTheirCaps) {
+// A large world keeps the game's cap of a friend list: the characters within
+// 24 places either side, and friendship goes both ways.
+TEST_F(LoginWorldTest, AFriendListHoldsTheCharactersWithin24PlacesEitherSide) {
     AddDemoAccounts(world.accounts(), 400, world.clock().NowMs() / 1000);
     SimClient client(server.port());
     struct Case {
@@ -246,10 +247,27 @@ TEST_F(LoginWorldTest, ALargeWorldKeepsFriendListsAndCorpsAtTheirCaps) {
                             ->body)["code"]
                   .asInt(),
               -2);
+}
 
-    EXPECT_NE(world.accounts().Find("demo300.s1")->player.corpsId, 0);
-    EXPECT_EQ(world.accounts().Find("demo301.s1")->player.corpsId, 0);
-    EXPECT_EQ(world.accounts().Find("demo301.s1")->player.corpsName, "");
+TEST(DemoAccountsTest, ACorpsTakesFiftyDemoAccountsAndTheRestStayOutOfCorps) {
+    for (const int count : {9, 150, 200}) {
+        SCOPED_TRACE(count);
+        AccountBook book;
+        AddDemoAccounts(book, count, 0);
+        std::map<int64_t, int> members;
+        int outside = 0;
+        for (const SimAccount& account : book.All()) {
+            if (account.player.corpsId == 0) {
+                EXPECT_EQ(account.player.corpsName, "");
+                ++outside;
+            } else {
+                ++members[account.player.corpsId];
+            }
+        }
+        EXPECT_EQ(members.size(), 3u);
+        for (const auto& [corps, n] : members) EXPECT_EQ(n, std::min(count / 3, 50)) << corps;
+        EXPECT_EQ(outside, std::max(0, count - 150));
+    }
 }
 
 TEST_F(LoginWorldTest, ASecondLoginPushesTheFirstConnectionOut) {

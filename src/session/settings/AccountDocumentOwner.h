@@ -18,6 +18,11 @@ class AccountDocumentOwner {
     // Runs `use` on the document while nothing else can change it. `use`
     // must not call back into the same owner.
     virtual void WithAccountDocument(const std::function<void(Json::Value&)>& use) = 0;
+    // The same for the store: the document whole, as it is written to the
+    // account file. A session keeps its log apart and puts it back for this.
+    virtual void WithStoredDocument(const std::function<void(Json::Value&)>& use) {
+        WithAccountDocument(use);
+    }
 };
 
 // A document with its own lock: what a session can embed, and what the

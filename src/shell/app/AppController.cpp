@@ -17,6 +17,7 @@
 #include "session/settings/SettingsDefaults.h"
 #include "shell/app/AccountLogin.h"
 #include "shell/app/AppWebHost.h"
+#include "shell/app/FreedMemory.h"
 #include "shell/notify/SecretMask.h"
 #include "shell/store/CrashRecords.h"
 
@@ -210,6 +211,7 @@ void AppController::Start() {
     const int64_t checkPeriodMs = config_.web.checkSeconds * 1000;
     timers_.Arm(kUpdateCheckTimer, checkPeriodMs, checkPeriodMs);
     timers_.Arm(kNotifyCheckTimer, kNotifyCheckPeriodMs, kNotifyCheckPeriodMs);
+    timers_.Arm(kFreedMemoryTimer, kFreedMemoryPeriodMs, kFreedMemoryPeriodMs);
     if (crashRecoveryPending_) {
         crashRecoveryPending_ = false;
         timers_.Arm(kCrashRecoveryTimer, kCrashRecoveryDelayMs);
@@ -309,6 +311,9 @@ void AppController::OnTimer(int id) {
             break;
         case kNotifyCheckTimer:
             accountNotices_->CheckDisconnects();
+            break;
+        case kFreedMemoryTimer:
+            GiveFreedMemoryBack();
             break;
         default:
             break;

@@ -180,6 +180,9 @@ class AppController final : private LoginTurns {
     // Looks for accounts lost longer than the notification settings allow.
     static constexpr int kNotifyCheckTimer = 21;
     static constexpr int64_t kNotifyCheckPeriodMs = 30000;
+    // Gives the heap's freed pages back to the system (GiveFreedMemoryBack).
+    static constexpr int kFreedMemoryTimer = 22;
+    static constexpr int64_t kFreedMemoryPeriodMs = 60000;
 
     static constexpr int64_t kCodecPeerFirstLoadMs = 1000;
     static constexpr int64_t kCodecPeerReloadMs = 100;

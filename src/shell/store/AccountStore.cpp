@@ -295,7 +295,7 @@ StoreSaveResult AccountStore::SaveAccountStore(const StoreVersions& versions,
     for (AccountDocumentOwner* account : accounts) {
         if (!account) continue;
         bool staged = false;
-        account->WithAccountDocument([&](Json::Value& document) {
+        account->WithStoredDocument([&](Json::Value& document) {
             staged = true;
             const bool dropKey = !SettingOn(document, "", "savekey");
             if (dropKey && unsavedKeys == UnsavedKeys::DroppedFromMemory) DropLoginKey(document);
