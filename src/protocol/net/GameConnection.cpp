@@ -93,6 +93,9 @@ bool GameConnection::Connect(const std::string& ipText, uint16_t port) {
         return false;
     }
     chain->socket.set_option(tcp::no_delay(true), ec);
+    // Writes try the socket at once and wait only for what it does not take
+    // (WriteNextLocked); a blocking socket would wait in the caller instead.
+    chain->socket.non_blocking(true, ec);
 
     std::lock_guard receiveLock(receiveMutex_);
     if (detached_) return false;
@@ -162,13 +165,26 @@ bool GameConnection::QueueLocked(std::span<const uint8_t> gameFrame, bool& first
 }
 
 // One frame at a time, in order, each written whole: a frame cut short or
-// two frames interleaved would leave the server's stream unreadable.
+// two frames interleaved would leave the server's stream unreadable. A frame
+// the socket takes whole at once needs no timer and no completion: most do,
+// and each of those would wake an I/O thread twice.
 void GameConnection::WriteNextLocked(const std::shared_ptr<Chain>& chain) {
     Chain& c = *chain;
-    c.writing = std::move(c.waiting.front());
-    c.waiting.pop_front();
-    c.waitingBytes -= c.writing.size();
-    c.written = 0;
+    asio::error_code ec;
+    size_t n = 0;
+    do {
+        c.writing = std::move(c.waiting.front());
+        c.waiting.pop_front();
+        c.waitingBytes -= c.writing.size();
+        n = c.socket.write_some(asio::buffer(c.writing), ec);
+    } while (!ec && n == c.writing.size() && !c.waiting.empty());
+    if (!ec && n == c.writing.size()) {
+        c.writing.clear();
+        return;
+    }
+    // The rest, or a failure, goes the way of a write that waits: its
+    // completion reports the failure as before.
+    c.written = ec ? 0 : n;
     c.writeStartedMs = clock_.TickMs();
     // On the machine's clock this timer ends a write that takes too long; a
     // hand-stepped clock does it through its subscription.

@@ -195,6 +195,31 @@ TEST_F(GameConnectionTest, SendStampsTheSequenceAndSendsTheWholeFrame) {
     EXPECT_TRUE(link.disconnects().empty());
 }
 
+// Most frames go straight into the socket; one the socket cannot take whole
+// waits for the rest to be written, and the frames queued behind it follow it
+// in order.
+TEST_F(GameConnectionTest, FramesBehindAPartlyWrittenOneFollowItInOrder) {
+    LoopbackListener server;
+    LoopbackSocket peer = ConnectToServer(server);
+    const std::vector<uint8_t> big = Bytes().I32(-1).I32(8 << 20).Fill(8 << 20, 0x51).Take();
+    const std::vector<uint8_t> small = Bytes().I32(-1).I32(16).Fill(16, 0x52).Take();
+    // Sending stamps the frame it is given: each send gets a copy.
+    auto send = [&](std::vector<uint8_t> frame) { return connection.SendGameFrame(frame); };
+    ASSERT_TRUE(send(small));
+    ASSERT_TRUE(send(big));
+    EXPECT_GT(connection.sendBacklog(), 0u) << "8 MB fit into the socket at once";
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(send(small));
+
+    for (int expected = 1; expected <= 5; ++expected) {
+        auto got = peer.ReadGameFrame();
+        ASSERT_TRUE(got) << expected;
+        std::vector<uint8_t> want = expected == 2 ? big : small;
+        StampSequence(want, double(expected));
+        EXPECT_TRUE(*got == want) << "frame " << expected;
+    }
+    EXPECT_TRUE(link.disconnects().empty());
+}
+
 TEST_F(GameConnectionTest, ReceiveEndWhileOnlineArmsTheDisconnectInOneSecond) {
     LoopbackListener server;
     LoopbackSocket peer = ConnectToServer(server);
