@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +48,12 @@ class FrameQueue {
 
     virtual void BridgeEnqueue(std::unique_ptr<ByteArray> frame) = 0;
     virtual void BridgeEnqueueFront(std::unique_ptr<ByteArray> frame) = 0;
+    // Game frames the session received that are queued for the peer or wait
+    // for its answer: their messages have not reached the session yet.
+    virtual size_t GameDataOwed(uint32_t sessionId) const {
+        (void)sessionId;
+        return 0;
+    }
 };
 
 }  // namespace wz3

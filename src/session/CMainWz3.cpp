@@ -172,6 +172,11 @@ bool CMainWz3::Settled() const {
     return !online_ || (requests_.AwaitingCount() == 0 && !requests_.HasReceived());
 }
 
+bool CMainWz3::ReceivedFramesPending() const {
+    if (requests_.HasReceived()) return true;
+    return services_.bridge && services_.bridge->GameDataOwed(sessionId_) > 0;
+}
+
 void CMainWz3::ReceivePass() {
     for (int i = 0; i < RequestQueue::kMaxDispatchedPerPass; ++i) {
         std::optional<RECVSTRCT> message = requests_.TakeReceived();

@@ -134,6 +134,10 @@ class CMainWz3 final : public SessionLink,
     void HoldRequests();
     bool RequestsHeld() const { return requestsHeld_; }
     bool Settled() const;
+    // Game frames this session received are still on their way to its
+    // handlers: at the codec peer, or decoded and not yet dispatched.
+    bool ReceivedFramesPending() const;
+    int64_t TickMs() const { return clock_.TickMs(); }
 
     // ---- SessionLink
     void EnqueueReceived(const WireMessage& message) override;

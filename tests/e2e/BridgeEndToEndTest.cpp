@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "codec/PayloadCodec.h"
+#include "protocol/CommandCode.h"
 #include "BridgeWorld.h"
 
 using namespace wz3;
@@ -69,6 +70,33 @@ TEST_F(EndToEnd, LostPeerIsStartedAgainAndTheBridgeGoesOn) {
     auto again = RoundTrip(0, 2, "");
     ASSERT_TRUE(again);
     EXPECT_EQ(again->seq, 2.0);
+}
+
+// A peer killed with a request in flight never answered it: the restarted
+// peer gets it, then the one that waited behind it, and the world sees each
+// once, in their order.
+TEST_F(EndToEnd, TheFramesAtAKilledPeerGoToTheRestartedOneInTheirOrder) {
+    ASSERT_TRUE(RoundTrip(0, 2, ""));
+    ASSERT_TRUE(
+        Control(R"({"op":"answer","code":"22_1","body":{"list":[]},"result":0})")["ok"].asBool());
+    const pid_t first = launcher.pid();
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+    const size_t before = link.messages().size();
+    bridge->BridgeEnqueue(BuildRequestFrame(kSessionId, 2, 0, ""));
+    bridge->BridgeEnqueue(BuildRequestFrame(kSessionId, 1, 22, R"({"id":5})"));
+    ASSERT_TRUE(WaitUntil([&] { return bridge->replyOutstanding() && bridge->queued() == 1; }));
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+
+    ASSERT_TRUE(WaitUntil([&] { return link.messages().size() == before + 2; }));
+    EXPECT_EQ(launcher.starts(), 2);
+    const std::vector<WireMessage> got = link.messages();
+    EXPECT_EQ(FormatCode(got[before].module, got[before].action), "0_2");
+    EXPECT_EQ(got[before].seq, 2.0);
+    EXPECT_EQ(FormatCode(got[before + 1].module, got[before + 1].action), "22_1");
+    EXPECT_EQ(got[before + 1].seq, 3.0);
+    EXPECT_EQ(Control(R"({"op":"requests","code":"0_2"})")["requests"].size(), 2u);
+    EXPECT_EQ(Control(R"({"op":"requests","code":"22_1"})")["requests"].size(), 1u);
 }
 
 TEST_F(EndToEnd, GameDataIsDecodedIntoLocalO) {

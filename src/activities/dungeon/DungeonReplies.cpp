@@ -99,9 +99,24 @@ void DungeonRuns::OnEnter(const RECVSTRCT& message) {
     AttackNext(wait);
 }
 
+// The answer to a fight sent just before the chain moved on (the day's
+// chain starting again at midnight, a run that ended meanwhile) comes when
+// the run no longer matters, but the game has paid for the fight: the
+// account's silver and day statistics take it.
+void DungeonRuns::OnLateFight(const RECVSTRCT& message) {
+    const Reply reply = ReadReply(message);
+    if (reply.code < 0) return;
+    context_.rewards.FormatRewards(reply.Content("rewards"), true);
+    if (SettingOn(reply.Content("finished")))
+        context_.rewards.FormatRewards(reply.Content("finishRewards"), true);
+}
+
 void DungeonRuns::OnFight(const RECVSTRCT& message) {
     ActivityHost& host = context_.host;
-    if (host.CurrentActivity() != kDungeon) return;
+    if (host.CurrentActivity() != kDungeon) {
+        OnLateFight(message);
+        return;
+    }
     const Reply reply = ReadReply(message);
     if (reply.code < 0) {
         if (reply.code == kBusyCode) {

@@ -58,6 +58,7 @@ class DungeonRuns final : public Activity, public DungeonEntry {
     void OnDungeonState(const RECVSTRCT& message);
     void OnEnter(const RECVSTRCT& message);
     void OnFight(const RECVSTRCT& message);
+    void OnLateFight(const RECVSTRCT& message);
     void OnClearance(const RECVSTRCT& message);
     void OnAutoStarted(const RECVSTRCT& message);
     void OnAutoStatus(const RECVSTRCT& message);

@@ -92,6 +92,7 @@ class WorldBoss final : public Activity {
     void OnEnter(const Json::Value& reply);
     void OnMonsterList(const Json::Value& reply);
     void OnAttack(const Json::Value& reply);
+    void OnLateAttack(const Json::Value& reply);
     void OnAttackRefused(int32_t code);
     void OnBattle(const Json::Value& content);
     void LearnThreshold(const char* key, int32_t damage);

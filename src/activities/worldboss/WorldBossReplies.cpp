@@ -54,7 +54,10 @@ void WorldBoss::Handle(const RECVSTRCT& message) {
     const WatchedRoot watched(body);
     if (!message.body.empty() && body.isNull() && message.body != "null") return;
     ActivityHost& host = context_.host;
-    if (host.CurrentActivity() != ActivityKind::WorldBoss) return;
+    if (host.CurrentActivity() != ActivityKind::WorldBoss) {
+        if (message.action == kAttackReply) OnLateAttack(body);
+        return;
+    }
     switch (message.action) {
         case kEnterReply:
             OnEnter(body);
@@ -181,6 +184,14 @@ void WorldBoss::OnAttack(const Json::Value& reply) {
         return;
     }
     OnBattle(MemberOf(reply, "content"));
+}
+
+// The answer to an attack sent just before the evening ended (or the chain
+// moved on) comes when nothing of the siege matters any more, but the game
+// has paid for the attack: the account's silver and day statistics take it.
+void WorldBoss::OnLateAttack(const Json::Value& reply) {
+    if (CodeOf(reply) < 0) return;
+    context_.rewards.FormatRewards(MemberOf(MemberOf(reply, "content"), "rewards"), true);
 }
 
 void WorldBoss::OnAttackRefused(int32_t code) {

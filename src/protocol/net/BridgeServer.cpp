@@ -6,6 +6,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <unordered_map>
 
 #include "protocol/AtomicFile.h"
 #include "protocol/BridgeFrame.h"
@@ -36,6 +37,10 @@ bool IsLocalPeer(const tcp::endpoint& endpoint) {
 uint8_t KindOf(const ByteArray& frame) {
     if (frame.length() < int32_t(bridge_frame::kBodyAt)) return 0;
     return frame.data()[bridge_frame::kKindAt];
+}
+
+bool IsKind(const ByteArray& frame, BridgeKind kind) {
+    return frame.length() >= int32_t(bridge_frame::kBodyAt) && KindOf(frame) == uint8_t(kind);
 }
 
 uint32_t OwnerOf(const ByteArray& frame) {
@@ -161,12 +166,60 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
         peerConnected = false;
         held.clear();
         CancelNoReplyWait();
-        // A frame being written to the lost peer goes with it, and so does
-        // the reply it owed.
+        // The reply the lost peer owed will never come; a write to it still
+        // waiting ends with it.
         writing = false;
-        inFlight.reset();
         replyOutstanding = false;
+        KeepUnanswered();
         Notify(callbacks.peerLost);
+    }
+
+    // The frame in flight was never answered, so nothing came of it: neither
+    // a game frame sent nor a message delivered. It goes to the next peer
+    // ahead of the frames that waited behind it, and that peer's one reply
+    // after its greeting answers it.
+    void KeepUnanswered() {
+        if (!inFlight) return;
+        std::unique_ptr<ByteArray> frame = std::move(inFlight);
+        const bool secondLoss = frame.get() == resentFrame;
+        resentFrame = nullptr;
+        if (IsKind(*frame, BridgeKind::Greeting) || secondLoss || !OwnerLives(*frame)) {
+            Settle(*frame);
+            return;
+        }
+        resentFrame = frame.get();
+        EnqueueFront(std::move(frame));
+    }
+
+    bool OwnerLives(const ByteArray& frame) {
+        if (!IsKind(frame, BridgeKind::GameData) && !IsKind(frame, BridgeKind::Request)) {
+            return true;  // the main window's resource lives as long as the bridge
+        }
+        bool alive = false;
+        sessions.WithSession(OwnerOf(frame), [&](SessionLink&) { alive = true; });
+        return alive;
+    }
+
+    // A frame leaves the bridge for good: answered, or dropped unanswered.
+    void Settle(const ByteArray& frame) {
+        if (!IsKind(frame, BridgeKind::GameData)) return;
+        std::lock_guard lock(queueMutex);
+        NoteGameDataLocked(OwnerOf(frame), -1);
+    }
+
+    void NoteGameDataLocked(uint32_t owner, int change) {
+        auto [it, added] = gameDataOwed.try_emplace(owner, 0);
+        it->second += change;
+        if (it->second <= 0) gameDataOwed.erase(it);
+    }
+
+    void Answered() {
+        if (inFlight) {
+            if (inFlight.get() == resentFrame) resentFrame = nullptr;
+            Settle(*inFlight);
+            inFlight.reset();
+        }
+        replyOutstanding = false;
     }
 
     void DropPeer(const std::string& why) {
@@ -177,6 +230,14 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
     void EnqueueFront(std::unique_ptr<ByteArray> frame) {
         std::lock_guard lock(queueMutex);
         queue.push_front(std::move(frame));
+    }
+
+    // A frame taken into the queue; one put back at its front is counted
+    // already.
+    void Count(const ByteArray& frame) {
+        if (!IsKind(frame, BridgeKind::GameData)) return;
+        std::lock_guard lock(queueMutex);
+        NoteGameDataLocked(OwnerOf(frame), 1);
     }
 
     // Stop-and-wait: the head of the queue goes when no reply is owed. A peer
@@ -236,14 +297,14 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
                              }));
     }
 
+    // The frame stays in flight until its reply has been handled (or the
+    // peer is lost: a write that failed means the peer's connection did).
     void OnWritten(const asio::error_code& ec, size_t n) {
         writing = false;
         if (!ec && n == 0) {
             // Nothing went out: the frame keeps its place and goes again.
             replyOutstanding = false;
             EnqueueFront(std::move(inFlight));
-        } else {
-            inFlight.reset();
         }
         TrySend();
     }
@@ -317,8 +378,8 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
         } catch (...) {
             // A fault while handing one reply on must not stop the bridge:
             // the reply is gone, the next frame may go.
-            replyOutstanding = false;
         }
+        Answered();
         if (peer) StartReceive();
         TrySend();
     }
@@ -341,7 +402,6 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
     }
 
     void Handle(BridgeParse& r) {
-        replyOutstanding = false;
         switch (r.outcome) {
             case BridgeParse::Outcome::Message:
                 sessions.WithSession(r.ownerId,
@@ -389,7 +449,10 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
     asio::steady_timer noReplyTimer;
     bool noReplyWaitArmed = false;
     ByteArray held;
+    // The frame sent and not yet answered.
     std::unique_ptr<ByteArray> inFlight;
+    // The frame handed to a new peer because its earlier peer was lost.
+    const ByteArray* resentFrame = nullptr;
     // The kind and owner of the frame last sent: its reply must name both.
     uint8_t owedKind = 0;
     uint32_t owedOwner = 0;
@@ -403,6 +466,8 @@ struct BridgeServer::Impl : std::enable_shared_from_this<Impl> {
 
     mutable std::mutex queueMutex;
     std::deque<std::unique_ptr<ByteArray>> queue;
+    // Per session, its game frames queued or in flight (queueMutex).
+    std::unordered_map<uint32_t, int> gameDataOwed;
 
     int clockHandle = 0;
     std::once_flag stopOnce;
@@ -455,6 +520,9 @@ void BridgeServer::BridgeEnqueue(std::unique_ptr<ByteArray> frame) {
     if (!frame || frame->length() <= 0) return;  // nothing to send, nothing to answer
     {
         std::lock_guard lock(impl_->queueMutex);
+        if (IsKind(*frame, BridgeKind::GameData)) {
+            impl_->NoteGameDataLocked(OwnerOf(*frame), 1);
+        }
         impl_->queue.push_back(std::move(frame));
     }
     impl_->PostTrySend();
@@ -462,8 +530,15 @@ void BridgeServer::BridgeEnqueue(std::unique_ptr<ByteArray> frame) {
 
 void BridgeServer::BridgeEnqueueFront(std::unique_ptr<ByteArray> frame) {
     if (!frame || frame->length() <= 0) return;
+    impl_->Count(*frame);
     impl_->EnqueueFront(std::move(frame));
     impl_->PostTrySend();
+}
+
+size_t BridgeServer::GameDataOwed(uint32_t sessionId) const {
+    std::lock_guard lock(impl_->queueMutex);
+    const auto it = impl_->gameDataOwed.find(sessionId);
+    return it == impl_->gameDataOwed.end() ? 0 : size_t(it->second);
 }
 
 uint16_t BridgeServer::port() const {

@@ -58,7 +58,10 @@ struct BridgeCallbacks {
 // A peer holds the one place every session's traffic passes, so a peer that
 // does not answer each frame with one proper reply is dropped at once: the
 // frames waiting stay queued for the next peer, which the owner starts when
-// told the peer was lost.
+// told the peer was lost. The frame a lost peer owed its reply for is kept
+// and goes to the next peer first, after its greeting, unless its session
+// has gone; once only: a frame that a second peer also leaves unanswered is
+// dropped, lest one frame end every peer.
 //
 // The bridge runs on one I/O thread of its own. Every request and every
 // message passes it, one frame in flight at a time, so the time of one round
@@ -91,6 +94,7 @@ class BridgeServer final : public FrameQueue {
     void BridgeEnqueue(std::unique_ptr<ByteArray> frame) override;
     // Only the greeting goes to the head of the queue.
     void BridgeEnqueueFront(std::unique_ptr<ByteArray> frame) override;
+    size_t GameDataOwed(uint32_t sessionId) const override;
 
     // The port listened on (0 before StartBridgeServer succeeded).
     uint16_t port() const;

@@ -191,7 +191,28 @@ void SessionLogin::RemoveSession() {
     }
 }
 
+// A connection that ended has read its last frame, but the codec peer may
+// still be decoding some of them: replies the world recorded before the end.
+// They are dispatched first, in their order, before the lists are cleared;
+// a peer that never answers holds the disconnect no longer than the cap.
+bool SessionLogin::WaitForFramesRead() {
+    GameConnection* connection = session_.Connection();
+    if (!connection || connection->socketOpen() || !session_.ReceivedFramesPending()) {
+        framesWaitSince_.reset();
+        return false;
+    }
+    const int64_t now = session_.TickMs();
+    if (!framesWaitSince_) framesWaitSince_ = now;
+    if (now - *framesWaitSince_ >= kFramesWaitCapMs) {
+        framesWaitSince_.reset();
+        return false;
+    }
+    session_.ArmTimer(timer::kDisconnect, kFramesWaitStepMs);
+    return true;
+}
+
 void SessionLogin::DisconnectJob() {
+    if (WaitForFramesRead()) return;
     GameConnection* connection = session_.Connection();
     SetState(LoginState::LoggedOut);
     if (connection) connection->ResetRequestSeq();

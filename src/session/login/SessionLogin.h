@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "session/Activity.h"
@@ -42,6 +43,12 @@ class SessionLogin final : public Activity {
     static constexpr int64_t kHeartbeatMs = 5000;
     static constexpr int64_t kPlayerDataRefreshMs = 21600000;
     static constexpr int32_t kNewcomerLevel = 25;
+    // How often a disconnect that waits for the frames of its ended
+    // connection looks again, and how long it waits at most: longer than the
+    // bridge takes to give up on a codec peer that does not answer (50 s)
+    // and hand what it owed to the next one.
+    static constexpr int64_t kFramesWaitStepMs = 250;
+    static constexpr int64_t kFramesWaitCapMs = 60000;
     static constexpr const char* kStarterHero = "201";
 
     SessionLogin(CMainWz3& session, const SessionHooks& hooks, CharacterNamePrompt* prompt,
@@ -80,6 +87,7 @@ class SessionLogin final : public Activity {
 
   private:
     void CompleteLogin();
+    bool WaitForFramesRead();
     void OnNameReply(const RECVSTRCT& message);
     void SetState(LoginState state);
     bool ConnectionUp() const;
@@ -99,6 +107,9 @@ class SessionLogin final : public Activity {
     std::atomic<int64_t> firstRequestDelay_{0};
     std::atomic<bool> connecting_{false};
     std::string requestedName_;
+    // When the disconnect job first waited for its connection's frames
+    // (pump thread only).
+    std::optional<int64_t> framesWaitSince_;
 };
 
 }  // namespace wz3

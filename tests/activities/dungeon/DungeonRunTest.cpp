@@ -197,6 +197,26 @@ TEST_F(DungeonTest, FightRepliesAreIgnoredOnceAnEventHoldsTheSession) {
     EXPECT_TRUE(PendingOf("22_6").empty());
 }
 
+// The game pays for a fight it answers once the chain has moved on: the day
+// statistics take the fight's and the clear's silver, and the run goes no
+// further.
+TEST_F(DungeonTest, AFightAnsweredOnceTheChainMovedOnStillCountsWhatItPays) {
+    Enter(kDungeonByHand, 1);
+    ASSERT_TRUE(EnterReply({Ordinary().id}));
+    Run(*session, 10);
+    session->SetCurrentActivity(ActivityKind::WorldBoss);
+    NewLog();
+    const int64_t silverBefore = DayTotal("银两", "Rewards");
+    Deliver("22_5", R"({"code":0,"content":{"success":true,"finished":true,)"
+                    R"("rewards":[{"type":"CURRENCY","code":0,"amount":70}],)"
+                    R"("finishRewards":[{"type":"CURRENCY","code":0,"amount":400}]}})");
+    EXPECT_EQ(DayTotal("银两", "Rewards") - silverBefore, 470);
+    EXPECT_TRUE(NewLog().empty());
+    EXPECT_TRUE(PendingOf("22_6").empty());
+    Deliver("22_5", R"({"code":-1})");
+    EXPECT_EQ(DayTotal("银两", "Rewards") - silverBefore, 470);
+}
+
 TEST_F(DungeonTest, ARefusedEntryWaitsFiveMinutesAndKeepsTheTarget) {
     struct Case {
         int code;

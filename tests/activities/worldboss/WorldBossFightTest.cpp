@@ -336,6 +336,28 @@ TEST_F(WorldBossTest, OutsideTheSiegeModule32IsIgnored) {
     EXPECT_FALSE(TimerDelay(timer::kWorldBossFight));
 }
 
+// The game pays for an attack it answers after the evening ended: the day
+// statistics take the reward, and nothing else of the siege moves.
+TEST_F(WorldBossTest, AnAttackAnsweredAfterTheEveningEndedStillCountsItsReward) {
+    Fighting({Monster("a", kWolfRider, 90000, 100000)});
+    Run(*session, 10);
+    ASSERT_EQ(Sent(), (Strings{R"(32_5 "a")"}));
+    session->Requests().Clear();
+    session->LeaveActivity();
+    ASSERT_NE(session->CurrentActivity(), ActivityKind::WorldBoss);
+    const int64_t silverBefore = DayTotal("银两", "Rewards");
+    const size_t pendingBefore = Pending().size();  // what leaving queued
+    Deliver("32_5", BattleReply(false, 25000, 100));
+    EXPECT_EQ(DayTotal("银两", "Rewards") - silverBefore, 100);
+    EXPECT_TRUE(NewLog().empty());
+    EXPECT_EQ(Pending().size(), pendingBefore);
+    EXPECT_EQ(Boss().Monsters()[0]["hp"], 90000);
+
+    // A refusal pays nothing.
+    Deliver("32_5", R"({"code":-5})");
+    EXPECT_EQ(DayTotal("银两", "Rewards") - silverBefore, 100);
+}
+
 // A cleared wave holds the attacks for 10 s, unless the cooldown has passed.
 TEST_F(WorldBossTest, AClearedWaveStretchesARunningCooldownTo10Seconds) {
     struct Case {

@@ -315,6 +315,8 @@ TEST_F(BridgeServerTest, PeersThatDoNotAnswerFrameByFrameAreDropped) {
         const char* name;
         Act misbehave;
         std::string why;
+        // The request the bad peer left unanswered goes to the next one.
+        bool resent = true;
     };
     const std::vector<Case> cases = {
         {"garbage", writes(std::vector<uint8_t>(40, 'g')), "sent bytes that are no bridge frame"},
@@ -339,7 +341,7 @@ TEST_F(BridgeServerTest, PeersThatDoNotAnswerFrameByFrameAreDropped) {
              ASSERT_TRUE(peer.WaitClosed());
              bridge->BridgeEnqueue(GameDataFrame(kSessionId, 0, 2));  // for the next peer
          },
-         "sent a frame when no reply was owed"},
+         "sent a frame when no reply was owed", false},
         {"closing mid-frame",
          [&](LoopbackSocket& peer) {
              ASSERT_TRUE(peer.Write({halfReply.data(), halfReply.size() / 2}));
@@ -367,10 +369,17 @@ TEST_F(BridgeServerTest, PeersThatDoNotAnswerFrameByFrameAreDropped) {
         ASSERT_EQ(Drops().size(), i + 1);
         EXPECT_EQ(Drops().back(), c.why);
         EXPECT_FALSE(bridge->peerConnected());
-        EXPECT_EQ(bridge->queued(), 1u);
+        EXPECT_EQ(bridge->queued(), c.resent ? 2u : 1u);
 
-        // The next peer is greeted and gets what was waiting.
+        // The next peer is greeted and gets what was owed, then what was
+        // waiting.
         LoopbackSocket good = ConnectPeer();
+        if (c.resent) {
+            auto owed = good.ReadBridgeFrame();
+            ASSERT_TRUE(owed);
+            EXPECT_EQ(*owed, RequestBytes(1, 22, "{}"));
+            ASSERT_TRUE(good.Write(PeerReply(1, kSessionId, Bytes().I32(-100).Take())));
+        }
         auto waiting = good.ReadBridgeFrame();
         ASSERT_TRUE(waiting);
         EXPECT_EQ(*waiting, FrameBytes(*GameDataFrame(kSessionId, 0, 2)));
@@ -442,10 +451,114 @@ TEST_F(BridgeServerTest, PeerLossIsReportedAndTheNextPeerIsGreetedFirst) {
     ASSERT_TRUE(greeting);
     EXPECT_EQ((*greeting)[8], 3);
     ASSERT_TRUE(peer.Write(GreetingReply()));
+    // The frame the lost peer never answered comes first.
+    auto owed = peer.ReadBridgeFrame();
+    ASSERT_TRUE(owed);
+    EXPECT_EQ(*owed, RequestBytes(1, 22, "{}"));
+    ASSERT_TRUE(peer.Write(PeerReply(1, kSessionId, Bytes().I32(-100).Take())));
     auto queued = peer.ReadBridgeFrame();
     ASSERT_TRUE(queued);
     EXPECT_EQ(*queued, RequestBytes(2, 0, ""));
     EXPECT_EQ(connects, 2);
+}
+
+// A frame in flight at a peer that goes away was never answered: nothing came
+// of it, so the next peer gets it first, unless its session has gone or a
+// second peer has already left it unanswered.
+TEST_F(BridgeServerTest, TheFrameALostPeerOwedGoesToTheNextPeerOnce) {
+    constexpr uint32_t kGone = 0x99;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ByteArray>()> frame;
+        int peersLost;
+        bool resent;
+    };
+    const std::vector<Case> cases = {
+        {"a received game frame", [] { return GameDataFrame(kSessionId, 22, 1); }, 1, true},
+        {"a request", [] { return BuildRequestFrame(kSessionId, 1, 22, "{}"); }, 1, true},
+        {"a frame of a session that has gone", [] { return GameDataFrame(kGone, 22, 1); }, 1,
+         false},
+        {"a frame two peers left unanswered", [] { return GameDataFrame(kSessionId, 22, 1); }, 2,
+         false},
+    };
+    Start();
+    int lost = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> sent = FrameBytes(*c.frame());
+        bridge->BridgeEnqueue(c.frame());
+        for (int i = 0; i < c.peersLost; ++i) {
+            LoopbackSocket peer = ConnectPeer();
+            auto inFlight = peer.ReadBridgeFrame();
+            ASSERT_TRUE(inFlight);
+            EXPECT_EQ(*inFlight, sent);
+            peer.Close();
+            ASSERT_TRUE(WaitUntil([&] { return peerLosses == lost + 1; }));
+            ++lost;
+        }
+        bridge->BridgeEnqueue(BuildRequestFrame(kSessionId, 2, 0, ""));
+        LoopbackSocket next = ConnectPeer();
+        if (c.resent) {
+            auto owed = next.ReadBridgeFrame();
+            ASSERT_TRUE(owed);
+            EXPECT_EQ(*owed, sent);
+            const size_t before = link.messages().size();
+            ASSERT_TRUE(next.Write(sent[8] == 0
+                                       ? MessageReply(kSessionId, 0, 1, 1, 22, "{}")
+                                       : PeerReply(1, kSessionId, Bytes().I32(-100).Take())));
+            if (sent[8] == 0) {
+                ASSERT_TRUE(WaitUntil([&] { return link.messages().size() == before + 1; }));
+            }
+        }
+        auto waiting = next.ReadBridgeFrame();
+        ASSERT_TRUE(waiting);
+        EXPECT_EQ(*waiting, RequestBytes(2, 0, ""));
+        ASSERT_TRUE(next.Write(PeerReply(1, kSessionId, Bytes().I32(-100).Take())));
+        ASSERT_TRUE(WaitUntil([&] { return !bridge->replyOutstanding(); }));
+        EXPECT_EQ(bridge->GameDataOwed(kSessionId), 0u);
+        EXPECT_EQ(bridge->GameDataOwed(kGone), 0u);
+        next.Close();
+        ASSERT_TRUE(WaitUntil([&] { return peerLosses == lost + 1; }));
+        ++lost;
+    }
+}
+
+// A session's received game frames count as owed from the moment they are
+// queued until the message of each has reached the session (or the peer
+// delivered nothing for it); other sessions' frames and requests do not count.
+TEST_F(BridgeServerTest, GameDataOwedCountsReceivedFramesUntilTheirMessagesAreDelivered) {
+    constexpr uint32_t kOther = 0x55;
+    RecordingLink otherLink;
+    sessions.Add(kOther, otherLink);
+    Start();
+    bridge->BridgeEnqueue(GameDataFrame(kSessionId, 22, 1));
+    bridge->BridgeEnqueue(BuildRequestFrame(kSessionId, 1, 22, "{}"));
+    bridge->BridgeEnqueue(GameDataFrame(kOther, 22, 1));
+    bridge->BridgeEnqueue(GameDataFrame(kSessionId, 22, 2));
+    EXPECT_EQ(bridge->GameDataOwed(kSessionId), 2u);
+    EXPECT_EQ(bridge->GameDataOwed(kOther), 1u);
+
+    LoopbackSocket peer = ConnectPeer();
+    const std::vector<std::vector<uint8_t>> replies = {
+        MessageReply(kSessionId, 0, 1, 1, 22, R"({"n":1})"),
+        PeerReply(1, kSessionId, Bytes().I32(-100).Take()),
+        PeerReply(0, kOther, Bytes().I32(-100).Take()),
+        MessageReply(kSessionId, 0, 2, 2, 22, R"({"n":2})"),
+    };
+    // Once a frame no longer counts, its message is with the session.
+    const std::vector<size_t> owedAfter = {1, 1, 1, 0};
+    const std::vector<size_t> deliveredBy = {1, 1, 1, 2};
+    for (size_t i = 0; i < replies.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(peer.ReadBridgeFrame());
+        ASSERT_TRUE(peer.Write(replies[i]));
+        ASSERT_TRUE(WaitUntil([&] { return bridge->GameDataOwed(kSessionId) == owedAfter[i]; }));
+        EXPECT_GE(link.messages().size(), deliveredBy[i]);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !bridge->replyOutstanding(); }));
+    ASSERT_EQ(link.messages().size(), 2u);
+    EXPECT_EQ(link.messages()[1].body, R"({"n":2})");
+    EXPECT_EQ(bridge->GameDataOwed(kOther), 0u);
 }
 
 // The whole loop without a codec: a game frame received by a session goes to

@@ -174,5 +174,88 @@ TEST_F(ReconnectTest, AnAccountRemovedWhileWaitingToReconnectStaysAway) {
     EXPECT_EQ(session->LoginState(), LoginState::LoggedOut);
 }
 
+// Replies the world sent just before it dropped the connection, still at a
+// busy codec peer when the connection ends.
+class FramesAtTheEndTest : public ReconnectTest {
+  protected:
+    static constexpr int32_t kTavern = 41;
+    static constexpr int32_t kEnter = 1;
+
+    // Logs in, then asks the tavern twice while the peer holds the replies,
+    // and lets the world drop the connection once both were read.
+    void RepliesHeldWhenTheConnectionEnds() {
+        UseAccount("demo1.s1");
+        LogIn();
+        ASSERT_TRUE(session->Tables().Module(kTavern, [this](const RECVSTRCT& message) {
+            handled.emplace_back(message.action, session->LoginState());
+        }));
+        codec.HoldGameData();
+        session->SendRequest(kTavern, kEnter, "", {.allowDuplicate = true});
+        session->SendRequest(kTavern, kEnter, "", {.allowDuplicate = true});
+        session->PumpPass();
+        WaitFor([&] { return codec.GameDataOwed(kSessionId) >= 2; });
+        ASSERT_EQ(server->Drop(0), 1);
+        WaitFor([&] { return session->Timers().Find(timer::kDisconnect).has_value(); });
+        ASSERT_EQ(TimerDelay(timer::kDisconnect), 1000);
+    }
+
+    // The tavern replies dispatched: their action and the login state then.
+    std::vector<std::pair<int32_t, LoginState>> handled;
+};
+
+TEST_F(FramesAtTheEndTest, RepliesReadBeforeTheEndAreDispatchedBeforeTheDisconnect) {
+    RepliesHeldWhenTheConnectionEnds();
+    // The disconnect is due, but the peer still holds what was read.
+    Run(5000);
+    EXPECT_EQ(session->LoginState(), LoginState::LoggedIn);
+    EXPECT_EQ(CountLog(kDisconnected), 0);
+    EXPECT_TRUE(handled.empty());
+
+    codec.ReleaseGameData();
+    const int64_t releaseTick = clock.TickMs();
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedOut; }, 1000));
+    EXPECT_LE(clock.TickMs() - releaseTick, SessionLogin::kFramesWaitStepMs);
+    EXPECT_EQ(handled, (std::vector<std::pair<int32_t, LoginState>>{
+                           {kEnter, LoginState::LoggedIn}, {kEnter, LoginState::LoggedIn}}));
+    // What follows a disconnect is unchanged: the log line and the reconnect.
+    EXPECT_EQ(CountLog(kDisconnected), 1);
+    EXPECT_EQ(TimerDelay(timer::kReconnect), 2000);
+}
+
+TEST_F(FramesAtTheEndTest, APeerThatNeverAnswersHoldsTheDisconnectNoLongerThanTheCap) {
+    RepliesHeldWhenTheConnectionEnds();
+    const int64_t endTick = clock.TickMs();
+    ASSERT_TRUE(RunUntil([&] { return session->LoginState() == LoginState::LoggedOut; },
+                         SessionLogin::kFramesWaitCapMs + 2000));
+    // The wait starts when the disconnect job first runs, at most 1 s after
+    // the end (a send that fails on the ended connection brings it closer).
+    const int64_t waited = clock.TickMs() - endTick;
+    EXPECT_GE(waited, SessionLogin::kFramesWaitCapMs);
+    EXPECT_LE(waited, 1000 + SessionLogin::kFramesWaitCapMs + SessionLogin::kFramesWaitStepMs);
+    EXPECT_TRUE(handled.empty());
+    EXPECT_EQ(CountLog(kDisconnected), 1);
+    EXPECT_EQ(TimerDelay(timer::kReconnect), 2000);
+}
+
+TEST_F(FramesAtTheEndTest, ALogoutOnAnOpenConnectionDoesNotWaitForThePeer) {
+    UseAccount("demo1.s1");
+    LogIn();
+    codec.HoldGameData();
+    session->SendRequest(kTavern, kEnter, "", {.allowDuplicate = true});
+    session->PumpPass();
+    WaitFor([&] { return codec.GameDataOwed(kSessionId) >= 1; });
+    session->RequestLogout();
+    // Stepped by hand: the reply held at the peer never comes, so there is
+    // nothing to wait for between passes.
+    const int64_t logoutTick = clock.TickMs();
+    for (int i = 0; i < 200 && session->LoginState() != LoginState::LoggedOut; ++i) {
+        clock.Advance(10);
+        session->PumpPass();
+    }
+    EXPECT_EQ(session->LoginState(), LoginState::LoggedOut);
+    EXPECT_EQ(clock.TickMs() - logoutTick, 1000);
+    EXPECT_EQ(CountLog(kLoggedOut), 1);
+}
+
 }  // namespace
 }  // namespace wz3::test
