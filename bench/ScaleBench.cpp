@@ -301,6 +301,10 @@ Row ScaleRun::Run() {
     link_.Command(R"({"op":"hold","held":true})");
     FillLogs();
     WaitForQuiet(folder_ / "client.log");
+    // The fill's messages are garbage now; the client hands freed pages
+    // back once a minute, so a settle of a minute or more samples what the
+    // full logs themselves hold.
+    Sleep(int64_t(o_.settleSeconds) * 1000);
     row_.rssFullKb = Sample(client_.pid()).rssMb * 1024.0 / row_.accounts;
     const int64_t stop = MachineMs();
     client_.Signal(SIGTERM);
@@ -371,7 +375,8 @@ int Main(int argc, char** argv) {
     app.add_option("--login-spacing-ms", o.loginSpacingMs,
                    "the client's login limiter: server milliseconds between two logins (default 5000)");
     app.add_option("--settle", o.settleSeconds,
-                   "machine seconds between the last login and the idle sample (default 5)");
+                   "machine seconds between the last login and the idle sample, and between\n"
+                   "the log fill and the full-log sample (default 5)");
     app.add_flag("--idle", o.idle,
                  "log the accounts in without their automation (heartbeats only): the idle cost");
     app.add_option("--bin", o.bin, "folder of wz3, wz3-codec and wz3-sim (default: this one's)");
