@@ -46,8 +46,8 @@ class GameConnection {
     // a frame needs, and goes back to the start size once a frame larger than
     // kReceiveKeepSize has passed, so that an idle connection holds kilobytes.
     static constexpr uint32_t kReceiveBufferSize = 22481494;
-    static constexpr uint32_t kReceiveStartSize = 16 * 1024;
-    static constexpr uint32_t kReceiveKeepSize = 256 * 1024;
+    static constexpr uint32_t kReceiveStartSize = 4 * 1024;
+    static constexpr uint32_t kReceiveKeepSize = 32 * 1024;
     static constexpr int32_t kOverflowLength = game_frame::kReassemblyLimit;
     static constexpr size_t kReadSize = 1500;
     static constexpr int kSendFailureDisconnectMs = 200;

@@ -1,0 +1,99 @@
+#include "protocol/SharedMemberNames.h"
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace wz3 {
+
+namespace {
+
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
+// The names, never freed: an object may refer to one for the life of the
+// process. The set's nodes do not move, so neither do the names' bytes.
+class NamePool {
+  public:
+    // The pool's copy of `name`, added when there is room; null when the pool
+    // does not take it.
+    const char* Shared(std::string_view name) {
+        if (auto found = names_.find(name); found != names_.end()) return found->c_str();
+        if (name.size() > kMaxSharedNameBytes || names_.size() >= kMaxSharedNames ||
+            name.find('\0') != std::string_view::npos)
+            return nullptr;
+        return names_.emplace(name).first->c_str();
+    }
+
+    size_t size() const { return names_.size(); }
+    std::mutex& mutex() { return mutex_; }
+
+  private:
+    std::mutex mutex_;
+    std::unordered_set<std::string, NameHash, std::equal_to<>> names_;
+};
+
+NamePool& Pool() {
+    static NamePool* pool = new NamePool;  // outlives every value that refers to it
+    return *pool;
+}
+
+std::string_view NameOf(const Json::Value::iterator& it, const char** start) {
+    const char* end = nullptr;
+    *start = it.memberName(&end);
+    return {*start, size_t(end - *start)};
+}
+
+// True when every member name of `object` is the pool's (or one it does not
+// take), so that rebuilding would change nothing.
+bool NamesShared(Json::Value& object, NamePool& pool) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const char* start = nullptr;
+        const std::string_view name = NameOf(it, &start);
+        const char* shared = pool.Shared(name);
+        if (shared && shared != start) return false;
+    }
+    return true;
+}
+
+void Rebuild(Json::Value& object, NamePool& pool) {
+    Json::Value rebuilt(Json::objectValue);
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const char* start = nullptr;
+        const std::string_view name = NameOf(it, &start);
+        const char* shared = pool.Shared(name);
+        Json::Value& member = shared ? rebuilt[Json::StaticString(shared)]
+                                     : rebuilt[std::string(name)];
+        member = std::move(*it);
+    }
+    object = std::move(rebuilt);
+}
+
+void Share(Json::Value& value, NamePool& pool) {
+    if (value.isArray()) {
+        for (Json::Value& element : value) Share(element, pool);
+        return;
+    }
+    if (!value.isObject()) return;
+    if (!NamesShared(value, pool)) Rebuild(value, pool);
+    for (Json::Value& member : value) Share(member, pool);
+}
+
+}  // namespace
+
+void ShareMemberNames(Json::Value& value) {
+    NamePool& pool = Pool();
+    std::lock_guard lock(pool.mutex());
+    Share(value, pool);
+}
+
+size_t SharedNameCount() {
+    NamePool& pool = Pool();
+    std::lock_guard lock(pool.mutex());
+    return pool.size();
+}
+
+}  // namespace wz3
