@@ -12,6 +12,8 @@
 
 namespace wz3 {
 
+class DocumentPart;
+
 // How a request is queued: sent `delayMs` from now at the earliest, with a tag
 // that its reply carries back, and whether a request of the same code still
 // queued stays beside it (`allowDuplicate`) or is overwritten in place.
@@ -65,6 +67,11 @@ class ActivityHost {
     // accounts of its game server).
     virtual void WithAccountDocument(const std::function<void(Json::Value&)>& use) = 0;
     virtual Json::Value& Settings() = 0;
+    // A part of the document that a group keeps beside it from now on: it
+    // takes over what the document holds there, and again from any document
+    // put in from outside, and is put back for the store's write. The part
+    // lives as long as the group.
+    virtual void KeepAside(DocumentPart& part) = 0;
     virtual Json::Value& PlayerField(int index) = 0;
     virtual Json::Value& PlayerSection(int index) = 0;
     // Sets a player field and redraws the status line that shows it.

@@ -9,8 +9,10 @@
 #include "protocol/CommandCode.h"
 #include "protocol/Format.h"
 #include "protocol/Json.h"
+#include "protocol/SharedMemberNames.h"
 #include "session/CoreJobs.h"
 #include "session/DebugConsole.h"
+#include "session/DocumentPart.h"
 #include "session/MessageTrace.h"
 #include "session/PlayerState.h"
 #include "session/SafeFileName.h"
@@ -76,6 +78,7 @@ void CMainWz3::WakePump() {
 
 int64_t CMainWz3::PumpPass() {
     RollParkedWatcher(clock_.TickMs());
+    ShareNamesWhenDue(clock_.TickMs());
     try {
         RunDueTimers();
     } catch (...) {
@@ -107,6 +110,15 @@ void CMainWz3::RollParkedWatcher(int64_t now) {
     const int64_t period = CoreJobs::kWatchPeriodMs;
     const int64_t steps = (now - watcher->dueTick + period - 1) / period;
     timers_.SetDueTick(timer::kChainWatcher, watcher->dueTick + steps * period);
+}
+
+// Between handlers, so that no handler holds a reference into an object the
+// sharing rebuilds. It rides on passes that happen anyway: no wake-up of its own.
+void CMainWz3::ShareNamesWhenDue(int64_t now) {
+    if (now < namesSharedDue_) return;
+    namesSharedDue_ = now + kShareNamesPeriodMs;
+    std::lock_guard lock(documentMutex_);
+    ShareMemberNames(document_);
 }
 
 int64_t CMainWz3::NextPassTick() const {
@@ -349,12 +361,31 @@ void CMainWz3::AddDayTotal(const std::string& name, const char* kind, int64_t am
 void CMainWz3::WithAccountDocument(const std::function<void(Json::Value&)>& use) {
     std::lock_guard lock(documentMutex_);
     use(document_);
-    log_.AdoptList();
+    AdoptParts();
 }
 
 void CMainWz3::WithStoredDocument(const std::function<void(Json::Value&)>& use) {
     std::lock_guard lock(documentMutex_);
-    log_.WithListInDocument([&] { use(document_); });
+    for (DocumentPart* part : keptAside_) part->PutBack(document_);
+    try {
+        log_.WithListInDocument([&] { use(document_); });
+    } catch (...) {
+        AdoptParts();
+        throw;
+    }
+    AdoptParts();
+}
+
+void CMainWz3::KeepAside(DocumentPart& part) {
+    std::lock_guard lock(documentMutex_);
+    keptAside_.push_back(&part);
+    part.Adopt(document_);
+}
+
+// Called with documentMutex_ held.
+void CMainWz3::AdoptParts() {
+    log_.AdoptList();
+    for (DocumentPart* part : keptAside_) part->Adopt(document_);
 }
 
 void CMainWz3::WithDocumentReleased(const std::function<void()>& wait) {

@@ -178,6 +178,7 @@ class CMainWz3 final : public SessionLink,
     // A job that blocks (connect, a prompt) lets the window at the document
     // meanwhile.
     void WithDocumentReleased(const std::function<void()>& wait);
+    void KeepAside(DocumentPart& part) override;
 
     // ---- Login and logout (the window's buttons, the application). Each
     // takes the document lock; StartLogin blocks for name resolution and
@@ -253,6 +254,8 @@ class CMainWz3 final : public SessionLink,
     void AppendTrace(const std::string& entry);
     void WakePump();
     void RollParkedWatcher(int64_t now);
+    void ShareNamesWhenDue(int64_t now);
+    void AdoptParts();
     // Counts a message's departures from what its handler read of it.
     void NoteDrift(const RECVSTRCT& message, const DispatchWatch& watch);
     void NoteUnhandled(const RECVSTRCT& message);
@@ -288,8 +291,14 @@ class CMainWz3 final : public SessionLink,
     std::atomic<SessionView*> view_{nullptr};
     mutable std::mutex dayKeyMutex_;
     std::string dayKey_;
+    // Under the document lock.
+    std::vector<DocumentPart*> keptAside_;
     // Pump thread only.
     DriftSummary driftSummary_;
+    // How often the document's member names are shared (ShareMemberNames):
+    // what arrived since then holds names of its own until the next time.
+    static constexpr int64_t kShareNamesPeriodMs = 60000;
+    int64_t namesSharedDue_ = 0;
 
     // The chain watcher's 100 ms look costs nothing while the busy state
     // stays put: the pump does not wake for it then.

@@ -898,8 +898,8 @@ TEST_F(GroupScenario, TwoAccountsOfACorpsDonateFightTheBeastAndChat) {
     const std::shared_ptr<CMainWz3> second = client.app->Account(1);
     auto heard = [&] {
         bool found = false;
-        second->WithAccountDocument([&](Json::Value& d) {
-            for (const Json::Value& e : ChatEntries(d))
+        second->WithAccountDocument([&](Json::Value&) {
+            for (const Json::Value& e : second->FindActivity<Chat>()->Entries())
                 found |= e["name"] == "corps1" && e["content"] == text && e["type"] == 2;
         });
         return found;
@@ -972,8 +972,8 @@ TEST_F(GroupScenario, TwoAccountsFightInARoomUntilTheRewardsAreUsedUp) {
     // The room was announced on the world channel: the member's chat log has it.
     const std::shared_ptr<CMainWz3> member = client.app->Account(1);
     bool announced = false;
-    member->WithAccountDocument([&](Json::Value& d) {
-        for (const Json::Value& e : ChatEntries(d))
+    member->WithAccountDocument([&](Json::Value&) {
+        for (const Json::Value& e : member->FindActivity<Chat>()->Entries())
             announced |= e["name"] == "team1" && e["type"] == 2 &&
                          e["content"].asString().find("【组队斩将】房间") == 0;
     });
@@ -1032,8 +1032,8 @@ TEST_F(GroupScenario, ThreeAccountsFightASwornBattleByInvitation) {
     for (size_t member : {1u, 2u}) {
         const std::shared_ptr<CMainWz3> session = client.app->Account(member);
         bool announced = false;
-        session->WithAccountDocument([&](Json::Value& d) {
-            for (const Json::Value& e : ChatEntries(d))
+        session->WithAccountDocument([&](Json::Value&) {
+            for (const Json::Value& e : session->FindActivity<Chat>()->Entries())
                 announced |= e["name"] == "sworn1" && e["type"] == 2 &&
                              e["content"].asString().find("【结义之战】房间") == 0;
         });

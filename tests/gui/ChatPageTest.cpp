@@ -45,15 +45,18 @@ class ChatPageTest : public GuiTest {
         return bodies;
     }
 
+    // The chat group keeps the log; call it under the document lock.
+    Chat& Log() { return *account.session->FindActivity<Chat>(); }
+
     CDlgChat page;
     ShownAccount account;
 };
 
 TEST_F(ChatPageTest, ShowsTheLogAsPlainTextAndFollowsItLive) {
     const std::string markup = "<b>粗体</b> <a href=\"x\">链接</a>\x01";
-    Edit([&](Json::Value& d) {
-        AppendChatEntry(d, 2, "<i>甲</i>", markup, "01-05 10:00:00");
-        AppendChatEntry(d, -3, "系统", "公告", "01-05 10:00:01");
+    Edit([&](Json::Value&) {
+        Log().AddEntry(2, "<i>甲</i>", markup, "01-05 10:00:00");
+        Log().AddEntry(-3, "系统", "公告", "01-05 10:00:01");
     });
     page.ShowSession(account);
     QTreeWidget* log = page.LogList();
@@ -67,7 +70,7 @@ TEST_F(ChatPageTest, ShowsTheLogAsPlainTextAndFollowsItLive) {
               (std::vector<std::string>{"好友甲", "31", "在线", "虎豹骑"}));
 
     page.SetActive(true);
-    Edit([](Json::Value& d) { AppendChatEntry(d, 3, "乙", "军团里的话", "t"); });
+    Edit([&](Json::Value&) { Log().AddEntry(3, "乙", "军团里的话", "t"); });
     timers.Advance(CMyDialog::kRefreshPeriodMs * CDlgChat::kLogRefreshEvery);
     ASSERT_EQ(log->topLevelItemCount(), 3);
     EXPECT_EQ(log->topLevelItem(2)->text(0), QStringLiteral("军团"));

@@ -40,7 +40,15 @@ Json::Value MessagesOf(const Json::Value& body) {
 
 }  // namespace
 
-Chat::Chat(ActivityContext context) : context_(context) {}
+Chat::Chat(ActivityContext context) : context_(context), log_(ChatLogPath()) {
+    context_.host.KeepAside(log_);
+}
+
+void Chat::AddEntry(int32_t channel, std::string_view name, std::string_view content,
+                    std::string_view time) {
+    log_.Append(ChatEntry(channel, name, content, time),
+                size_t(ChatLogLimit(context_.host.Document())));
+}
 
 bool Chat::Register(const SessionTables& tables) {
     bool ok = tables.Module(module::kChat, [this](const RECVSTRCT& m) { HandleChat(m); });
@@ -82,7 +90,7 @@ void Chat::SendChat(int32_t channel, std::string_view text, std::string_view fri
                      Format(R"({"friendId":%s,"message":%s})",
                             HeroIdText(MemberOf(*found, "friendId")), JsonString(text)),
                      {.allowDuplicate = true});
-    AppendChatEntry(host.Document(), chat::kPrivate, "我->" + std::string(friendName), text,
+    AddEntry(chat::kPrivate, "我->" + std::string(friendName), text,
                     TimeText(Json::Value()));
 }
 
@@ -106,7 +114,7 @@ void Chat::HandleChat(const RECVSTRCT& message) {
 }
 
 void Chat::OnMessage(const Json::Value& message) {
-    AppendChatEntry(context_.host.Document(), AsInt(MemberOf(message, "channel")),
+    AddEntry(AsInt(MemberOf(message, "channel")),
                     TextOf(MemberOf(message, "name")), TextOf(MemberOf(message, "content")),
                     TimeText(MemberOf(message, "time")));
 }
@@ -123,7 +131,7 @@ void Chat::OnAnnouncement(const Json::Value& message) {
     const std::string text =
         FillAnnouncement(context_.config.ChatTemplate(id), content, context_.config,
                          context_.rewards);
-    AppendChatEntry(host.Document(), chat::kSystem, "系统", text,
+    AddEntry(chat::kSystem, "系统", text,
                     TimeText(MemberOf(message, "time")));
 }
 
@@ -144,7 +152,7 @@ void Chat::HandleFriends(const RECVSTRCT& message) {
     for (const Json::Value& m : MessagesOf(reply.json)) {
         if (!m.isObject()) continue;
         const Json::Value& text = m.isMember("message") ? m["message"] : MemberOf(m, "content");
-        AppendChatEntry(host.Document(), chat::kPrivate, TextOf(MemberOf(m, "name")),
+        AddEntry(chat::kPrivate, TextOf(MemberOf(m, "name")),
                         TextOf(text), TimeText(MemberOf(m, "time")));
     }
 }
@@ -188,7 +196,7 @@ std::string Chat::TimeText(const Json::Value& time) const {
 }
 
 Json::Value Chat::Entries() const {
-    return ChatEntries(context_.host.Document());
+    return log_.Elements();
 }
 
 Json::Value Chat::Friends() const {

@@ -9,6 +9,7 @@
 #include "activities/common/ActivityContext.h"
 #include "session/Activity.h"
 #include "session/Owners.h"
+#include "session/PackedJsonList.h"
 #include "session/SessionRecords.h"
 
 namespace wz3 {
@@ -40,6 +41,11 @@ class Chat final : public Activity {
     // Module 19: the friend list, friend messages, the reply to "19_9".
     void HandleFriends(const RECVSTRCT& message);
 
+    // Appends to the chat log, which keeps the newest "chat"."max_count"
+    // entries; under the session's document lock.
+    void AddEntry(int32_t channel, std::string_view name, std::string_view content,
+                  std::string_view time);
+
     // For the page, under the session's document lock.
     Json::Value Entries() const;
     Json::Value Friends() const;  // "data"."playerList"
@@ -54,6 +60,7 @@ class Chat final : public Activity {
     std::string TimeText(const Json::Value& time) const;
 
     ActivityContext context_;
+    PackedJsonList log_;
 };
 
 }  // namespace wz3

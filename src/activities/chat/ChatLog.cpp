@@ -39,25 +39,18 @@ int32_t ChatLogLimit(const Json::Value& document) {
     return limit < 1 ? chat::kDefaultMaxCount : limit;
 }
 
-void AppendChatEntry(Json::Value& document, int32_t channel, std::string_view name,
-                     std::string_view content, std::string_view time) {
+std::vector<std::string> ChatLogPath() {
+    return {"set", "YFDG", "chat_list"};
+}
+
+Json::Value ChatEntry(int32_t channel, std::string_view name, std::string_view content,
+                      std::string_view time) {
     Json::Value entry(Json::objectValue);
     entry["type"] = channel;
     entry["name"] = std::string(name);
     entry["content"] = std::string(content);
     entry["time"] = std::string(time);
-    Json::Value& list = ArrayAt(document, "chat_list");
-    list.append(std::move(entry));
-    const Json::ArrayIndex limit = Json::ArrayIndex(ChatLogLimit(document));
-    if (list.size() <= limit) return;
-    // One copy of the newest entries instead of one shift per removed entry.
-    Json::Value kept(Json::arrayValue);
-    for (Json::ArrayIndex i = list.size() - limit; i < list.size(); ++i) kept.append(list[i]);
-    list.swap(kept);
-}
-
-Json::Value ChatEntries(const Json::Value& document) {
-    return ArrayCopy(document, "chat_list");
+    return entry;
 }
 
 void RememberSentText(Json::Value& document, std::string_view text) {

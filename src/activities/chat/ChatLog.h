@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wz3 {
 
@@ -12,6 +13,7 @@ namespace wz3 {
 // {"type": channel number, "name": sender, "content": text, "time": text},
 // oldest first, at most "set"."chat"."max_count" entries. The texts come from
 // other players and are kept exactly as they came: nothing here reads them.
+// While the session runs the chat group keeps the log beside the document.
 namespace chat {
 
 // The game's channel numbers as the chat log and "15_1" carry them.
@@ -30,12 +32,11 @@ const char* ChannelName(const Json::Value& type);
 
 }  // namespace chat
 
-// Appends one entry and removes the oldest ones while the log is longer than
+// Where the log stands in the account document.
+std::vector<std::string> ChatLogPath();
+Json::Value ChatEntry(int32_t channel, std::string_view name, std::string_view content,
+                      std::string_view time);
 // "chat"."max_count" (a limit below 1 keeps the default).
-void AppendChatEntry(Json::Value& document, int32_t channel, std::string_view name,
-                     std::string_view content, std::string_view time);
-// The log as it is stored (an empty array when there is none).
-Json::Value ChatEntries(const Json::Value& document);
 int32_t ChatLogLimit(const Json::Value& document);
 
 // The sent-text history "set"."YFDG"."conten_oldlist": each text once.

@@ -137,7 +137,9 @@ void CDlgChat::RefreshLive() {
 
 void CDlgChat::FillLog() {
     Json::Value entries(Json::arrayValue);
-    WithDocument([&](Json::Value& document) { entries = ChatEntries(document); });
+    WithDocument([&](Json::Value&) {
+        if (const Chat* chat = FindActivity<Chat>()) entries = chat->Entries();
+    });
     if (entries == shownLog_) return;
     shownLog_ = entries;
     log_->clear();

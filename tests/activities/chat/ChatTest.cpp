@@ -18,7 +18,7 @@ using Strings = std::vector<std::string>;
 class ChatTest : public ActivityTest {
   protected:
     Chat& Group() { return *session->FindActivity<Chat>(); }
-    Json::Value Log() { return ChatEntries(session->Document()); }
+    Json::Value Log() { return Group().Entries(); }
     // "name|content" of every entry.
     Strings LogTexts() {
         Strings texts;
@@ -67,10 +67,28 @@ TEST_F(ChatTest, ChannelPushesAreLoggedAsTheyCameAndTrimmedAtTheLimit) {
 
 TEST_F(ChatTest, TheDefaultLimitKeepsTheNewest200) {
     for (int i = 0; i < 201; ++i)
-        AppendChatEntry(session->Document(), chat::kWorld, "n", std::to_string(i), "t");
+        Group().AddEntry(chat::kWorld, "n", std::to_string(i), "t");
     ASSERT_EQ(Log().size(), 200u);
     EXPECT_EQ(Log()[0]["content"], "1");
     EXPECT_EQ(Log()[199]["content"], "200");
+}
+
+TEST_F(ChatTest, TheLogKeptBesideTheDocumentIsWhatTheStoreWrites) {
+    // A loaded account's log becomes the group's.
+    session->WithAccountDocument([](Json::Value& d) {
+        d["set"]["YFDG"]["chat_list"] =
+            ParseJson(R"([{"type":2,"name":"甲","content":"老的","time":"01-04 09:00:00"}])");
+    });
+    EXPECT_FALSE(session->Document()["set"]["YFDG"].isMember("chat_list"));
+    Deliver("15_-1", R"({"channel":3,"name":"乙","content":"新的"})");
+    EXPECT_EQ(LogTexts(), (Strings{"甲|老的", "乙|新的"}));
+
+    Json::Value stored;
+    session->WithStoredDocument([&](Json::Value& d) { stored = d; });
+    EXPECT_EQ(stored["set"]["YFDG"]["chat_list"], Log());
+    EXPECT_EQ(stored["set"]["YFDG"]["chat_list"][0]["time"], "01-04 09:00:00");
+    EXPECT_FALSE(session->Document()["set"]["YFDG"].isMember("chat_list"));
+    EXPECT_EQ(Log().size(), 2u);
 }
 
 TEST_F(ChatTest, AnnouncementsFillTheirTemplatesAndKeepTheRestAsText) {

@@ -663,10 +663,15 @@ TEST_F(AppControllerTest, AnExitWhoseSaveFailsEndsWithStatusOneAndSaysWhy) {
     ASSERT_TRUE(a.Ended());
     EXPECT_EQ(a.ExitStatus(), 1);
     std::lock_guard lock(mutex);
-    ASSERT_GE(reports.size(), 2u);
-    EXPECT_NE(reports[reports.size() - 2].find("data.o"), std::string::npos)
-        << reports[reports.size() - 2];
-    EXPECT_NE(reports.back().find("not saved"), std::string::npos) << reports.back();
+    // The web check reports from its own thread and may come in between.
+    auto saying = [](const char* part) {
+        return [part](const std::string& report) { return report.find(part) != std::string::npos; };
+    };
+    const auto notSaved = std::find_if(reports.begin(), reports.end(), saying("not saved at exit"));
+    ASSERT_NE(notSaved, reports.end());
+    // The save's own report, naming the file, comes before it.
+    EXPECT_NE(std::find_if(std::make_reverse_iterator(notSaved), reports.rend(), saying("data.o")),
+              reports.rend());
 }
 
 TEST_F(AppControllerTest, ACrashBeforeTheStoreIsLoadedSavesNothing) {
