@@ -43,9 +43,10 @@ SettingsCopyOutcome CopySettings(std::span<const SettingsCopyAccount> accounts,
     if (!from || !to) return SettingsCopyOutcome::NotFound;
 
     // One lock at a time: the two entries may name the same session when two
-    // accounts share a display name.
+    // accounts share a display name. "set" whole, as the store has it: with
+    // the chat log its session keeps aside.
     Json::Value settings;
-    from->WithAccountDocument([&](Json::Value& document) {
+    from->WithStoredDocument([&](Json::Value& document) {
         if (document.isObject() && document.isMember("set")) settings = document["set"];
     });
     to->WithAccountDocument([&](Json::Value& document) {
