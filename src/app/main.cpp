@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "shell/app/AppOptions.h"
+#include "shell/app/FreedMemory.h"
 #include "shell/app/HeadlessRun.h"
 #include "shell/app/LedgerExportRun.h"
 #include "shell/app/ProgramRestart.h"
@@ -13,6 +14,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    wz3::KeepHeapArenasFew();
     wz3::ParsedAppOptions parsed = wz3::ParseAppOptions(argc, argv);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "wz3: %s\nRun \"wz3 --help\" for the options.\n",

@@ -1,5 +1,7 @@
 #include "shell/app/FreedMemory.h"
 
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -13,6 +15,12 @@ bool GiveFreedMemoryBack() {
     return malloc_trim(0) != 0;
 #else
     return false;
+#endif
+}
+
+void KeepHeapArenasFew() {
+#if defined(__GLIBC__)
+    if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, kHeapArenas);
 #endif
 }
 
