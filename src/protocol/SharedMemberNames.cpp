@@ -1,9 +1,12 @@
 #include "protocol/SharedMemberNames.h"
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace wz3 {
 
@@ -15,17 +18,39 @@ struct NameHash {
 };
 
 // The names, never freed: an object may refer to one for the life of the
-// process. The set's nodes do not move, so neither do the names' bytes.
+// process. Their bytes lie back to back in blocks that never move, so that a
+// name already shared is known by where it lies, without a look-up.
 class NamePool {
   public:
+    static constexpr size_t kBlockBytes = 64 * 1024;
+
     // The pool's copy of `name`, added when there is room; null when the pool
     // does not take it.
     const char* Shared(std::string_view name) {
-        if (auto found = names_.find(name); found != names_.end()) return found->c_str();
+        if (auto found = names_.find(name); found != names_.end()) return found->data();
         if (name.size() > kMaxSharedNameBytes || names_.size() >= kMaxSharedNames ||
             name.find('\0') != std::string_view::npos)
             return nullptr;
-        return names_.emplace(name).first->c_str();
+        if (blocks_.empty() || used_ + name.size() + 1 > kBlockBytes) {
+            blocks_.push_back(std::make_unique<char[]>(kBlockBytes));
+            used_ = 0;
+        }
+        char* copy = blocks_.back().get() + used_;
+        name.copy(copy, name.size());
+        copy[name.size()] = '\0';
+        used_ += name.size() + 1;
+        names_.emplace(copy, name.size());
+        return copy;
+    }
+
+    // True when `bytes` is one of the pool's names.
+    bool Holds(const char* bytes) const {
+        for (const auto& block : blocks_) {
+            if (std::less_equal<const char*>()(block.get(), bytes) &&
+                std::less<const char*>()(bytes, block.get() + kBlockBytes))
+                return true;
+        }
+        return false;
     }
 
     size_t size() const { return names_.size(); }
@@ -33,7 +58,9 @@ class NamePool {
 
   private:
     std::mutex mutex_;
-    std::unordered_set<std::string, NameHash, std::equal_to<>> names_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t used_ = 0;
+    std::unordered_set<std::string_view, NameHash, std::equal_to<>> names_;
 };
 
 NamePool& Pool() {
@@ -53,8 +80,7 @@ bool NamesShared(Json::Value& object, NamePool& pool) {
     for (auto it = object.begin(); it != object.end(); ++it) {
         const char* start = nullptr;
         const std::string_view name = NameOf(it, &start);
-        const char* shared = pool.Shared(name);
-        if (shared && shared != start) return false;
+        if (!pool.Holds(start) && pool.Shared(name)) return false;
     }
     return true;
 }
