@@ -53,7 +53,6 @@ class NamePool {
         return false;
     }
 
-    size_t size() const { return names_.size(); }
     std::mutex& mutex() { return mutex_; }
 
   private:
@@ -114,12 +113,6 @@ void ShareMemberNames(Json::Value& value) {
     NamePool& pool = Pool();
     std::lock_guard lock(pool.mutex());
     Share(value, pool);
-}
-
-size_t SharedNameCount() {
-    NamePool& pool = Pool();
-    std::lock_guard lock(pool.mutex());
-    return pool.size();
 }
 
 }  // namespace wz3

@@ -23,7 +23,4 @@ void ShareMemberNames(Json::Value& value);
 constexpr size_t kMaxSharedNameBytes = 64;
 constexpr size_t kMaxSharedNames = 65536;
 
-// How many names the pool holds.
-size_t SharedNameCount();
-
 }  // namespace wz3
