@@ -5,12 +5,16 @@
 // captured from the page's address logs in the same way.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "ClientProcess.h"
 #include "protocol/FileRead.h"
@@ -56,8 +60,9 @@ class LoginCapture : public ::testing::Test {
     }
 
     // The client with the account's page captured from `source`, until the
-    // account has logged in.
-    void CaptureAndLogIn(const std::vector<std::string>& source) {
+    // account has logged in. A client that found no game page is ended and
+    // started again, up to `attempts` times in all.
+    void CaptureAndLogIn(const std::vector<std::string>& source, int attempts = 1) {
         // The game's page host is one that does not answer: the captured
         // page's host would otherwise bring the world's game data and main
         // movie, and the new movie a restart, which this test is not about.
@@ -66,9 +71,21 @@ class LoginCapture : public ::testing::Test {
                                               "--bridge-port", "0",
                                               "--game-page",   "http://127.0.0.1:1/"};
         arguments.insert(arguments.end(), source.begin(), source.end());
-        ASSERT_TRUE(client.Start(arguments));
-        ASSERT_TRUE(client.WaitForText("wz3: captured the new account demo1(s1)", 30000))
-            << client.Transcript();
+        for (int attempt = 1;; ++attempt) {
+            ASSERT_TRUE(client.Start(arguments));
+            const std::optional<std::string> outcome = client.WaitForLine(
+                [](const std::string& line) {
+                    return line.find("wz3: captured the new account") != std::string::npos ||
+                           line.find("login capture: no game page found") != std::string::npos;
+                },
+                30000);
+            ASSERT_TRUE(outcome) << client.Transcript();
+            if (outcome->find("captured the new account demo1(s1)") != std::string::npos) break;
+            ASSERT_LT(attempt, attempts) << client.Transcript();
+            ASSERT_TRUE(client.Signal(SIGTERM));
+            ASSERT_EQ(client.WaitExit(), 0) << client.Transcript();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
         ASSERT_TRUE(client.WaitForText(kLoggedIn, 30000)) << client.Transcript();
         EXPECT_TRUE(sim.Control(R"({"op":"accounts"})")["accounts"][0]["online"].asBool());
         // The login key never reaches the screen.
@@ -122,7 +139,10 @@ TEST_F(LoginCapture, AGamePageOpenInHeadlessChromiumBecomesAnAccountThatLogsIn) 
         30000))
         << "Chromium did not load the game page";
 
-    CaptureAndLogIn({"--capture-browser", port});
+    // The frame asks for its configuration script from its head, before the
+    // browser has parsed the movie's parameters below it: on a busy machine
+    // the client may read the frame before they are there.
+    CaptureAndLogIn({"--capture-browser", port}, 3);
     browser.Terminate();
 }
 
