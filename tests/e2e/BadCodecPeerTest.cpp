@@ -54,13 +54,17 @@ TEST_F(BadCodecPeer, EachIsDroppedAndTheRealPeerCarriesTheTrafficAgain) {
          "answered a kind-3 frame with kind 1"},
         {"a reply for an unknown session",
          [&](LoopbackSocket& peer) {
-             // A proper greeting reply, then the request waiting behind it
-             // is answered for a session that does not exist.
+             // A proper greeting reply, then the frame sent next is answered
+             // in its own kind for a session that does not exist. That frame
+             // is the request waiting behind the greeting, or the world's
+             // frame the killed peer owed (handed to the next peer first).
              ASSERT_TRUE(peer.Write(properGreetingReply));
-             auto request = peer.ReadBridgeFrame();
-             ASSERT_TRUE(request);
-             const auto gameFrame = Bytes().I32(-1).I32(30).Fill(30, 0).Take();
-             ASSERT_TRUE(peer.Write(PeerReply(1, 0x0DEAD000, gameFrame)));
+             auto next = peer.ReadBridgeFrame();
+             ASSERT_TRUE(next);
+             const uint8_t kind = (*next)[8];
+             const auto body = kind == 0 ? Bytes().I32(0).F64(1).I32(2).U8(0).I32(2).Text("{}").Take()
+                                         : Bytes().I32(-1).I32(30).Fill(30, 0).Take();
+             ASSERT_TRUE(peer.Write(PeerReply(kind, 0x0DEAD000, body)));
          },
          "answered for owner 0DEAD000 instead of 5E55104E"},
     };
